@@ -1,0 +1,44 @@
+#include "TestEnvironment.h"
+
+#include "app/ProgramFolder.h"
+#include "app/SettingsStore.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+TestEnvironment::TestEnvironment()
+{
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    SetProgramFolderOverride(m_program.path());
+
+    const QString built = QStringLiteral(PARLORA_RUNTIME_DIR);
+    QDir().mkpath(resourcesFolder());
+    QDirIterator it(built + QStringLiteral("/resources"), QDir::Files);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QFile::copy(file, resourcesFolder() + u'/' + QFileInfo(file).fileName());
+    }
+    QFile::copy(built + QStringLiteral("/shareware.ini"),
+                programFolder() + QStringLiteral("/shareware.ini"));
+}
+
+QString TestEnvironment::configFile() const
+{
+    return m_config.path() + QStringLiteral("/Parlora/Parlora.conf");
+}
+
+void TestEnvironment::writeFile(const QString &relativePath, const QByteArray &content) const
+{
+    const QString path = m_program.path() + u'/' + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(content);
+}
+
+void TestEnvironment::clearSettings() const
+{
+    Settings::DeleteAll();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+// A private settings store and a private program folder (with a copy of the built
+// resources/) for one test program. Create it before anything touches the settings: the
+// store's location is fixed at its first use in a process.
+class TestEnvironment {
+public:
+    TestEnvironment();
+
+    QString programFolder() const { return m_program.path(); }
+    QString resourcesFolder() const { return m_program.path() + QStringLiteral("/resources"); }
+    QString configFile() const;
+
+    // Writes `content` to a path relative to the program folder, creating folders.
+    void writeFile(const QString &relativePath, const QByteArray &content) const;
+    // Empties the settings store.
+    void clearSettings() const;
+
+private:
+    QTemporaryDir m_config;
+    QTemporaryDir m_program;
+};
