@@ -18,11 +18,6 @@ QString CommandLineText(const QStringList &arguments)
     return arguments.mid(1).join(u' ');
 }
 
-bool IsMaintenanceSwitch(const QString &commandLine)
-{
-    return commandLine == u"-fix" || commandLine == u"-uninst" || commandLine == u"-setup";
-}
-
 StartOutcome Main(const QString &commandLine, Prompts &prompts,
                   const std::function<void(const QString &)> &openStartWindow)
 {

@@ -14,9 +14,6 @@ enum class StartOutcome {
 // The command line as one text: the program's arguments joined with single blanks.
 QString CommandLineText(const QStringList &arguments);
 
-// True for the switches that end the program before any window opens.
-bool IsMaintenanceSwitch(const QString &commandLine);
-
 // The program's start: reads the interface language, serves "-fix", "-uninst" and "-setup",
 // and otherwise opens the start-up window through `openStartWindow`, which gets the
 // command line for the main window.
