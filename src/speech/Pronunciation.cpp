@@ -29,7 +29,8 @@ void lowerInPlace(QChar *p, qsizetype n)
             ++i;
             continue;
         }
-        const char32_t lower = QChar::toLower(char32_t(c));
+        // Qt leaves the dotted capital I alone for its two-character full mapping.
+        const char32_t lower = c == 0x0130 ? U'i' : QChar::toLower(char32_t(c));
         if (!QChar::requiresSurrogates(lower))
             p[i] = QChar(char16_t(lower));
     }
