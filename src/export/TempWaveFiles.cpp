@@ -40,7 +40,9 @@ QString TempWaveFileName(qint32 number)
 
 bool IsTempWaveFileName(const QString &fileName)
 {
-    if (!fileName.startsWith(QLatin1String("temp.")) || !fileName.endsWith(QLatin1String(".wav")))
+    // "temp.wav" has both ends but they overlap.
+    if (fileName.size() < 10 || !fileName.startsWith(QLatin1String("temp.")) ||
+        !fileName.endsWith(QLatin1String(".wav")))
         return false;
     const QStringView digits = QStringView(fileName).sliced(5, fileName.size() - 9);
     if (digits.isEmpty() || digits.size() > 4 || (digits.size() > 1 && digits.front() == u'0'))
