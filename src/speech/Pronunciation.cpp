@@ -56,26 +56,27 @@ public:
             m_skip[needle[i].unicode() & 0xFF] = static_cast<quint16>(std::min<qsizetype>(m - 1 - i, 0xFFFF));
     }
 
-    // Starts of the non-overlapping occurrences, left to right.
-    void findAll(QStringView text, std::vector<qsizetype> &out) const
+    // Starts of the non-overlapping occurrences lying wholly in [from, to), left to right;
+    // returns where a further search has to start.
+    qsizetype findAll(QStringView text, qsizetype from, qsizetype to,
+                      std::vector<qsizetype> &out) const
     {
         const qsizetype m = m_needle.size();
-        const qsizetype n = text.size();
-        if (m == 0 || m > n)
-            return;
+        if (m == 0)
+            return to;
         const char16_t *t = text.utf16();
         const char16_t *p = m_needle.utf16();
+        qsizetype pos = from;
         if (m == 1) {
-            for (qsizetype i = 0; i < n; ++i) {
-                if (t[i] == p[0])
-                    out.push_back(i);
+            for (; pos < to; ++pos) {
+                if (t[pos] == p[0])
+                    out.push_back(pos);
             }
-            return;
+            return pos;
         }
         const char16_t last = p[m - 1];
         const std::size_t headBytes = std::size_t(m - 1) * sizeof(char16_t);
-        qsizetype pos = 0;
-        while (pos <= n - m) {
+        while (pos <= to - m) {
             const char16_t c = t[pos + m - 1];
             if (c == last && std::memcmp(t + pos, p, headBytes) == 0) {
                 out.push_back(pos);
@@ -84,6 +85,7 @@ public:
                 pos += m_skip[c & 0xFF];
             }
         }
+        return pos;
     }
 
 private:
@@ -100,6 +102,7 @@ CorrectedText correctWith(ListReader &reader, const QString &text, ErrorRecord &
     CorrectedText result(text);
     bool lowerCased = false;
     bool mayHoldMark = false;
+    bool firstMarkSearch = true;
     std::array<ListField, 2> record;
     while (!reader.atEnd()) {
         if (!reader.readRecord(record.data(), 2))
@@ -123,7 +126,11 @@ CorrectedText correctWith(ListReader &reader, const QString &text, ErrorRecord &
         // Turning marks into line breaks never makes a new mark, so the text needs another
         // look only after a record has changed it.
         if (mayHoldMark) {
-            result.replaceAll(kCrlfMark, kCrlf, maxLength);
+            if (firstMarkSearch)
+                result.replaceAll(kCrlfMark, kCrlf, maxLength);
+            else
+                result.replaceAllAroundLastInserts(kCrlfMark, kCrlf, maxLength);
+            firstMarkSearch = false;
             mayHoldMark = false;
         }
     }
@@ -166,18 +173,53 @@ qsizetype CorrectedText::replaceAll(QStringView search, QStringView replacement,
                                     qsizetype maxLength)
 {
     Layer layer;
-    Searcher(search).findAll(m_text, layer.oldStarts);
+    Searcher(search).findAll(m_text, 0, m_text.size(), layer.oldStarts);
+    layer.oldLength = search.size();
+    return apply(std::move(layer), replacement, maxLength);
+}
+
+qsizetype CorrectedText::replaceAllAroundLastInserts(QStringView search, QStringView replacement,
+                                                     qsizetype maxLength)
+{
+    if (m_layers.empty())
+        return replaceAll(search, replacement, maxLength);
+    const Layer &last = m_layers.back();
+    const qsizetype m = search.size();
+    Layer layer;
+    layer.oldLength = m;
+    const Searcher searcher(search);
+    // Matches may start up to m - 1 characters before an insert and anywhere inside it;
+    // searching the stretches in order with one running position keeps the left-to-right,
+    // no-overlap choice of a full search.
+    qsizetype from = 0;
+    for (std::size_t i = 0; i < last.oldStarts.size(); ++i) {
+        const qsizetype insert = last.newStart(i);
+        const qsizetype begin = std::max(from, insert - (m - 1));
+        const qsizetype end = std::min(m_text.size(), insert + last.newLength + (m - 1));
+        if (end - begin < m)
+            continue;
+        from = searcher.findAll(m_text, begin, end, layer.oldStarts);
+    }
+    return apply(std::move(layer), replacement, maxLength);
+}
+
+qsizetype CorrectedText::apply(Layer layer, QStringView replacement, qsizetype maxLength)
+{
     const auto count = qsizetype(layer.oldStarts.size());
     if (count == 0)
         return 0;
-    const qsizetype m = search.size();
+    const qsizetype m = layer.oldLength;
     const qsizetype r = replacement.size();
     const qsizetype n = m_text.size();
     if (r > m && (r - m) > (maxLength - n) / count)
         return -1;
     const qsizetype newSize = n + count * (r - m);
 
-    QString out(newSize, Qt::Uninitialized);
+    QString &out = m_spare;
+    // A buffer still shared with the caller's text would be copied first.
+    if (!out.isDetached())
+        out = QString();
+    out.resize(newSize);
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     const char16_t *src = reinterpret_cast<const char16_t *>(m_text.constData());
     qsizetype from = 0;
@@ -190,11 +232,10 @@ qsizetype CorrectedText::replaceAll(QStringView search, QStringView replacement,
     }
     std::memcpy(dst, src + from, std::size_t(n - from) * sizeof(char16_t));
 
-    layer.oldLength = m;
     layer.newLength = r;
     layer.oldSize = n;
     m_layers.push_back(std::move(layer));
-    m_text = std::move(out);
+    m_text.swap(out);
     return count;
 }
 

@@ -36,23 +36,30 @@ public:
     // not searched again. Returns the number of replacements, or -1 (and changes nothing)
     // when the text would grow past `maxLength`.
     qsizetype replaceAll(QStringView search, QStringView replacement, qsizetype maxLength);
+    // The same where `search` can only occur overlapping the text inserted by the last
+    // replaceAll (it occurred nowhere before), so only the stretches around it are searched.
+    qsizetype replaceAllAroundLastInserts(QStringView search, QStringView replacement,
+                                          qsizetype maxLength);
 
 private:
     // One replaceAll that changed something: where its matches stood in the text before it.
     // All matches of one step have the same lengths, so the starts are all there is to keep.
     struct Layer {
         std::vector<qsizetype> oldStarts;
-        qsizetype oldLength;
-        qsizetype newLength;
-        qsizetype oldSize;
+        qsizetype oldLength = 0;
+        qsizetype newLength = 0;
+        qsizetype oldSize = 0;
         qsizetype newStart(std::size_t i) const
         {
             return oldStarts[i] + qsizetype(i) * (newLength - oldLength);
         }
     };
     static Range mapChar(const Layer &layer, qsizetype offset);
+    qsizetype apply(Layer layer, QStringView replacement, qsizetype maxLength);
 
     QString m_text;
+    // The previous text's buffer, kept for the next rewrite to save an allocation.
+    QString m_spare;
     qsizetype m_sourceLength = 0;
     std::vector<Layer> m_layers;
 };
