@@ -55,6 +55,7 @@ private Q_SLOTS:
     void brokenLists();
     void listFromResources();
     void runawayList();
+    void shippedList();
     void sourceRange_data();
     void sourceRange();
     void mapIsMonotonic();
@@ -183,6 +184,32 @@ void TestPronunciation::runawayList()
         CorrectPronunciationList(QStringLiteral("a"), list, "language.dat", error, 1 << 20);
     QCOMPARE(error.Number, ListError::OutOfMemory);
     QCOMPARE(result.text(), QString(1 << 20, u'a'));
+}
+
+void TestPronunciation::shippedList()
+{
+    QFile file(QStringLiteral(PARLORA_SOURCE_DIR "/resources/language.dat"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.endsWith("\r\n"));
+    QCOMPARE(bytes.count("\r\n"), bytes.count('\n'));
+
+    ListReader reader(bytes, QStringLiteral("language.dat"));
+    QList<std::pair<QString, QString>> records;
+    ListField fields[2];
+    while (!reader.atEnd() && reader.readRecord(fields, 2))
+        records.append({fields[0].text.toLower(), fields[1].text.toLower()});
+    QCOMPARE(reader.error().Number, 0);
+    QVERIFY2(records.size() >= 50, qPrintable(QString::number(records.size())));
+
+    // Records chain: a respelling holding a later search form would be rewritten again.
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QVERIFY(!records[i].first.trimmed().isEmpty());
+        QVERIFY(records[i].first != records[i].second);
+        for (qsizetype j = i + 1; j < records.size(); ++j)
+            QVERIFY2(!records[i].second.contains(records[j].first),
+                     qPrintable(records[i].second + " holds " + records[j].first));
+    }
 }
 
 void TestPronunciation::sourceRange_data()
