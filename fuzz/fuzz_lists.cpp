@@ -23,36 +23,103 @@ void check(bool condition)
         std::abort();
 }
 
-// What the correction must come to, done the slow and obvious way.
-QString reference(const QByteArray &bytes, ErrorRecord &error, bool &tooLong)
+// What the correction must come to, done the slow and obvious way: every rewrite kept as a
+// step of its own, positions mapped back through the steps one by one.
+struct Step {
+    std::vector<qsizetype> oldStarts;
+    qsizetype oldLength;
+    qsizetype newLength;
+    qsizetype oldSize;
+};
+
+struct Reference {
+    QString text;
+    std::vector<Step> steps;
+    ErrorRecord error;
+    bool tooLong = false;
+
+    bool replace(const QString &search, const QString &replacement)
+    {
+        Step step{{}, search.size(), replacement.size(), text.size()};
+        QString next;
+        qsizetype from = 0;
+        for (qsizetype at = text.indexOf(search); at >= 0; at = text.indexOf(search, at)) {
+            step.oldStarts.push_back(at);
+            next += QStringView(text).sliced(from, at - from);
+            next += replacement;
+            at += search.size();
+            from = at;
+        }
+        next += QStringView(text).sliced(from);
+        if (next.size() > kMaxLength)
+            return false;
+        if (!step.oldStarts.empty())
+            steps.push_back(std::move(step));
+        text = next;
+        return true;
+    }
+
+    static CorrectedText::Range mapChar(const Step &step, qsizetype offset)
+    {
+        qsizetype before = -1;
+        for (std::size_t i = 0; i < step.oldStarts.size(); ++i) {
+            const qsizetype newStart =
+                step.oldStarts[i] + qsizetype(i) * (step.newLength - step.oldLength);
+            if (newStart > offset)
+                break;
+            before = qsizetype(i);
+        }
+        if (before < 0)
+            return {offset, 1};
+        const qsizetype newStart =
+            step.oldStarts[before] + before * (step.newLength - step.oldLength);
+        if (offset < newStart + step.newLength)
+            return {step.oldStarts[before], step.oldLength};
+        return {offset - newStart - step.newLength + step.oldStarts[before] + step.oldLength, 1};
+    }
+
+    CorrectedText::Range toSourceRange(qsizetype offset) const
+    {
+        CorrectedText::Range range =
+            offset < text.size() ? CorrectedText::Range{offset, 1} : CorrectedText::Range{text.size(), 0};
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+            if (range.length == 0) {
+                range = {step->oldSize, 0};
+                continue;
+            }
+            const auto first = mapChar(*step, range.start);
+            const auto last = mapChar(*step, range.start + range.length - 1);
+            range = {first.start, last.start + last.length - first.start};
+        }
+        return range;
+    }
+};
+
+Reference reference(const QByteArray &bytes)
 {
-    QString text = kText;
+    Reference ref;
+    ref.text = kText;
     ListReader reader(bytes, QStringLiteral("fuzz"));
     std::array<ListField, 2> record;
     bool lowered = false;
     while (!reader.atEnd() && reader.readRecord(record.data(), 2)) {
         if (!lowered) {
-            CorrectedText t(text);
+            CorrectedText t(ref.text);
             t.lowerCase();
-            text = t.text();
+            ref.text = t.text();
             lowered = true;
         }
         CorrectedText search(record[0].text), replacement(record[1].text);
         search.lowerCase();
         replacement.lowerCase();
-        if (!search.text().isEmpty()) {
-            QString next = text;
-            next.replace(search.text(), replacement.text());
-            if (next.size() > kMaxLength) {
-                tooLong = true;
-                break;
-            }
-            text = next;
+        if (!search.text().isEmpty() && !ref.replace(search.text(), replacement.text())) {
+            ref.tooLong = true;
+            break;
         }
-        text.replace(QStringLiteral("%crlf"), QStringLiteral("\r\n"));
+        ref.replace(QStringLiteral("%crlf"), QStringLiteral("\r\n"));
     }
-    error = reader.error();
-    return text;
+    ref.error = reader.error();
+    return ref;
 }
 
 } // namespace
@@ -72,11 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ErrorRecord error;
     const CorrectedText corrected =
         CorrectPronunciationList(kText, bytes, QStringLiteral("fuzz"), error, kMaxLength);
-    ErrorRecord referenceError;
-    bool tooLong = false;
-    const QString expected = reference(bytes, referenceError, tooLong);
-    check(corrected.text() == expected);
-    check(tooLong ? error.Number == ListError::OutOfMemory : error.Number == referenceError.Number);
+    const Reference expected = reference(bytes);
+    check(corrected.text() == expected.text);
+    check(expected.tooLong ? error.Number == ListError::OutOfMemory
+                           : error.Number == expected.error.Number);
     check(corrected.text().size() <= kMaxLength);
     check(corrected.sourceLength() == kText.size());
 
@@ -87,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qsizetype previousStart = 0;
     for (qsizetype i = 0; i <= n; i += (i + step <= n || i == n) ? step : n - i) {
         const CorrectedText::Range r = corrected.toSourceRange(i);
+        check(r == expected.toSourceRange(i));
         check(r.start >= 0 && r.length >= 0 && r.start + r.length <= kText.size());
         check(r.start >= previousStart);
         check(r.start + r.length >= previousEnd);

@@ -172,43 +172,38 @@ void CorrectedText::lowerCase()
 qsizetype CorrectedText::replaceAll(QStringView search, QStringView replacement,
                                     qsizetype maxLength)
 {
-    Layer layer;
-    Searcher(search).findAll(m_text, 0, m_text.size(), layer.oldStarts);
-    layer.oldLength = search.size();
-    return apply(std::move(layer), replacement, maxLength);
+    std::vector<qsizetype> matches;
+    Searcher(search).findAll(m_text, 0, m_text.size(), matches);
+    return apply(matches, search.size(), replacement, maxLength);
 }
 
 qsizetype CorrectedText::replaceAllAroundLastInserts(QStringView search, QStringView replacement,
                                                      qsizetype maxLength)
 {
-    if (m_layers.empty())
-        return replaceAll(search, replacement, maxLength);
-    const Layer &last = m_layers.back();
     const qsizetype m = search.size();
-    Layer layer;
-    layer.oldLength = m;
+    std::vector<qsizetype> matches;
     const Searcher searcher(search);
     // Matches may start up to m - 1 characters before an insert and anywhere inside it;
     // searching the stretches in order with one running position keeps the left-to-right,
     // no-overlap choice of a full search.
     qsizetype from = 0;
-    for (std::size_t i = 0; i < last.oldStarts.size(); ++i) {
-        const qsizetype insert = last.newStart(i);
+    for (qsizetype insert : m_lastInserts) {
         const qsizetype begin = std::max(from, insert - (m - 1));
-        const qsizetype end = std::min(m_text.size(), insert + last.newLength + (m - 1));
+        const qsizetype end = std::min(m_text.size(), insert + m_lastInsertLength + (m - 1));
         if (end - begin < m)
             continue;
-        from = searcher.findAll(m_text, begin, end, layer.oldStarts);
+        from = searcher.findAll(m_text, begin, end, matches);
     }
-    return apply(std::move(layer), replacement, maxLength);
+    return apply(matches, m, replacement, maxLength);
 }
 
-qsizetype CorrectedText::apply(Layer layer, QStringView replacement, qsizetype maxLength)
+qsizetype CorrectedText::apply(std::vector<qsizetype> &matches, qsizetype searchLength,
+                               QStringView replacement, qsizetype maxLength)
 {
-    const auto count = qsizetype(layer.oldStarts.size());
+    const auto count = qsizetype(matches.size());
     if (count == 0)
         return 0;
-    const qsizetype m = layer.oldLength;
+    const qsizetype m = searchLength;
     const qsizetype r = replacement.size();
     const qsizetype n = m_text.size();
     if (r > m && (r - m) > (maxLength - n) / count)
@@ -223,7 +218,7 @@ qsizetype CorrectedText::apply(Layer layer, QStringView replacement, qsizetype m
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     const char16_t *src = reinterpret_cast<const char16_t *>(m_text.constData());
     qsizetype from = 0;
-    for (qsizetype start : layer.oldStarts) {
+    for (qsizetype start : matches) {
         std::memcpy(dst, src + from, std::size_t(start - from) * sizeof(char16_t));
         dst += start - from;
         std::memcpy(dst, replacement.utf16(), std::size_t(r) * sizeof(char16_t));
@@ -231,49 +226,97 @@ qsizetype CorrectedText::apply(Layer layer, QStringView replacement, qsizetype m
         from = start + m;
     }
     std::memcpy(dst, src + from, std::size_t(n - from) * sizeof(char16_t));
-
-    layer.newLength = r;
-    layer.oldSize = n;
-    m_layers.push_back(std::move(layer));
     m_text.swap(out);
+
+    composeMap(matches, m, r);
+    // From here on the matches are where the inserts now stand.
+    for (qsizetype i = 0; i < count; ++i)
+        matches[std::size_t(i)] += i * (r - m);
+    m_lastInserts.swap(matches);
+    m_lastInsertLength = r;
     return count;
 }
 
-CorrectedText::Range CorrectedText::mapChar(const Layer &layer, qsizetype offset)
+void CorrectedText::composeMap(const std::vector<qsizetype> &matches, qsizetype m, qsizetype r)
 {
-    // The last match that starts at or before `offset`.
-    std::size_t lo = 0;
-    std::size_t hi = layer.oldStarts.size();
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (layer.newStart(mid) <= offset)
-            lo = mid + 1;
-        else
-            hi = mid;
+    std::vector<Piece> &pieces = m_pieces;
+    // The source of one character of the text before this rewrite.
+    auto sourceOf = [&pieces](qsizetype offset) -> Range {
+        auto after = std::upper_bound(
+            pieces.begin(), pieces.end(), offset,
+            [](qsizetype value, const Piece &piece) { return value < piece.start; });
+        if (after == pieces.begin())
+            return {offset, 1};
+        const Piece &p = *(after - 1);
+        if (offset < p.start + p.length)
+            return {p.sourceStart, p.sourceLength};
+        return {offset - p.start - p.length + p.sourceStart + p.sourceLength, 1};
+    };
+
+    std::vector<Piece> &out = m_sparePieces;
+    out.clear();
+    out.reserve(pieces.size() + 2 * matches.size());
+    auto push = [&out](const Piece &piece) {
+        // Deletions side by side become one.
+        if (piece.length == 0 && !out.empty() && out.back().length == 0 &&
+            out.back().start == piece.start) {
+            out.back().sourceLength = piece.sourceStart + piece.sourceLength - out.back().sourceStart;
+            return;
+        }
+        out.push_back(piece);
+    };
+
+    std::size_t j = 0;
+    qsizetype shift = 0;
+    for (qsizetype at : matches) {
+        while (j < pieces.size() && pieces[j].start + pieces[j].length <= at) {
+            Piece piece = pieces[j++];
+            piece.start += shift;
+            push(piece);
+        }
+        const Range first = sourceOf(at);
+        const Range last = sourceOf(at + m - 1);
+        // A piece reaching into the match from the left keeps its part before the match...
+        if (j < pieces.size() && pieces[j].start < at) {
+            push({pieces[j].start + shift, at - pieces[j].start, pieces[j].sourceStart,
+                  pieces[j].sourceLength});
+        }
+        // ...pieces inside it are swallowed, and one reaching out of it keeps its part after.
+        while (j < pieces.size() && pieces[j].start < at + m) {
+            Piece &piece = pieces[j];
+            const qsizetype end = piece.start + piece.length;
+            if (end > at + m) {
+                piece.length = end - (at + m);
+                piece.start = at + m;
+                break;
+            }
+            ++j;
+        }
+        push({at + shift, r, first.start, last.start + last.length - first.start});
+        shift += r - m;
     }
-    if (lo == 0)
-        return {offset, 1};
-    const std::size_t i = lo - 1;
-    const qsizetype newStart = layer.newStart(i);
-    if (offset < newStart + layer.newLength)
-        return {layer.oldStarts[i], layer.oldLength};
-    return {offset - newStart - layer.newLength + layer.oldStarts[i] + layer.oldLength, 1};
+    while (j < pieces.size()) {
+        Piece piece = pieces[j++];
+        piece.start += shift;
+        push(piece);
+    }
+    pieces.swap(out);
 }
 
 CorrectedText::Range CorrectedText::toSourceRange(qsizetype offset) const
 {
     offset = std::max<qsizetype>(offset, 0);
-    Range range = offset < m_text.size() ? Range{offset, 1} : Range{m_text.size(), 0};
-    for (auto layer = m_layers.rbegin(); layer != m_layers.rend(); ++layer) {
-        if (range.length == 0) {
-            range = {layer->oldSize, 0};
-            continue;
-        }
-        const Range first = mapChar(*layer, range.start);
-        const Range last = mapChar(*layer, range.start + range.length - 1);
-        range = {first.start, last.start + last.length - first.start};
-    }
-    return range;
+    if (offset >= m_text.size())
+        return {m_sourceLength, 0};
+    auto after = std::upper_bound(
+        m_pieces.begin(), m_pieces.end(), offset,
+        [](qsizetype value, const Piece &piece) { return value < piece.start; });
+    if (after == m_pieces.begin())
+        return {offset, 1};
+    const Piece &p = *(after - 1);
+    if (offset < p.start + p.length)
+        return {p.sourceStart, p.sourceLength};
+    return {offset - p.start - p.length + p.sourceStart + p.sourceLength, 1};
 }
 
 QString PronunciationListPath()

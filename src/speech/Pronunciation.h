@@ -42,26 +42,30 @@ public:
                                           qsizetype maxLength);
 
 private:
-    // One replaceAll that changed something: where its matches stood in the text before it.
-    // All matches of one step have the same lengths, so the starts are all there is to keep.
-    struct Layer {
-        std::vector<qsizetype> oldStarts;
-        qsizetype oldLength = 0;
-        qsizetype newLength = 0;
-        qsizetype oldSize = 0;
-        qsizetype newStart(std::size_t i) const
-        {
-            return oldStarts[i] + qsizetype(i) * (newLength - oldLength);
-        }
+    // A stretch of the text that stands for a stretch of the source as a whole: inserted
+    // replacements, and empty ones where something was deleted. Text between pieces is
+    // copied from the source one to one.
+    struct Piece {
+        qsizetype start;
+        qsizetype length;
+        qsizetype sourceStart;
+        qsizetype sourceLength;
     };
-    static Range mapChar(const Layer &layer, qsizetype offset);
-    qsizetype apply(Layer layer, QStringView replacement, qsizetype maxLength);
+    qsizetype apply(std::vector<qsizetype> &matches, qsizetype searchLength,
+                    QStringView replacement, qsizetype maxLength);
+    void composeMap(const std::vector<qsizetype> &matches, qsizetype searchLength,
+                    qsizetype replacementLength);
 
     QString m_text;
     // The previous text's buffer, kept for the next rewrite to save an allocation.
     QString m_spare;
     qsizetype m_sourceLength = 0;
-    std::vector<Layer> m_layers;
+    // In text order; one piece per rewritten stretch, so the map never outgrows the text.
+    std::vector<Piece> m_pieces;
+    std::vector<Piece> m_sparePieces;
+    // Where the last replaceAll inserted, in the text as it is now.
+    std::vector<qsizetype> m_lastInserts;
+    qsizetype m_lastInsertLength = 0;
 };
 
 QString PronunciationListPath();
