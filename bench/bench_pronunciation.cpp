@@ -2,18 +2,19 @@
 // the same 1,000 case-blind substitutions to the same text.
 #include "speech/Pronunciation.h"
 
+#include <cstdio>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <random>
 #include <set>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kRecords = 1000;
 constexpr int kVocabulary = 5000;
@@ -24,10 +25,9 @@ constexpr int kRounds = 3;
 // letters only, no pattern characters, nothing for case rules to differ on.
 std::vector<QString> makeWords(std::mt19937 &random, int count)
 {
-    static const char *const syllables[] = {"ka", "te",  "ro",  "mi", "su",  "ne", "la",
-                                            "po", "ri",  "da",  "ve", "go",  "bi", "lu",
-                                            "fe", "sa",  "ti",  "no", "mer", "ul", "schi",
-                                            "an", "ber", "ein", "ge", "zu",  "ach", "or"};
+    static const char *const syllables[] = {
+        "ka", "te", "ro", "mi", "su",  "ne", "la",   "po", "ri",  "da",  "ve", "go", "bi",  "lu",
+        "fe", "sa", "ti", "no", "mer", "ul", "schi", "an", "ber", "ein", "ge", "zu", "ach", "or"};
     std::uniform_int_distribution<int> syllable(0, std::size(syllables) - 1);
     std::uniform_int_distribution<int> length(2, 4);
     std::set<QString> seen;

@@ -4,12 +4,13 @@
 #include "speech/ListReader.h"
 #include "speech/Pronunciation.h"
 
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <QString>
 
-namespace {
+namespace
+{
 
 const QString kText = QStringLiteral(
     "Das Team traf sich zum Meeting im Restaurant. Der COMPUTER lädt ein Update herunter, "
@@ -80,8 +81,8 @@ struct Reference {
 
     CorrectedText::Range toSourceRange(qsizetype offset) const
     {
-        CorrectedText::Range range =
-            offset < text.size() ? CorrectedText::Range{offset, 1} : CorrectedText::Range{text.size(), 0};
+        CorrectedText::Range range = offset < text.size() ? CorrectedText::Range{offset, 1}
+                                                          : CorrectedText::Range{text.size(), 0};
         for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
             if (range.length == 0) {
                 range = {step->oldSize, 0};

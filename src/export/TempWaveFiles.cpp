@@ -2,16 +2,17 @@
 
 #include "speech/SpeechControl.h"
 
+#include <cmath>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTime>
-#include <cmath>
 #include <random>
 
-namespace {
+namespace
+{
 
 constexpr qint32 kLowestNumber = 0;
 constexpr qint32 kHighestNumber = 9999;

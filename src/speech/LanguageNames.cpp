@@ -6,7 +6,8 @@
 #include <array>
 #include <limits>
 
-namespace {
+namespace
+{
 
 std::optional<qint32> wholeNumber(const ListField &field)
 {
@@ -59,15 +60,14 @@ QString LanguageIdFilePath(const QString &language)
     return ResourcesFolder() + QStringLiteral("/language_id.") + language + QStringLiteral(".dat");
 }
 
-std::optional<QString> LookUpLanguageName(QByteArrayView list, const QString &listName,
-                                          qint32 code, ErrorRecord &error)
+std::optional<QString> LookUpLanguageName(QByteArrayView list, const QString &listName, qint32 code,
+                                          ErrorRecord &error)
 {
     ListReader reader(list, listName);
     return lookUp(reader, code, error);
 }
 
-std::optional<QString> LookUpLanguageName(const QString &language, qint32 code,
-                                          ErrorRecord &error)
+std::optional<QString> LookUpLanguageName(const QString &language, qint32 code, ErrorRecord &error)
 {
     ListReader reader = ListReader::fromFile(LanguageIdFilePath(language));
     return lookUp(reader, code, error);

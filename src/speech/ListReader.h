@@ -7,9 +7,10 @@
 #include <QtGlobal>
 
 // Error numbers of the list files, in the run-time error numbering the error report shows.
-namespace ListError {
-constexpr qint32 OutOfMemory = 7;     // the list would blow the text up past its limit
-constexpr qint32 TypeMismatch = 13;   // a field that must be a number is not one
+namespace ListError
+{
+constexpr qint32 OutOfMemory = 7;   // the list would blow the text up past its limit
+constexpr qint32 TypeMismatch = 13; // a field that must be a number is not one
 constexpr qint32 FileNotFound = 53;
 constexpr qint32 PastEnd = 62;        // a record ends with the file
 constexpr qint32 FileAccess = 75;     // cannot be read, a folder, too large
@@ -37,7 +38,8 @@ struct ListField {
 // - Files holding a NUL byte are binary and rejected as a whole; so are files over MaxBytes.
 //
 // A failure stops the reader: every later read fails with the same error.
-class ListReader {
+class ListReader
+{
 public:
     static constexpr qsizetype MaxBytes = 16 * 1024 * 1024;
 

@@ -7,7 +7,8 @@
 #include <array>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // One-to-one case mapping, as the platform's lower-casing of the original did; a character
 // whose lower case needs a different number of UTF-16 units stays as it is.
@@ -45,7 +46,8 @@ QString lowered(QStringView text)
 
 // Horspool search over UTF-16, with the skip table indexed by the low byte of a character
 // (the shortest skip among characters sharing a byte, so no match is ever skipped).
-class Searcher {
+class Searcher
+{
 public:
     explicit Searcher(QStringView needle) : m_needle(needle)
     {
@@ -53,7 +55,8 @@ public:
         const auto full = static_cast<quint16>(std::min<qsizetype>(m, 0xFFFF));
         m_skip.fill(full);
         for (qsizetype i = 0; i + 1 < m; ++i)
-            m_skip[needle[i].unicode() & 0xFF] = static_cast<quint16>(std::min<qsizetype>(m - 1 - i, 0xFFFF));
+            m_skip[needle[i].unicode() & 0xFF] =
+                static_cast<quint16>(std::min<qsizetype>(m - 1 - i, 0xFFFF));
     }
 
     // Starts of the non-overlapping occurrences lying wholly in [from, to), left to right;
@@ -260,7 +263,8 @@ void CorrectedText::composeMap(const std::vector<qsizetype> &matches, qsizetype 
         // Deletions side by side become one.
         if (piece.length == 0 && !out.empty() && out.back().length == 0 &&
             out.back().start == piece.start) {
-            out.back().sourceLength = piece.sourceStart + piece.sourceLength - out.back().sourceStart;
+            out.back().sourceLength =
+                piece.sourceStart + piece.sourceLength - out.back().sourceStart;
             return;
         }
         out.push_back(piece);
@@ -308,9 +312,9 @@ CorrectedText::Range CorrectedText::toSourceRange(qsizetype offset) const
     offset = std::max<qsizetype>(offset, 0);
     if (offset >= m_text.size())
         return {m_sourceLength, 0};
-    auto after = std::upper_bound(
-        m_pieces.begin(), m_pieces.end(), offset,
-        [](qsizetype value, const Piece &piece) { return value < piece.start; });
+    auto after =
+        std::upper_bound(m_pieces.begin(), m_pieces.end(), offset,
+                         [](qsizetype value, const Piece &piece) { return value < piece.start; });
     if (after == m_pieces.begin())
         return {offset, 1};
     const Piece &p = *(after - 1);

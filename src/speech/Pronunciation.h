@@ -10,7 +10,8 @@
 // A text rewritten by the pronunciation list, with the way back to the text it came from:
 // the speech engine reports positions in the rewritten text, the window marks words in the
 // document.
-class CorrectedText {
+class CorrectedText
+{
 public:
     struct Range {
         qsizetype start = 0;

@@ -3,16 +3,18 @@
 #include "export/TempWaveFiles.h"
 #include "speech/SpeechControl.h"
 
+#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <cmath>
 
-namespace {
+namespace
+{
 
 // Only the output file matters here.
-class OutputFileRecorder : public SpeechControl {
+class OutputFileRecorder : public SpeechControl
+{
 public:
     QStringList outputFiles;
 
@@ -58,7 +60,8 @@ void touch(const QString &path)
 
 } // namespace
 
-class TestTempWaveFiles : public QObject {
+class TestTempWaveFiles : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -128,8 +131,8 @@ void TestTempWaveFiles::rounding_data()
     QTest::newRow("above half") << 0.46 << 0 << 10 << 5;
     QTest::newRow("-2.5 to even") << 0.125 << -3 << 1 << -2;
     QTest::newRow("-1.5 to even") << 0.375 << -3 << 1 << -2;
-    QTest::newRow("full 32-bit span") << std::nextafter(1.0, 0.0) << -2147483647 - 1
-                                      << 2147483647 << 2147483647;
+    QTest::newRow("full 32-bit span")
+        << std::nextafter(1.0, 0.0) << -2147483647 - 1 << 2147483647 << 2147483647;
 }
 
 void TestTempWaveFiles::rounding()
@@ -175,8 +178,8 @@ void TestTempWaveFiles::deletesOnlyTemporaryFiles()
     const QString folder = TempWaveFolder();
     QVERIFY(QDir().mkpath(folder));
     const QStringList temporary = {"temp.0.wav", "temp.17.wav", "temp.9999.wav"};
-    const QStringList others = {"temp.wav", "temp.10000.wav", "Temp.1.wav", "temp.01.wav",
-                                "Ansage.wav", "temp.2.wav.part"};
+    const QStringList others = {"temp.wav",    "temp.10000.wav", "Temp.1.wav",
+                                "temp.01.wav", "Ansage.wav",     "temp.2.wav.part"};
     for (const QString &name : temporary + others)
         touch(folder + u'/' + name);
     QVERIFY(QDir(folder).mkdir("temp.1.wav"));

@@ -3,12 +3,13 @@
 #include "speech/LanguageNames.h"
 #include "speech/ListReader.h"
 
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
-#include <optional>
 
-namespace {
+namespace
+{
 
 QByteArray fixture(const QString &name)
 {
@@ -30,7 +31,8 @@ QStringList readAll(ListReader &reader)
 
 } // namespace
 
-class TestListReader : public QObject {
+class TestListReader : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -71,8 +73,8 @@ void TestListReader::fields_data()
     QTest::newRow("comma before a line end ends an empty field")
         << QByteArray("a,\r\nb,c") << QStringList{"a", "", "b", "c"} << 0;
     QTest::newRow("empty quoted field") << QByteArray("\"\",x") << QStringList{"", "x"} << 0;
-    QTest::newRow("Windows-1252")
-        << QByteArray("caf\xe9,\x80\x9c") << QStringList{u"caf\u00e9"_qs, u"\u20ac\u0153"_qs} << 0;
+    QTest::newRow("Windows-1252") << QByteArray("caf\xe9,\x80\x9c")
+                                  << QStringList{u"caf\u00e9"_qs, u"\u20ac\u0153"_qs} << 0;
     QTest::newRow("100,000-character field")
         << QByteArray("\"" + longName + "\",next") << QStringList{longName, "next"} << 0;
     QTest::newRow("empty file") << QByteArray() << QStringList{} << 0;
@@ -111,9 +113,8 @@ void TestListReader::numberForms_data()
     QTest::newRow("whole fraction") << QByteArray("2.00") << "2" << true;
     QTest::newRow("no integer part") << QByteArray("-.250") << "-0.25" << true;
     QTest::newRow("trailing point") << QByteArray("3.") << "3" << true;
-    QTest::newRow("longer than any integer type")
-        << QByteArray("000123456789012345678901234567890") << "123456789012345678901234567890"
-        << true;
+    QTest::newRow("longer than any integer type") << QByteArray("000123456789012345678901234567890")
+                                                  << "123456789012345678901234567890" << true;
     QTest::newRow("letters") << QByteArray("12a") << "12a" << false;
     QTest::newRow("exponent") << QByteArray("1e3") << "1e3" << false;
     QTest::newRow("lone sign") << QByteArray("-") << "-" << false;
@@ -204,8 +205,7 @@ void TestListReader::languageName_data()
         << "overflow" << 1036 << none << ListError::TypeMismatch;
     QTest::newRow("after an unclosed quote")
         << "unbalanced" << 1036 << none << ListError::BadFileFormat;
-    QTest::newRow("last record with one field")
-        << "onefield" << 1036 << none << ListError::PastEnd;
+    QTest::newRow("last record with one field") << "onefield" << 1036 << none << ListError::PastEnd;
     QTest::newRow("binary") << "binary" << 1031 << none << ListError::BadFileFormat;
     QTest::newRow("after 100,000-character lines")
         << "longline" << 1036 << S(u"Franz\u00f6sisch"_qs) << 0;

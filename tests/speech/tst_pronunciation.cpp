@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 QByteArray fixture(const QString &name)
 {
@@ -19,7 +20,8 @@ QByteArray fixture(const QString &name)
 CorrectedText corrected(const QByteArray &list, const QString &text)
 {
     ErrorRecord error;
-    CorrectedText result = CorrectPronunciationList(text, list, QStringLiteral("language.dat"), error);
+    CorrectedText result =
+        CorrectPronunciationList(text, list, QStringLiteral("language.dat"), error);
     if (error.Number != 0)
         qWarning("unexpected list error: %s", qPrintable(error.Description));
     return result;
@@ -32,20 +34,22 @@ using Range = CorrectedText::Range;
 Q_DECLARE_METATYPE(CorrectedText::Range)
 Q_DECLARE_METATYPE(DocumentSelection)
 
-namespace QTest {
+namespace QTest
+{
 template <> char *toString(const CorrectedText::Range &r)
 {
-    return qstrdup(QByteArray("{" + QByteArray::number(r.start) + ", " +
-                              QByteArray::number(r.length) + "}"));
+    return qstrdup(
+        QByteArray("{" + QByteArray::number(r.start) + ", " + QByteArray::number(r.length) + "}"));
 }
 template <> char *toString(const DocumentSelection &s)
 {
-    return qstrdup(QByteArray("{" + QByteArray::number(s.start) + ", " +
-                              QByteArray::number(s.length) + "}"));
+    return qstrdup(
+        QByteArray("{" + QByteArray::number(s.start) + ", " + QByteArray::number(s.length) + "}"));
 }
 } // namespace QTest
 
-class TestPronunciation : public QObject {
+class TestPronunciation : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -74,38 +78,38 @@ void TestPronunciation::correction_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("empty list keeps the text as it is")
-        << QByteArray() << "Das TEAM %CRLF" << "Das TEAM %CRLF";
-    QTest::newRow("any record lower-cases everything")
-        << QByteArray("zzz,y\r\n") << "Das TEAM tagt" << "das team tagt";
+    QTest::newRow("empty list keeps the text as it is") << QByteArray() << "Das TEAM %CRLF"
+                                                        << "Das TEAM %CRLF";
+    QTest::newRow("any record lower-cases everything") << QByteArray("zzz,y\r\n") << "Das TEAM tagt"
+                                                       << "das team tagt";
     QTest::newRow("case-blind search, lower-cased replacement")
         << QByteArray("Computer,KOMPjuter\r\n") << "Mein COMPUTER, dein computer"
         << "mein kompjuter, dein kompjuter";
     QTest::newRow("inside longer words")
         << QByteArray("team,tiem\r\n") << "Teamarbeit im Softwareteam"
         << "tiemarbeit im softwaretiem";
-    QTest::newRow("left to right without overlap")
-        << QByteArray("aa,b\r\n") << "aaaaa" << "bba";
-    QTest::newRow("inserted text is not searched again")
-        << QByteArray("a,aa\r\n") << "aAa" << "aaaaaa";
-    QTest::newRow("records chain")
-        << QByteArray("a,b\r\nb,c\r\n") << "ab" << "cc";
-    QTest::newRow("%crlf in a replacement")
-        << QByteArray("x,1%CRLF2\r\n") << "x" << "1\r\n2";
-    QTest::newRow("%crlf written in the document")
-        << QByteArray("zzz,y\r\n") << "a%CrLfb%crlf" << "a\r\nb\r\n";
-    QTest::newRow("%crlf made by a later record")
-        << QByteArray("q,%cr\r\nw,lf\r\n") << "qw" << "\r\n";
-    QTest::newRow("empty search replaces nothing")
-        << QByteArray("\"\",x\r\n") << "AB" << "ab";
-    QTest::newRow("empty replacement deletes")
-        << QByteArray("ab,\r\n") << "xABy" << "xy";
-    QTest::newRow("unquoted numbers lose their form")
-        << QByteArray("007,+5\r\n") << "a7 007" << "a5 005";
-    QTest::newRow("quoted numbers keep it")
-        << QByteArray("\"007\",\"+5\"\r\n") << "a7 007" << "a7 +5";
-    QTest::newRow("quoted comma in a field")
-        << QByteArray("\"a,b\",\"c, d\"\r\n") << "A,B" << "c, d";
+    QTest::newRow("left to right without overlap") << QByteArray("aa,b\r\n") << "aaaaa"
+                                                   << "bba";
+    QTest::newRow("inserted text is not searched again") << QByteArray("a,aa\r\n") << "aAa"
+                                                         << "aaaaaa";
+    QTest::newRow("records chain") << QByteArray("a,b\r\nb,c\r\n") << "ab"
+                                   << "cc";
+    QTest::newRow("%crlf in a replacement") << QByteArray("x,1%CRLF2\r\n") << "x"
+                                            << "1\r\n2";
+    QTest::newRow("%crlf written in the document") << QByteArray("zzz,y\r\n") << "a%CrLfb%crlf"
+                                                   << "a\r\nb\r\n";
+    QTest::newRow("%crlf made by a later record") << QByteArray("q,%cr\r\nw,lf\r\n") << "qw"
+                                                  << "\r\n";
+    QTest::newRow("empty search replaces nothing") << QByteArray("\"\",x\r\n") << "AB"
+                                                   << "ab";
+    QTest::newRow("empty replacement deletes") << QByteArray("ab,\r\n") << "xABy"
+                                               << "xy";
+    QTest::newRow("unquoted numbers lose their form") << QByteArray("007,+5\r\n") << "a7 007"
+                                                      << "a5 005";
+    QTest::newRow("quoted numbers keep it") << QByteArray("\"007\",\"+5\"\r\n") << "a7 007"
+                                            << "a7 +5";
+    QTest::newRow("quoted comma in a field") << QByteArray("\"a,b\",\"c, d\"\r\n") << "A,B"
+                                             << "c, d";
     QTest::newRow("Windows-1252 list")
         << QByteArray("caf\xe9,kaffee\r\n") << u"CAF\u00c9"_qs << "kaffee";
     QTest::newRow("lower-casing keeps the length")
@@ -133,10 +137,10 @@ void TestPronunciation::brokenLists_data()
     QTest::addColumn<int>("error");
 
     const QString text = QStringLiteral("Computer-Team UPDATE");
-    QTest::newRow("unclosed quote") << "language.unbalanced.dat" << "kompjuter-team update"
-                                    << ListError::BadFileFormat;
-    QTest::newRow("last record with one field")
-        << "language.onefield.dat" << "kompjuter-team update" << ListError::PastEnd;
+    QTest::newRow("unclosed quote") << "language.unbalanced.dat"
+                                    << "kompjuter-team update" << ListError::BadFileFormat;
+    QTest::newRow("last record with one field") << "language.onefield.dat"
+                                                << "kompjuter-team update" << ListError::PastEnd;
     QTest::newRow("binary") << "language.binary.dat" << text << ListError::BadFileFormat;
     QTest::newRow("100,000-character replacement")
         << "language.longline.dat" << QString(100000, u'k') + "-tiem update" << 0;
@@ -149,8 +153,8 @@ void TestPronunciation::brokenLists()
     QFETCH(int, error);
 
     ErrorRecord record;
-    const CorrectedText result = CorrectPronunciationList(
-        QStringLiteral("Computer-Team UPDATE"), ::fixture(fixture), fixture, record);
+    const CorrectedText result = CorrectPronunciationList(QStringLiteral("Computer-Team UPDATE"),
+                                                          ::fixture(fixture), fixture, record);
     QCOMPARE(result.text(), expected);
     QCOMPARE(record.Number, error);
 }
@@ -234,8 +238,8 @@ void TestPronunciation::sourceRange_data()
         << QByteArray("zzz,y\r\n") << "a%crlfb" << 3 << Range{6, 1};
     QTest::newRow("chained: insert of an insert")
         << QByteArray("ab,xyz\r\ny,qq\r\n") << "ab c" << 2 << Range{0, 2};
-    QTest::newRow("chained: after both") << QByteArray("ab,xyz\r\ny,qq\r\n") << "ab c" << 5
-                                         << Range{3, 1};
+    QTest::newRow("chained: after both")
+        << QByteArray("ab,xyz\r\ny,qq\r\n") << "ab c" << 5 << Range{3, 1};
     QTest::newRow("chained: insert across an earlier insert's end")
         << QByteArray("ab,xy\r\nyc,q\r\n") << "abcd" << 1 << Range{0, 3};
     QTest::newRow("end of text") << QByteArray("ab,xyz\r\n") << "ab cd" << 6 << Range{5, 0};
@@ -284,12 +288,12 @@ void TestPronunciation::spokenWord_data()
     const QByteArray none;
     QTest::newRow("a word in the middle")
         << "Hallo Welt." << 0 << 11 << none << 6 << DocumentSelection{6, 4};
-    QTest::newRow("the first word") << "Hallo Welt." << 0 << 11 << none << 0
-                                    << DocumentSelection{0, 5};
+    QTest::newRow("the first word")
+        << "Hallo Welt." << 0 << 11 << none << 0 << DocumentSelection{0, 5};
     QTest::newRow("position on the blank before a word")
         << "Hallo Welt." << 0 << 11 << none << 5 << DocumentSelection{6, 4};
-    QTest::newRow("position inside a word") << "Hallo Welt." << 0 << 11 << none << 8
-                                            << DocumentSelection{6, 4};
+    QTest::newRow("position inside a word")
+        << "Hallo Welt." << 0 << 11 << none << 8 << DocumentSelection{6, 4};
     QTest::newRow("hyphen and apostrophe inside a word")
         << "Sag's per E-Mail." << 0 << 17 << none << 10 << DocumentSelection{10, 6};
     QTest::newRow("only punctuation left")
@@ -303,8 +307,7 @@ void TestPronunciation::spokenWord_data()
         << DocumentSelection{9, 4};
     QTest::newRow("shrunk correction inside a spoken selection")
         << "Ein Restaurant und Meeting" << 4 << 22
-        << QByteArray("restaurant,resto\r\nmeeting,miting\r\n") << 10
-        << DocumentSelection{19, 7};
+        << QByteArray("restaurant,resto\r\nmeeting,miting\r\n") << 10 << DocumentSelection{19, 7};
     QTest::newRow("replaced word that became two")
         << "E-Mail senden" << 0 << 13 << QByteArray("e-mail,ih mejl\r\n") << 3
         << DocumentSelection{0, 6};
@@ -312,8 +315,7 @@ void TestPronunciation::spokenWord_data()
         << "E-Mail senden" << 0 << 13 << QByteArray("e-mail,ih mejl\r\n") << 8
         << DocumentSelection{7, 6};
     QTest::newRow("word after a %crlf break")
-        << "eins; zwei" << 0 << 10 << QByteArray(";,%crlf\r\n") << 7
-        << DocumentSelection{6, 4};
+        << "eins; zwei" << 0 << 10 << QByteArray(";,%crlf\r\n") << 7 << DocumentSelection{6, 4};
     QTest::newRow("past the spoken selection")
         << "Eins zwei drei" << 0 << 9 << none << 9 << DocumentSelection{9, 0};
     QTest::newRow("past the document, which has shrunk since")
