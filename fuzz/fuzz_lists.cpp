@@ -12,9 +12,13 @@
 namespace
 {
 
-const QString kText = QStringLiteral(
-    "Das Team traf sich zum Meeting im Restaurant. Der COMPUTER lädt ein Update herunter, "
-    "%CRLF dann E-Mail an den Cousin. İstanbul, Straße, 007 und +5 Chancen.\r\nEnde");
+const QString kText =
+    QStringLiteral(
+        "Das Team traf sich zum Meeting im Restaurant. Der COMPUTER lädt ein Update herunter, "
+        "%CRLF dann E-Mail an den Cousin. İstanbul, Straße, 007 und +5 Chancen.\r\nEnde ")
+    // Periodic stretches, where long search forms find their worst cases.
+    + QString(70, u'a') + u'b' + QString(50, u'a') + QStringLiteral("ab").repeated(40) +
+    QStringLiteral("ac");
 
 constexpr qsizetype kMaxLength = 1 << 16;
 

@@ -45,18 +45,32 @@ QString lowered(QStringView text)
 }
 
 // Horspool search over UTF-16, with the skip table indexed by the low byte of a character
-// (the shortest skip among characters sharing a byte, so no match is ever skipped).
+// (the shortest skip among characters sharing a byte, so no match is ever skipped). Long
+// search forms, whose worst case under Horspool grows with their length, use Knuth-Morris-
+// Pratt, which never looks at a character of the text twice.
 class Searcher
 {
 public:
+    static constexpr qsizetype LongNeedle = 32;
+
     explicit Searcher(QStringView needle) : m_needle(needle)
     {
         const qsizetype m = needle.size();
-        const auto full = static_cast<quint16>(std::min<qsizetype>(m, 0xFFFF));
-        m_skip.fill(full);
+        if (m > LongNeedle) {
+            m_border.assign(std::size_t(m), 0);
+            qsizetype k = 0;
+            for (qsizetype i = 1; i < m; ++i) {
+                while (k > 0 && needle[i] != needle[k])
+                    k = m_border[std::size_t(k - 1)];
+                if (needle[i] == needle[k])
+                    ++k;
+                m_border[std::size_t(i)] = k;
+            }
+            return;
+        }
+        m_skip.fill(quint16(m));
         for (qsizetype i = 0; i + 1 < m; ++i)
-            m_skip[needle[i].unicode() & 0xFF] =
-                static_cast<quint16>(std::min<qsizetype>(m - 1 - i, 0xFFFF));
+            m_skip[needle[i].unicode() & 0xFF] = quint16(m - 1 - i);
     }
 
     // Starts of the non-overlapping occurrences lying wholly in [from, to), left to right;
@@ -69,6 +83,8 @@ public:
             return to;
         const char16_t *t = text.utf16();
         const char16_t *p = m_needle.utf16();
+        if (m > LongNeedle)
+            return findLong(t, from, to, out);
         qsizetype pos = from;
         if (m == 1) {
             for (; pos < to; ++pos) {
@@ -92,8 +108,29 @@ public:
     }
 
 private:
+    qsizetype findLong(const char16_t *t, qsizetype from, qsizetype to,
+                       std::vector<qsizetype> &out) const
+    {
+        const qsizetype m = m_needle.size();
+        const char16_t *p = m_needle.utf16();
+        qsizetype matched = 0;
+        for (qsizetype i = from; i < to; ++i) {
+            while (matched > 0 && t[i] != p[matched])
+                matched = m_border[std::size_t(matched - 1)];
+            if (t[i] == p[matched])
+                ++matched;
+            if (matched == m) {
+                out.push_back(i + 1 - m);
+                matched = 0;
+            }
+        }
+        // A match begun before `to` may still end after it.
+        return to - matched;
+    }
+
     QStringView m_needle;
     std::array<quint16, 256> m_skip{};
+    std::vector<qsizetype> m_border;
 };
 
 const QString kCrlfMark = QStringLiteral("%crlf");

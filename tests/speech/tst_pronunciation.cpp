@@ -90,6 +90,11 @@ void TestPronunciation::correction_data()
         << "tiemarbeit im softwaretiem";
     QTest::newRow("left to right without overlap") << QByteArray("aa,b\r\n") << "aaaaa"
                                                    << "bba";
+    QTest::newRow("long search form")
+        << (QByteArray(40, 'a') + "b,x\r\n") << QString(45, u'a') + u'b' + QString(41, u'a') + u'b'
+        << "aaaaaxax";
+    QTest::newRow("long search form, overlapping occurrences")
+        << (QByteArray(40, 'a') + ",x\r\n") << QString(100, u'a') << "xx" + QString(20, u'a');
     QTest::newRow("inserted text is not searched again") << QByteArray("a,aa\r\n") << "aAa"
                                                          << "aaaaaa";
     QTest::newRow("records chain") << QByteArray("a,b\r\nb,c\r\n") << "ab"
