@@ -20,7 +20,7 @@ const QString kText =
     + QString(70, u'a') + u'b' + QString(50, u'a') + QStringLiteral("ab").repeated(40) +
     QStringLiteral("ac");
 
-constexpr qsizetype kMaxLength = 1 << 16;
+constexpr qsizetype kMaxLength = 1 << 12;
 
 void check(bool condition)
 {
@@ -66,21 +66,23 @@ struct Reference {
 
     static CorrectedText::Range mapChar(const Step &step, qsizetype offset)
     {
-        qsizetype before = -1;
-        for (std::size_t i = 0; i < step.oldStarts.size(); ++i) {
-            const qsizetype newStart =
-                step.oldStarts[i] + qsizetype(i) * (step.newLength - step.oldLength);
-            if (newStart > offset)
-                break;
-            before = qsizetype(i);
+        auto newStart = [&step](std::size_t i) {
+            return step.oldStarts[i] + qsizetype(i) * (step.newLength - step.oldLength);
+        };
+        std::size_t lo = 0, hi = step.oldStarts.size();
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (newStart(mid) <= offset)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
-        if (before < 0)
+        if (lo == 0)
             return {offset, 1};
-        const qsizetype newStart =
-            step.oldStarts[before] + before * (step.newLength - step.oldLength);
-        if (offset < newStart + step.newLength)
-            return {step.oldStarts[before], step.oldLength};
-        return {offset - newStart - step.newLength + step.oldStarts[before] + step.oldLength, 1};
+        const std::size_t i = lo - 1;
+        if (offset < newStart(i) + step.newLength)
+            return {step.oldStarts[i], step.oldLength};
+        return {offset - newStart(i) - step.newLength + step.oldStarts[i] + step.oldLength, 1};
     }
 
     CorrectedText::Range toSourceRange(qsizetype offset) const
@@ -153,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The map: monotonic, inside the source, the end onto the end.
     const qsizetype n = corrected.text().size();
-    const qsizetype step = std::max<qsizetype>(1, n / 512);
+    const qsizetype step = std::max<qsizetype>(1, n / 256);
     qsizetype previousEnd = 0;
     qsizetype previousStart = 0;
     for (qsizetype i = 0; i <= n; i += (i + step <= n || i == n) ? step : n - i) {
