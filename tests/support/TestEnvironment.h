@@ -7,8 +7,7 @@
 // A private settings store, a private cache folder (temporary WAV files) and a private
 // program folder (with a copy of the built resources/) for one test program. Create it before
 // anything touches the settings: the store's location is fixed at its first use in a process.
-class TestEnvironment
-{
+class TestEnvironment {
 public:
     TestEnvironment();
 
