@@ -57,6 +57,11 @@ bool IsTempWaveFileName(const QString &fileName)
 
 qint32 ScaleToRange(double r, qint32 low, qint32 high)
 {
+    // Outside [0, 1) the result could leave the range, and the 32-bit type with it.
+    if (!(r >= 0.0))
+        r = 0.0;
+    if (r >= 1.0)
+        r = std::nextafter(1.0, 0.0);
     const double x = r * (double(high) - double(low)) + double(low);
     const double below = std::floor(x);
     const double fraction = x - below;

@@ -22,7 +22,8 @@ bool IsTempWaveFileName(const QString &fileName);
 qint32 RandomInRange(qint32 low, qint32 high);
 // The same with a given seed.
 qint32 RandomInRange(qint32 low, qint32 high, quint32 seed);
-// r * (high - low) + low for 0 <= r < 1, rounded to the nearest integer, halves to even.
+// r * (high - low) + low for 0 <= r < 1 (r outside taken as the nearest value inside),
+// rounded to the nearest integer, halves to even.
 qint32 ScaleToRange(double r, qint32 low, qint32 high);
 
 // Draws a new `tempWaveNumber` and points `voice2` at its file, creating the folder. Errors

@@ -131,6 +131,8 @@ void TestTempWaveFiles::rounding_data()
     QTest::newRow("above half") << 0.46 << 0 << 10 << 5;
     QTest::newRow("-2.5 to even") << 0.125 << -3 << 1 << -2;
     QTest::newRow("-1.5 to even") << 0.375 << -3 << 1 << -2;
+    QTest::newRow("r of 1 taken as just below") << 1.0 << 0 << 9999 << 9999;
+    QTest::newRow("negative r taken as 0") << -0.5 << 0 << 9999 << 0;
     QTest::newRow("full 32-bit span")
         << std::nextafter(1.0, 0.0) << -2147483647 - 1 << 2147483647 << 2147483647;
 }
