@@ -360,6 +360,11 @@ CorrectedText::Range CorrectedText::toSourceRange(qsizetype offset) const
     return {offset - p.start - p.length + p.sourceStart + p.sourceLength, 1};
 }
 
+qsizetype MaxCorrectedLength(qsizetype textLength)
+{
+    return std::max<qsizetype>(qsizetype(1) << 24, 4 * textLength);
+}
+
 QString PronunciationListPath()
 {
     return ResourcesFolder() + QStringLiteral("/language.dat");
@@ -370,13 +375,14 @@ CorrectedText CorrectPronunciationList(const QString &text, QByteArrayView list,
                                        qsizetype maxLength)
 {
     ListReader reader(list, listName);
-    return correctWith(reader, text, error, maxLength);
+    return correctWith(reader, text, error,
+                       maxLength < 0 ? MaxCorrectedLength(text.size()) : maxLength);
 }
 
 CorrectedText CorrectPronunciation(const QString &text, ErrorRecord &error)
 {
     ListReader reader = ListReader::fromFile(PronunciationListPath());
-    return correctWith(reader, text, error, MaxCorrectedLength);
+    return correctWith(reader, text, error, MaxCorrectedLength(text.size()));
 }
 
 void CorrectPronunciation(QString &text)

@@ -71,17 +71,20 @@ private:
 
 QString PronunciationListPath();
 
-// The corrected text stops growing here; a list that would go past it fails at that record.
-constexpr qsizetype MaxCorrectedLength = qsizetype(1) << 27;
+// How long the corrected text may grow: four times the text, at least 16 Mi characters. A
+// list that would make it longer fails at that record; the map grows with the text, so this
+// bounds memory too.
+qsizetype MaxCorrectedLength(qsizetype textLength);
 
 // Rewrites `text` with the records of a pronunciation list: once a record is read the whole
 // text is lower-cased; each record replaces every occurrence of its lower-cased search form
 // by its lower-cased replacement, then "%crlf" becomes CR LF; each record works on the output
 // of the ones before. A read failure ends the correction there: the result holds what was
-// corrected so far and `error` the failure (it is left alone otherwise).
+// corrected so far and `error` the failure (it is left alone otherwise). A negative
+// `maxLength` stands for MaxCorrectedLength of the text.
 CorrectedText CorrectPronunciationList(const QString &text, QByteArrayView list,
                                        const QString &listName, ErrorRecord &error,
-                                       qsizetype maxLength = MaxCorrectedLength);
+                                       qsizetype maxLength = -1);
 // The same with resources/language.dat, read whole on every call.
 CorrectedText CorrectPronunciation(const QString &text, ErrorRecord &error);
 // The speaking pipeline's form: `text` holds the corrected text afterwards and a failure is
