@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -95,6 +99,9 @@ public:
         }
         const char16_t last = p[m - 1];
         const std::size_t headBytes = std::size_t(m - 1) * sizeof(char16_t);
+#if defined(__SSE2__)
+        pos = findWide(t, pos, to, out);
+#endif
         while (pos <= to - m) {
             const char16_t c = t[pos + m - 1];
             if (c == last && std::memcmp(t + pos, p, headBytes) == 0) {
@@ -108,6 +115,40 @@ public:
     }
 
 private:
+#if defined(__SSE2__)
+    // Eight places at a time: only where both the first and the last character match is the
+    // rest compared. Stops where fewer than eight places with room for the whole form remain.
+    qsizetype findWide(const char16_t *t, qsizetype pos, qsizetype to,
+                       std::vector<qsizetype> &out) const
+    {
+        const qsizetype m = m_needle.size();
+        const char16_t *p = m_needle.utf16();
+        const __m128i first = _mm_set1_epi16(short(p[0]));
+        const __m128i last = _mm_set1_epi16(short(p[m - 1]));
+        const std::size_t middleBytes = std::size_t(m - 2) * sizeof(char16_t);
+        while (pos + m - 1 + 8 <= to) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + pos));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + pos + m - 1));
+            auto mask = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, last))));
+            qsizetype next = pos + 8;
+            while (mask != 0) {
+                const qsizetype at = pos + std::countr_zero(mask) / 2;
+                if (std::memcmp(t + at + 1, p + 1, middleBytes) == 0) {
+                    out.push_back(at);
+                    // No overlap: go on after the match, which may be inside these eight.
+                    next = at + m;
+                    break;
+                }
+                mask &= mask - 1;
+                mask &= mask - 1;
+            }
+            pos = next;
+        }
+        return pos;
+    }
+#endif
+
     qsizetype findLong(const char16_t *t, qsizetype from, qsizetype to,
                        std::vector<qsizetype> &out) const
     {
