@@ -95,6 +95,8 @@ void TestPronunciation::correction_data()
         << "aaaaaxax";
     QTest::newRow("long search form, overlapping occurrences")
         << (QByteArray(40, 'a') + ",x\r\n") << QString(100, u'a') << "xx" + QString(20, u'a');
+    QTest::newRow("several matches among eight places")
+        << QByteArray("aba,x\r\n") << QStringLiteral("ab").repeated(10) << "xbxbxbxbxb";
     QTest::newRow("inserted text is not searched again") << QByteArray("a,aa\r\n") << "aAa"
                                                          << "aaaaaa";
     QTest::newRow("records chain") << QByteArray("a,b\r\nb,c\r\n") << "ab"
