@@ -11,6 +11,7 @@
 TestEnvironment::TestEnvironment()
 {
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", m_cache.path().toLocal8Bit());
     SetProgramFolderOverride(m_program.path());
 
     const QString built = QStringLiteral(PARLORA_RUNTIME_DIR);

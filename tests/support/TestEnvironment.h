@@ -4,9 +4,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A private settings store and a private program folder (with a copy of the built
-// resources/) for one test program. Create it before anything touches the settings: the
-// store's location is fixed at its first use in a process.
+// A private settings store, a private cache folder (temporary WAV files) and a private
+// program folder (with a copy of the built resources/) for one test program. Create it before
+// anything touches the settings: the store's location is fixed at its first use in a process.
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -22,5 +22,6 @@ public:
 
 private:
     QTemporaryDir m_config;
+    QTemporaryDir m_cache;
     QTemporaryDir m_program;
 };
