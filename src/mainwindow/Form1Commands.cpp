@@ -1,0 +1,104 @@
+#include "mainwindow/Form1.h"
+
+#include "app/ProgramFolder.h"
+#include "platform/Launcher.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QUrl>
+
+namespace {
+QString selectedText(const QPlainTextEdit &doc)
+{
+    QString text = doc.textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+void replaceSelection(QPlainTextEdit &doc, const QString &text)
+{
+    QTextCursor cursor = doc.textCursor();
+    cursor.insertText(text);
+    doc.setTextCursor(cursor);
+}
+} // namespace
+
+void Form1::mnuCopy_Click()
+{
+    QGuiApplication::clipboard()->setText(selectedText(*Doc));
+}
+
+void Form1::mnuCut_Click()
+{
+    mnuCopy_Click();
+    replaceSelection(*Doc, QString());
+}
+
+void Form1::mnuPaste_Click()
+{
+    replaceSelection(*Doc, QGuiApplication::clipboard()->text());
+}
+
+void Form1::mnuDelete_Click()
+{
+    replaceSelection(*Doc, QString());
+}
+
+void Form1::Toolbar1_ButtonClick(int index)
+{
+    switch (index) {
+    case 1:
+        NewFile();
+        break;
+    case 2:
+        OpenFile();
+        break;
+    case 3:
+        SaveFile();
+        break;
+    case 5:
+        GoSpeak();
+        break;
+    case 6:
+        StopSpeech();
+        break;
+    case 7:
+        Pause();
+        break;
+    case 10:
+        if (mnuExport->isEnabled())
+            mnuExport->trigger();
+        break;
+    default:
+        break; // separators
+    }
+}
+
+void Form1::Form_KeyDown(int key, Qt::KeyboardModifiers)
+{
+    // Whatever Shift, Ctrl or Alt: the program folder in the desktop's file manager.
+    if (key == Qt::Key_F4)
+        m_launcher.openUrl(QUrl::fromLocalFile(ProgramFolder()));
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window sees F4 before the focused control does.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F4) {
+            Form_KeyDown(key->key(), key->modifiers());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Speaking comes with the voices.
+void Form1::GoSpeak() {}
+void Form1::StopSpeech() {}
+void Form1::Pause() {}
