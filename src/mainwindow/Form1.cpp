@@ -439,6 +439,8 @@ bool Form1::event(QEvent *event)
     case QEvent::StatusTip:
         return true; // menu hovering must not wipe the status text
     case QEvent::Show:
+        // The client area stays 592 x 484 below a menu bar of whatever height its texts take.
+        setFixedSize(px(8880), px(7260) + menuBar()->sizeHint().height());
         if (!m_centred) {
             m_centred = true;
             if (const QScreen *s = screen())

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTextDocument>
 
 namespace {
 const QString kTitle = QStringLiteral("Parlora");
@@ -36,6 +37,9 @@ QString Form1::documentText() const
 
 void Form1::setDocumentText(const QString &text)
 {
+    // Like the text box, an empty text on an empty document is no change.
+    if (text.isEmpty() && Doc->document()->isEmpty())
+        return;
     Doc->setPlainText(text);
 }
 
