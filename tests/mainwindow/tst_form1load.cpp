@@ -100,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(splitter->widget(1), h.child<QWidget>("Frame2"));
         QVERIFY(qAbs(splitter->sizes().at(0) - 5915 / 15) <= 2);
         QCOMPARE(form.windowTitle(), QStringLiteral("Parlora"));
-        QVERIFY(!form.windowIcon().isNull());
+        QVERIFY(!form.windowIcon().availableSizes().isEmpty());
     }
 
     void loadStoresProgramFolderAndReadsLanguage()
