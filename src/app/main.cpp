@@ -1,7 +1,6 @@
 #include "app/Main.h"
+#include "app/StartUp.h"
 #include "dialogs/ErrorReporter.h"
-#include "dialogs/Form2.h"
-#include "mainwindow/Form1.h"
 #include "platform/Launcher.h"
 #include "platform/Prompts.h"
 #include "speech/SpeechControl.h"
@@ -73,19 +72,10 @@ int main(int argc, char *argv[])
     Form9Reporter errorReporter(launcher);
     NoSpeechControl voice;
     NoSpeechControl voice2;
-    std::unique_ptr<Form1> mainWindow;
-    std::unique_ptr<Form2> startWindow;
-
-    const auto loadMainWindow = [&](const QString &mainCommandLine) -> QWidget * {
-        mainWindow = std::make_unique<Form1>(
-            Form1::Services{prompts, launcher, errorReporter, voice, voice2, SoundCardPresent});
-        mainWindow->Form_Load(mainCommandLine);
-        return mainWindow.get();
-    };
+    StartUp startUp(
+        Form1::Services{prompts, launcher, errorReporter, voice, voice2, SoundCardPresent});
     const auto openStartWindow = [&](const QString &mainCommandLine) {
-        startWindow = std::make_unique<Form2>(
-            [&loadMainWindow, mainCommandLine] { return loadMainWindow(mainCommandLine); });
-        startWindow->Form_Load();
+        startUp.open(mainCommandLine);
     };
     if (Main(commandLine, prompts, openStartWindow) == StartOutcome::Ended)
         return 0;
