@@ -203,14 +203,14 @@ int main(int argc, char *argv[])
         fade.setColorAt(0, QColor(0xf0, 0xf0, 0xf0));
         fade.setColorAt(1, QColor(0xd6, 0xe4, 0xf5));
         p.fillRect(image.rect(), fade);
-        bubble(p, QRectF(8, 12, 36, 26), kBlue);
-        waves(p, QPointF(44, 25), 6, 2, kOrange, 2.5);
+        bubble(p, QRectF(6, 14, 26, 19), kBlue);
+        waves(p, QPointF(32, 24), 4, 2, kOrange, 2);
         QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(17);
+        font.setPixelSize(14);
         font.setBold(true);
         p.setFont(font);
         p.setPen(kBlue);
-        p.drawText(QRectF(58, 8, 55, 34), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Parlora"));
+        p.drawText(QRectF(44, 8, 69, 34), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Parlora"));
         save(image, "/tmp/side.png");
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "i18n/TextLookup.h"
+#include "platform/WindowFont.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -38,10 +39,7 @@ Form2::Form2(std::function<QWidget *()> loadMainWindow, QWidget *parent)
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setStyleHint(QFont::SansSerif);
-    tahoma.setPointSizeF(8.25);
-    setFont(tahoma);
+    setFont(WindowFont());
 
     const auto label = [this](const char *name, const QRect &where, const QString &text = {}) {
         auto *l = new QLabel(text, this);
@@ -56,7 +54,7 @@ Form2::Form2(std::function<QWidget *()> loadMainWindow, QWidget *parent)
                    QStringLiteral("© 2026 Quenlow Software"));
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label2 = label("Label2", place(3240, 1440, 2655, 255), QStringLiteral("Ihr Text hat eine Stimme."));
-    QFont bold = tahoma;
+    QFont bold = WindowFont();
     bold.setPointSizeF(9.75);
     bold.setBold(true);
     Label2->setFont(bold);

@@ -3,8 +3,10 @@
 #include "dialogs/ErrorReporter.h"
 #include "platform/ErrorRecord.h"
 #include "platform/Launcher.h"
+#include "platform/WindowFont.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -34,6 +36,7 @@ Form9::Form9(Launcher &launcher, QWidget *parent)
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral(" "));
     setFixedSize(px(4920), px(1605));
+    setFont(WindowFont());
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -45,6 +48,16 @@ Form9::Form9(Launcher &launcher, QWidget *parent)
         "\"Ignorieren\" um diesen Fehler zu ignorieren, klicken Sie auf \"Informationen\" um "
         "weitere Informationen zu dem Fehler zu erhalten oder klicken Sie auf \"Abbrechen\" um "
         "Parlora zu beenden."));
+    // The message must fit its fixed place whatever font the system substitutes for Tahoma.
+    QFont labelFont = font();
+    for (qreal size = 8.25; size > 6; size -= 0.25) {
+        labelFont.setPointSizeF(size);
+        const QRect needed = QFontMetrics(labelFont).boundingRect(
+            QRect(QPoint(0, 0), QSize(Label1->width(), 10000)), Qt::TextWordWrap, Label1->text());
+        if (needed.height() <= Label1->height())
+            break;
+    }
+    Label1->setFont(labelFont);
 
     const auto button = [this](const char *name, const QString &text, int top) {
         auto *b = new QPushButton(text, this);

@@ -7,6 +7,7 @@
 #include "mainwindow/DocumentFile.h"
 #include "platform/ErrorRecord.h"
 #include "platform/Launcher.h"
+#include "platform/WindowFont.h"
 #include "platform/Prompts.h"
 #include "speech/SpeechControl.h"
 
@@ -61,6 +62,8 @@ Form1::Form1(const Services &services, QWidget *parent)
     setWindowTitle(kTitle);
     setWindowIcon(QIcon(QStringLiteral(":/images/parlora.png")));
     setContextMenuPolicy(Qt::PreventContextMenu); // no menu to hide the toolbar
+    // The twips places are made for this font; larger system fonts would clip the captions.
+    setFont(WindowFont());
     Voice.setObjectName(QStringLiteral("Voice"));
     Voice2.setObjectName(QStringLiteral("Voice2"));
 
@@ -91,10 +94,6 @@ void Form1::createControls()
     // Both panes start as plain children of Frame1; the load hands them to the splitter.
     Doc = named(new QPlainTextEdit(Frame1), "Doc");
     Doc->setGeometry(place(0, 0, 6015, 6135));
-    QFont docFont(QStringLiteral("Tahoma"));
-    docFont.setStyleHint(QFont::SansSerif);
-    docFont.setPointSizeF(8.25);
-    Doc->setFont(docFont);
     Doc->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Doc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(Doc, &QPlainTextEdit::textChanged, this, &Form1::Doc_Change);
@@ -382,6 +381,9 @@ bool Form1::LoadControlSettings()
         int index = 0;
         if (!readNumber(list->objectName(), index))
             return false;
+        // The first entry of an empty list (no voices at all) is no stored state gone bad.
+        if (index == 0 && list->count() == 0)
+            return true;
         if (index < -1 || index >= list->count())
             return invalid();
         {

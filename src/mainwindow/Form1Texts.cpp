@@ -60,9 +60,13 @@ void Form1::SetLanguage()
     const QList<QAction *> buttons = Toolbar1->actions();
     for (const auto &[index, key] : buttonTexts) {
         const QString label = text(key);
-        buttons.at(index - 1)->setText(label);
-        // The button shows the text without its accelerator mark.
-        buttons.at(index - 1)->setIconText(QString(label).remove(u'&'));
+        QAction *button = buttons.at(index - 1);
+        button->setText(label);
+        // Under its picture the button shows the text without its accelerator mark, cut to
+        // fit, so that ten buttons stay left of the side picture; the tool tip has it whole.
+        const QString plain = QString(label).remove(u'&');
+        button->setIconText(Toolbar1->fontMetrics().elidedText(plain, Qt::ElideRight, 76));
+        button->setToolTip(plain);
     }
 
     Frame2->setTitle(text("frmProperty"));

@@ -65,7 +65,7 @@ private Q_SLOTS:
                               h.child<QLabel>("Label1")->text(),
                               h.child<QCheckBox>("chkDoSelText")->text()}),
                  expected);
-        QCOMPARE(buttons.at(1)->iconText(), QString(expected.at(2)).remove(u'&'));
+        QCOMPARE(buttons.at(1)->toolTip(), QString(expected.at(2)).remove(u'&'));
         QCOMPARE(entries(h.child<QComboBox>("Combo1")), filters);
     }
 
