@@ -205,6 +205,27 @@ private Q_SLOTS:
         QCOMPARE(h.child<QComboBox>("Combo2")->currentIndex() == 1, voiceRestored);
     }
 
+    void noVoicesAtAllIsNoError_data()
+    {
+        QTest::addColumn<QString>("storedVoice");
+        QTest::addColumn<int>("reports");
+        QTest::newRow("nothing stored") << QString() << 0;
+        QTest::newRow("first entry") << "0" << 0;
+        QTest::newRow("a later entry") << "2" << 1;
+    }
+    void noVoicesAtAllIsNoError()
+    {
+        QFETCH(QString, storedVoice);
+        QFETCH(int, reports);
+        if (!storedVoice.isEmpty())
+            Settings::Write("controls", "Combo2", storedVoice);
+        Form1Harness h;
+        h.voice.voices().clear();
+        h.load();
+        QCOMPARE(h.child<QComboBox>("Combo2")->count(), 0);
+        QCOMPARE(h.reporter.shown.size(), reports);
+    }
+
     void missingSoundCardIsReportedWhileLoading_data()
     {
         QTest::addColumn<bool>("badState");
