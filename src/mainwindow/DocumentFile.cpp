@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace DocumentFile {
 
@@ -41,11 +44,36 @@ QByteArray encode(const QString &text)
     return kUtf8Bom + text.toUtf8();
 }
 
+namespace {
+// Files move in pieces of this size: memory that is touched again costs far less than
+// memory touched for the first time, so neither side of a large file is held twice.
+constexpr qsizetype kPiece = 1 << 20;
+
+// Writes `text` in pieces, Windows-1252 or UTF-8 as `encode` chose for the whole document.
+bool writePieces(QIODevice &file, QStringView text, bool windows1252)
+{
+    if (!windows1252 && file.write(kUtf8Bom) != kUtf8Bom.size())
+        return false;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype length = std::min(kPiece, text.size() - at);
+        // A surrogate pair stays in one piece.
+        if (at + length < text.size() && text[at + length - 1].isHighSurrogate())
+            --length;
+        const QStringView piece = text.sliced(at, length);
+        const QByteArray bytes = windows1252 ? CodePage::encode(piece) : piece.toUtf8();
+        if (file.write(bytes) != bytes.size())
+            return false;
+        at += length;
+    }
+    return true;
+}
+} // namespace
+
 ReadResult read(const QString &path)
 {
     ReadResult result;
-    const QFileInfo info(path);
     result.errorNumber = 75;
+    const QFileInfo info(path);
     if (info.isDir()) {
         result.error = QStringLiteral("Path/File access error");
         return result;
@@ -66,23 +94,53 @@ ReadResult read(const QString &path)
         result.error = file.errorString();
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    // The length taken at the start is what is read.
+    const qint64 size = file.size();
+    QByteArray piece(std::min<qint64>(size, kPiece), Qt::Uninitialized);
+    qint64 done = file.read(piece.data(), piece.size());
+    if (done >= 0) {
+        piece.truncate(done);
+        if (piece.startsWith(kUtf8Bom) || piece.startsWith(kUtf16LeBom) ||
+            piece.startsWith(kUtf16BeBom)) {
+            // Decoded whole, so that no sequence is cut between pieces.
+            QByteArray whole = piece;
+            whole.resize(size);
+            while (done < size) {
+                const qint64 got = file.read(whole.data() + done, size - done);
+                if (got <= 0)
+                    break;
+                done += got;
+            }
+            whole.truncate(done);
+            result.text = decode(whole);
+        } else {
+            // Windows-1252 maps byte by byte: piece after piece into the one text.
+            result.text.reserve(size);
+            result.text += CodePage::decode(piece);
+            while (done < size) {
+                const qint64 got = file.read(piece.data(), std::min<qint64>(size - done, kPiece));
+                if (got <= 0)
+                    break;
+                done += got;
+                result.text += CodePage::decode(QByteArrayView(piece.constData(), got));
+            }
+        }
+    }
     if (file.error() != QFileDevice::NoError) {
+        result.text.clear();
         result.error = file.errorString();
         return result;
     }
     result.status = ReadStatus::Ok;
     result.errorNumber = 0;
-    result.text = decode(bytes);
     return result;
 }
 
 bool write(const QString &path, const QString &text, QString *error)
 {
     QSaveFile file(path);
-    const QByteArray bytes = encode(text);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                    file.commit();
+    const bool ok = file.open(QIODevice::WriteOnly) &&
+                    writePieces(file, text, CodePage::canEncode(text)) && file.commit();
     if (!ok && error)
         *error = file.errorString();
     return ok;
@@ -90,9 +148,15 @@ bool write(const QString &path, const QString &text, QString *error)
 
 QString text(const QTextDocument &document)
 {
-    QString raw = document.toRawText();
-    raw.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    return raw;
+    // Block by block into one text sized in advance: toRawText() grows its result as it goes.
+    QString result;
+    result.reserve(characterCount(document));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            result += QStringLiteral("\r\n");
+        result += block.text();
+    }
+    return result;
 }
 
 qint64 characterCount(const QTextDocument &document)

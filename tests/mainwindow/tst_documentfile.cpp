@@ -1,6 +1,7 @@
 // Document files: code page choice, byte-order marks, atomic saves, the character count.
 #include "TestEnvironment.h"
 #include "mainwindow/DocumentFile.h"
+#include "platform/CodePage.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -66,6 +67,13 @@ private Q_SLOTS:
                                                << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC \xE2\x89\xA0 $");
         QTest::newRow("emoji") << QStringLiteral("a😀") << QByteArray("\xEF\xBB\xBF" "a\xF0\x9F\x98\x80");
         QTest::newRow("empty") << QString() << QByteArray();
+        // Large files move in pieces of 1 MiB; a pair must not be cut between two.
+        const QString straddling = QString((1 << 20) - 1, u'a') + QStringLiteral("😀b");
+        QTest::newRow("pair across pieces") << straddling << QByteArray("\xEF\xBB\xBF") + straddling.toUtf8();
+        QString large;
+        for (int i = 0; i < 300000; ++i)
+            large += QStringLiteral("Grüße €\r\n");
+        QTest::newRow("several pieces") << large << CodePage::encode(large);
     }
     void savesInWindows1252OnlyWhenNothingIsLost()
     {
