@@ -4,6 +4,7 @@
 #include "mainwindow/DocumentFile.h"
 #include "platform/Prompts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -82,18 +83,21 @@ void Form1::OpenFile()
     const QString path = m_prompts.openFileName(this, m_fileFilter, m_documentFileName);
     if (path.isEmpty())
         return;
+    QApplication::setOverrideCursor(Qt::WaitCursor); // a large file takes seconds
     const DocumentFile::ReadResult read = DocumentFile::read(path);
+    if (read.status == DocumentFile::ReadStatus::Ok) {
+        m_documentFileName = QFileInfo(path).absoluteFilePath();
+        setDocumentText(read.text);
+        markClean();
+    }
+    QApplication::restoreOverrideCursor();
     if (read.status != DocumentFile::ReadStatus::Ok) {
         // The document and its file name stay as they were.
         m_prompts.message(this, QMessageBox::Warning, kTitle,
                           GetLanguageString(QStringLiteral("OpenFile_failed")) +
                               QStringLiteral("\n\n") + QDir::toNativeSeparators(path),
                           QMessageBox::Ok);
-        return;
     }
-    m_documentFileName = QFileInfo(path).absoluteFilePath();
-    setDocumentText(read.text);
-    markClean();
 }
 
 bool Form1::SaveFile()
