@@ -23,9 +23,11 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class NoPrompts : public Prompts {
+class NoPrompts : public Prompts
+{
 public:
     QMessageBox::StandardButton message(QWidget *, QMessageBox::Icon, const QString &,
                                         const QString &, QMessageBox::StandardButtons) override
@@ -36,19 +38,22 @@ public:
     QString saveFileName(QWidget *, const QString &, const QString &) override { return {}; }
 };
 
-class NoLauncher : public Launcher {
+class NoLauncher : public Launcher
+{
 public:
     bool startDetached(const QString &, const QStringList &) override { return false; }
     bool openUrl(const QUrl &) override { return false; }
     void exitNow(int) override {}
 };
 
-class NoReport : public ErrorReporter {
+class NoReport : public ErrorReporter
+{
 public:
     void showError() override {}
 };
 
-class Silent : public SpeechControl {
+class Silent : public SpeechControl
+{
 public:
     qint32 VoiceCount() override { return 0; }
     QString VoiceName(qint32) override { return {}; }
@@ -125,12 +130,14 @@ KeystrokeCost measureKeystrokes(Form1 &form, qsizetype bytes)
     for (int i = 0; i < 200; ++i) {
         updates.push_back(1000 * millis([&] { form.Doc_Change(); }));
         keys.push_back(1000 * millis([&] {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            QApplication::sendEvent(doc, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            QApplication::sendEvent(doc, &release);
-            QApplication::processEvents();
-        }));
+                           QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
+                                           QStringLiteral("a"));
+                           QApplication::sendEvent(doc, &press);
+                           QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier,
+                                             QStringLiteral("a"));
+                           QApplication::sendEvent(doc, &release);
+                           QApplication::processEvents();
+                       }));
     }
     return {median(updates), median(keys)};
 }
@@ -164,8 +171,9 @@ int main(int argc, char *argv[])
     std::printf("Keystroke in the document (median of 200)\n");
     const KeystrokeCost small = measureKeystrokes(form, 1024);
     const KeystrokeCost large = measureKeystrokes(form, 10 * 1024 * 1024);
-    std::printf("  document-change update:  1 KB %8.1f us   10 MB %8.1f us   ratio %.2f (goal < 2)\n",
-                small.update, large.update, large.update / small.update);
+    std::printf(
+        "  document-change update:  1 KB %8.1f us   10 MB %8.1f us   ratio %.2f (goal < 2)\n",
+        small.update, large.update, large.update / small.update);
     std::printf("  whole keystroke:         1 KB %8.1f us   10 MB %8.1f us   ratio %.2f\n",
                 small.keystroke, large.keystroke, large.keystroke / small.keystroke);
 
@@ -207,7 +215,8 @@ int main(int argc, char *argv[])
                 median(save) / cpMs);
 
     // Through the window: the text box takes the text, and Save takes it back out.
-    const double intoWindow = millis([&] { form.setDocumentText(DocumentFile::read(source).text); });
+    const double intoWindow =
+        millis([&] { form.setDocumentText(DocumentFile::read(source).text); });
     QString taken;
     const double takeText = millis([&] { taken = form.documentText(); });
     const double outOfWindow = millis([&] { DocumentFile::write(saved, form.documentText()); });

@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
+namespace
+{
 
 const QColor kBlue(0x1f, 0x3a, 0x68);
 const QColor kLight(0x4a, 0x90, 0xd9);
@@ -210,7 +211,8 @@ int main(int argc, char *argv[])
         font.setBold(true);
         p.setFont(font);
         p.setPen(kBlue);
-        p.drawText(QRectF(44, 8, 69, 34), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Parlora"));
+        p.drawText(QRectF(44, 8, 69, 34), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Parlora"));
         save(image, "/tmp/side.png");
     }
     return 0;

@@ -2,14 +2,15 @@
 
 #include "mainwindow/Form1.h"
 
-#include <QString>
 #include <memory>
+#include <QString>
 
 class Form2;
 
 // Owns the program's two start windows: the start-up window, and the main window it loads
 // after the start delay with the command line of the start.
-class StartUp {
+class StartUp
+{
 public:
     explicit StartUp(const Form1::Services &services);
     ~StartUp();

@@ -5,13 +5,15 @@
 #include "platform/Prompts.h"
 #include "speech/SpeechControl.h"
 
-#include <QApplication>
 #include <memory>
+#include <QApplication>
 
-namespace {
+namespace
+{
 
 // Stands in for the speech engine until it is wired in: no voices, nothing spoken.
-class NoSpeechControl : public SpeechControl {
+class NoSpeechControl : public SpeechControl
+{
 public:
     qint32 VoiceCount() override { return 0; }
     QString VoiceName(qint32) override { return {}; }

@@ -12,7 +12,8 @@
 #include <QScreen>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 int px(int twips)
 {
@@ -50,10 +51,11 @@ Form2::Form2(std::function<QWidget *()> loadMainWindow, QWidget *parent)
     Image2 = label("Image2", place(480, 360, 5250, 1500));
     Image2->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
     Label5 = label("Label5", place(120, 120, 2295, 255), QStringLiteral("Quenlow Software"));
-    Label4 = label("Label4", place(4440, 120, 2295, 255),
-                   QStringLiteral("© 2026 Quenlow Software"));
+    Label4 =
+        label("Label4", place(4440, 120, 2295, 255), QStringLiteral("© 2026 Quenlow Software"));
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label2 = label("Label2", place(3240, 1440, 2655, 255), QStringLiteral("Ihr Text hat eine Stimme."));
+    Label2 =
+        label("Label2", place(3240, 1440, 2655, 255), QStringLiteral("Ihr Text hat eine Stimme."));
     QFont bold = WindowFont();
     bold.setPointSizeF(9.75);
     bold.setBold(true);
@@ -102,7 +104,8 @@ void Form2::Form_Load()
                                      QStringLiteral("deutsch"));
     Label1->setText(GetLanguageString(QStringLiteral("loading")));
     Label3->setText(GetLanguageString(QStringLiteral("license_information")));
-    Label6->setText(QStringLiteral("Version %1.%2").arg(PARLORA_VERSION_MAJOR).arg(PARLORA_VERSION_MINOR));
+    Label6->setText(
+        QStringLiteral("Version %1.%2").arg(PARLORA_VERSION_MAJOR).arg(PARLORA_VERSION_MINOR));
     QCoreApplication::processEvents();
     Timer2->start(StartDelay(Settings::Read(QStringLiteral("data"), QStringLiteral("startdelay"),
                                             QString::number(kDefaultStartDelay))));

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QWidget>
 #include <functional>
+#include <QWidget>
 
 class QLabel;
 class QTimer;
 
 // The start-up window: logo, version and a small animation while the start delay runs,
 // then it loads and shows the main window once and closes itself.
-class Form2 : public QWidget {
+class Form2 : public QWidget
+{
     Q_OBJECT
 public:
     // `loadMainWindow` creates the main window and runs its load step.

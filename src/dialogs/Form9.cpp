@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace {
+namespace
+{
 
 const QString kKnowledgeBaseHost = QStringLiteral("kb.quenlow.example");
 
@@ -83,11 +84,10 @@ Form9::Form9(Launcher &launcher, QWidget *parent)
 
 QUrl Form9::InformationUrl(qint32 number, const QString &description)
 {
-    const QString url = QStringLiteral("https://") + kKnowledgeBaseHost +
-                        QStringLiteral("/error.php?n=") + QString::number(number) +
-                        QStringLiteral("&desc=") +
-                        QString::fromLatin1(QUrl::toPercentEncoding(description)) +
-                        QStringLiteral("&p=Parlora");
+    const QString url =
+        QStringLiteral("https://") + kKnowledgeBaseHost + QStringLiteral("/error.php?n=") +
+        QString::number(number) + QStringLiteral("&desc=") +
+        QString::fromLatin1(QUrl::toPercentEncoding(description)) + QStringLiteral("&p=Parlora");
     return QUrl(url, QUrl::StrictMode);
 }
 

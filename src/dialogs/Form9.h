@@ -9,7 +9,8 @@ class QPushButton;
 
 // The error report: what `CurrentError` holds, with Ignore, Information and Abort. Its texts
 // are fixed German ones, not from the language files.
-class Form9 : public QDialog {
+class Form9 : public QDialog
+{
     Q_OBJECT
 public:
     explicit Form9(Launcher &launcher, QWidget *parent = nullptr);

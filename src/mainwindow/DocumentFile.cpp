@@ -12,9 +12,11 @@
 
 #include <algorithm>
 
-namespace DocumentFile {
+namespace DocumentFile
+{
 
-namespace {
+namespace
+{
 const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
 const QByteArray kUtf16LeBom("\xFF\xFE", 2);
 const QByteArray kUtf16BeBom("\xFE\xFF", 2);
@@ -44,7 +46,8 @@ QByteArray encode(const QString &text)
     return kUtf8Bom + text.toUtf8();
 }
 
-namespace {
+namespace
+{
 // Files move in pieces of this size: memory that is touched again costs far less than
 // memory touched for the first time, so neither side of a large file is held twice.
 constexpr qsizetype kPiece = 1 << 20;

@@ -7,7 +7,8 @@ class QTextDocument;
 
 // Document files: Windows-1252 when every character has a form there, otherwise UTF-8 with
 // a byte-order mark, so that no character is lost. Line breaks are CR LF.
-namespace DocumentFile {
+namespace DocumentFile
+{
 
 enum class ReadStatus { Ok, Missing, Failed };
 

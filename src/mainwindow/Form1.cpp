@@ -7,8 +7,8 @@
 #include "mainwindow/DocumentFile.h"
 #include "platform/ErrorRecord.h"
 #include "platform/Launcher.h"
-#include "platform/WindowFont.h"
 #include "platform/Prompts.h"
+#include "platform/WindowFont.h"
 #include "speech/SpeechControl.h"
 
 #include <QApplication>
@@ -28,7 +28,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-namespace {
+namespace
+{
 
 const QString kTitle = QStringLiteral("Parlora");
 
@@ -226,9 +227,9 @@ void Form1::createMenus()
     connect(mnuPause, &QAction::triggered, this, [this] { Pause(); });
 
     // Their commands are not here yet.
-    for (QAction *later : {mnuExport, mnuLanguageSettings, mnuProgramSettings, mnuSnipvox,
-                           mnuGetMoreTools, mnuHelp, mnuSearchForUpdates, mnuGetMoreVoices,
-                           mnuSubmitBugReport, mnuAbout})
+    for (QAction *later :
+         {mnuExport, mnuLanguageSettings, mnuProgramSettings, mnuSnipvox, mnuGetMoreTools, mnuHelp,
+          mnuSearchForUpdates, mnuGetMoreVoices, mnuSubmitBugReport, mnuAbout})
         later->setEnabled(false);
 }
 
@@ -247,9 +248,16 @@ void Form1::createToolbar()
         const char *text;
     };
     static const Button buttons[10] = {
-        {"new", "Neu"},     {"open", "Öffnen"}, {"save", "Speichern"}, {"", ""},
-        {"speak", "Sprechen"}, {"stop", "Stop"}, {"pause", "Pause"},    {"", ""},
-        {"", ""},           {"export", "Exportieren"},
+        {"new", "Neu"},
+        {"open", "Öffnen"},
+        {"save", "Speichern"},
+        {"", ""},
+        {"speak", "Sprechen"},
+        {"stop", "Stop"},
+        {"pause", "Pause"},
+        {"", ""},
+        {"", ""},
+        {"export", "Exportieren"},
     };
     for (int i = 0; i < 10; ++i) {
         QAction *a = nullptr;
@@ -263,9 +271,8 @@ void Form1::createToolbar()
         a->setObjectName(QStringLiteral("Toolbar1Button%1").arg(i + 1));
     }
     Toolbar1->actions().at(9)->setEnabled(false); // the export comes later
-    connect(Toolbar1, &QToolBar::actionTriggered, this, [this](QAction *a) {
-        Toolbar1_ButtonClick(int(Toolbar1->actions().indexOf(a)) + 1);
-    });
+    connect(Toolbar1, &QToolBar::actionTriggered, this,
+            [this](QAction *a) { Toolbar1_ButtonClick(int(Toolbar1->actions().indexOf(a)) + 1); });
 
     imgSide = named(new QLabel(Toolbar1), "imgSide");
     imgSide->setGeometry(place(7080, 0, 1695, 855));
@@ -395,8 +402,7 @@ bool Form1::LoadControlSettings()
     };
     // The filter goes first: the voice index counts within the filtered list.
     return restoreCheck(chkOnlyReadSelText) && restoreCheck(chkDoSelText) &&
-           restoreIndex(Combo1, &Form1::Combo1_Click) &&
-           restoreIndex(Combo2, &Form1::Combo2_Click);
+           restoreIndex(Combo1, &Form1::Combo1_Click) && restoreIndex(Combo2, &Form1::Combo2_Click);
 }
 
 void Form1::SaveControlSettings()

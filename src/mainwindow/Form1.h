@@ -1,8 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <QMainWindow>
 #include <QString>
-#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -24,7 +24,8 @@ class SpeechControl;
 
 // The document window. Its load step brings the program up; its commands are bound to the
 // menus, the toolbar and F4. Every control carries its name as objectName.
-class Form1 : public QMainWindow {
+class Form1 : public QMainWindow
+{
     Q_OBJECT
 public:
     struct Services {

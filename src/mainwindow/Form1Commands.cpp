@@ -10,7 +10,8 @@
 #include <QTextCursor>
 #include <QUrl>
 
-namespace {
+namespace
+{
 QString selectedText(const QPlainTextEdit &doc)
 {
     QString text = doc.textCursor().selectedText();

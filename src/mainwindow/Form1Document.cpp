@@ -11,7 +11,8 @@
 #include <QStatusBar>
 #include <QTextDocument>
 
-namespace {
+namespace
+{
 const QString kTitle = QStringLiteral("Parlora");
 const QString kModifiedTitle = QStringLiteral("Parlora*");
 } // namespace
@@ -60,8 +61,7 @@ bool Form1::confirmDiscard()
         return true;
     const auto answer = m_prompts.message(this, QMessageBox::Question, kTitle,
                                           GetLanguageString(QStringLiteral("NewFile_save")),
-                                          QMessageBox::Yes | QMessageBox::No |
-                                              QMessageBox::Cancel);
+                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes)
         return SaveFile(); // a cancelled or failed save keeps the document
     return answer == QMessageBox::No;

@@ -9,7 +9,8 @@
 #include <QMenu>
 #include <QToolBar>
 
-namespace {
+namespace
+{
 QString text(const char *key)
 {
     return GetLanguageString(QString::fromLatin1(key));
@@ -54,7 +55,7 @@ void Form1::SetLanguage()
         action->setText(text(key));
 
     const std::pair<int, const char *> buttonTexts[] = {
-        {1, "mnuNew"}, {2, "mnuOpen"}, {3, "mnuSave"},    {5, "mnuSpeak"},
+        {1, "mnuNew"},  {2, "mnuOpen"},  {3, "mnuSave"},    {5, "mnuSpeak"},
         {6, "mnuStop"}, {7, "mnuPause"}, {10, "mnuExport"},
     };
     const QList<QAction *> buttons = Toolbar1->actions();

@@ -29,8 +29,8 @@ void Form1::Combo1_Click()
     const int filter = Combo1->currentIndex();
     for (qint32 n = 1; n <= count; ++n) {
         const qint32 gender = filter == 0 ? 0 : Voice.VoiceGender(n);
-        const bool passes = filter == 0 || (filter == 1 && gender == 2) ||
-                            (filter == 2 && gender == 1);
+        const bool passes =
+            filter == 0 || (filter == 1 && gender == 2) || (filter == 2 && gender == 1);
         if (passes)
             Combo2->addItem(Voice.VoiceName(n));
     }
@@ -65,7 +65,7 @@ void Form1::Combo2_Click()
     Voice2.SelectVoice(voice);
 
     lblSex->setText(GetLanguageString(Voice.VoiceGender(voice) == 2 ? QStringLiteral("male")
-                                                                     : QStringLiteral("female")));
+                                                                    : QStringLiteral("female")));
     // Each slider takes the current voice's limits; speed reaches one above its maximum
     // and pitch one below its minimum.
     Slider1->setRange(Voice.MinSpeed(), Voice.MaxSpeed() + 1);

@@ -1,21 +1,22 @@
 // A normal start: Main opens the start-up window, which hands the command line to the
 // main window's load.
-#include "FakeSpeechControl.h"
-#include "RecordingErrorReporter.h"
-#include "RecordingLauncher.h"
-#include "ScriptedPrompts.h"
-#include "TestEnvironment.h"
 #include "app/Main.h"
 #include "app/SettingsStore.h"
 #include "app/StartUp.h"
 #include "dialogs/Form2.h"
+#include "FakeSpeechControl.h"
 #include "platform/ErrorRecord.h"
+#include "RecordingErrorReporter.h"
+#include "RecordingLauncher.h"
+#include "ScriptedPrompts.h"
+#include "TestEnvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestStartUp : public QObject {
+class TestStartUp : public QObject
+{
     Q_OBJECT
     TestEnvironment env;
     QTemporaryDir dir;
@@ -35,9 +36,11 @@ private Q_SLOTS:
         QFile f(file);
         if (f.open(QIODevice::WriteOnly))
             f.write("Lieber J\xFCrgen");
-        QTest::newRow("text to speak") << "*SPEAK*Guten Morgen" << "Guten Morgen";
+        QTest::newRow("text to speak") << "*SPEAK*Guten Morgen"
+                                       << "Guten Morgen";
         QTest::newRow("file with blanks") << file << "Lieber Jürgen";
-        QTest::newRow("nothing") << "" << "";
+        QTest::newRow("nothing") << ""
+                                 << "";
     }
     void commandLineReachesMainWindow()
     {
@@ -49,8 +52,10 @@ private Q_SLOTS:
         RecordingErrorReporter reporter;
         FakeSpeechControl voice;
         FakeSpeechControl voice2;
-        StartUp startUp(Form1::Services{prompts, launcher, reporter, voice, voice2, [] { return true; }});
-        const auto outcome = Main(commandLine, prompts, [&](const QString &line) { startUp.open(line); });
+        StartUp startUp(
+            Form1::Services{prompts, launcher, reporter, voice, voice2, [] { return true; }});
+        const auto outcome =
+            Main(commandLine, prompts, [&](const QString &line) { startUp.open(line); });
         QCOMPARE(outcome, StartOutcome::Running);
         QVERIFY(startUp.startWindow()->isVisible());
         QVERIFY(!startUp.mainWindow());

@@ -1,14 +1,15 @@
 // The start-up window: start delay, animation and the one hand-over.
-#include "TestEnvironment.h"
 #include "app/SettingsStore.h"
 #include "dialogs/Form2.h"
 #include "i18n/TextLookup.h"
+#include "TestEnvironment.h"
 
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
 
-class TestForm2 : public QObject {
+class TestForm2 : public QObject
+{
     Q_OBJECT
     TestEnvironment env;
 
@@ -152,7 +153,7 @@ private Q_SLOTS:
         form.Form_Load();
         QTRY_VERIFY(mainWindow.isVisible());
         QVERIFY(loadedAfter >= 250); // coarse timers may fire up to 5% early
-        QVERIFY(framesBefore != 0); // the animation ran while waiting
+        QVERIFY(framesBefore != 0);  // the animation ran while waiting
     }
 };
 

@@ -1,9 +1,9 @@
 // The error report: its texts, its three buttons, the system report tool, one instance.
-#include "RecordingLauncher.h"
-#include "TestEnvironment.h"
 #include "dialogs/ErrorReporter.h"
 #include "dialogs/Form9.h"
 #include "platform/ErrorRecord.h"
+#include "RecordingLauncher.h"
+#include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -12,7 +12,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-class TestForm9 : public QObject {
+class TestForm9 : public QObject
+{
     Q_OBJECT
     TestEnvironment env;
 

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "FakeSpeechControl.h"
+#include "mainwindow/Form1.h"
 #include "RecordingErrorReporter.h"
 #include "RecordingLauncher.h"
 #include "ScriptedPrompts.h"
-#include "mainwindow/Form1.h"
 
-#include <QTest>
 #include <memory>
+#include <QTest>
 
 // Form1 with the speaking commands counted instead of run.
-class SpyForm1 : public Form1 {
+class SpyForm1 : public Form1
+{
 public:
     using Form1::Form1;
     int speaks = 0;
@@ -33,8 +34,8 @@ struct Form1Harness {
 
     Form1Harness()
     {
-        form = std::make_unique<SpyForm1>(Form1::Services{
-            prompts, launcher, reporter, voice, voice2, [this] { return soundCard; }});
+        form = std::make_unique<SpyForm1>(Form1::Services{prompts, launcher, reporter, voice,
+                                                          voice2, [this] { return soundCard; }});
     }
 
     SpyForm1 &load(const QString &commandLine = {})

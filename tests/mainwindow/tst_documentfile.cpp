@@ -1,7 +1,7 @@
 // Document files: code page choice, byte-order marks, atomic saves, the character count.
-#include "TestEnvironment.h"
 #include "mainwindow/DocumentFile.h"
 #include "platform/CodePage.h"
+#include "TestEnvironment.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -11,7 +11,8 @@
 
 #include <unistd.h>
 
-namespace {
+namespace
+{
 QByteArray fixture(const char *name)
 {
     QFile f(QStringLiteral(PARLORA_TEST_DATA "/") + QLatin1String(name));
@@ -27,7 +28,8 @@ QByteArray contents(const QString &path)
 }
 } // namespace
 
-class TestDocumentFile : public QObject {
+class TestDocumentFile : public QObject
+{
     Q_OBJECT
     TestEnvironment env;
     QTemporaryDir dir;
@@ -38,14 +40,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
         const QString unicode = QStringLiteral("Привет, Grüße ☺\r\nZweite Zeile\r\n");
-        QTest::newRow("Windows-1252") << fixture("doc-cp1252.txt")
-                                      << QStringLiteral("Grüße aus Köln – 10 €\r\nZweite Zeile\r\n");
+        QTest::newRow("Windows-1252")
+            << fixture("doc-cp1252.txt")
+            << QStringLiteral("Grüße aus Köln – 10 €\r\nZweite Zeile\r\n");
         QTest::newRow("UTF-8 with mark") << fixture("doc-utf8-bom.txt") << unicode;
         QTest::newRow("UTF-16LE with mark") << fixture("doc-utf16le-bom.txt") << unicode;
         QTest::newRow("UTF-16BE with mark") << fixture("doc-utf16be-bom.txt") << unicode;
         // Without a mark the bytes are Windows-1252, whatever they look like.
-        QTest::newRow("UTF-8 without mark") << fixture("doc-utf8-nobom.txt")
-                                            << QStringLiteral("GrÃ¼ÃŸe\r\n");
+        QTest::newRow("UTF-8 without mark")
+            << fixture("doc-utf8-nobom.txt") << QStringLiteral("GrÃ¼ÃŸe\r\n");
         QTest::newRow("empty") << QByteArray() << QString();
     }
     void decodesByByteOrderMark()
@@ -63,13 +66,16 @@ private Q_SLOTS:
                                       << fixture("doc-cp1252.txt");
         QTest::newRow("Cyrillic") << QStringLiteral("Привет, Grüße ☺\r\nZweite Zeile\r\n")
                                   << fixture("doc-utf8-bom.txt");
-        QTest::newRow("one character outside") << QStringLiteral("€ ≠ $")
-                                               << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC \xE2\x89\xA0 $");
-        QTest::newRow("emoji") << QStringLiteral("a😀") << QByteArray("\xEF\xBB\xBF" "a\xF0\x9F\x98\x80");
+        QTest::newRow("one character outside")
+            << QStringLiteral("€ ≠ $") << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC \xE2\x89\xA0 $");
+        QTest::newRow("emoji") << QStringLiteral("a😀")
+                               << QByteArray("\xEF\xBB\xBF"
+                                             "a\xF0\x9F\x98\x80");
         QTest::newRow("empty") << QString() << QByteArray();
         // Large files move in pieces of 1 MiB; a pair must not be cut between two.
         const QString straddling = QString((1 << 20) - 1, u'a') + QStringLiteral("😀b");
-        QTest::newRow("pair across pieces") << straddling << QByteArray("\xEF\xBB\xBF") + straddling.toUtf8();
+        QTest::newRow("pair across pieces")
+            << straddling << QByteArray("\xEF\xBB\xBF") + straddling.toUtf8();
         QString large;
         for (int i = 0; i < 300000; ++i)
             large += QStringLiteral("Grüße €\r\n");
@@ -112,9 +118,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
         QTest::newRow("missing file, folder exists")
-            << dir.filePath(QStringLiteral("nothing-here.txt")) << int(DocumentFile::ReadStatus::Missing);
-        QTest::newRow("missing folder")
-            << dir.filePath(QStringLiteral("no-folder/file.txt")) << int(DocumentFile::ReadStatus::Failed);
+            << dir.filePath(QStringLiteral("nothing-here.txt"))
+            << int(DocumentFile::ReadStatus::Missing);
+        QTest::newRow("missing folder") << dir.filePath(QStringLiteral("no-folder/file.txt"))
+                                        << int(DocumentFile::ReadStatus::Failed);
         QTest::newRow("a folder") << dir.path() << int(DocumentFile::ReadStatus::Failed);
     }
     void readFailures()
@@ -170,8 +177,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("CR LF") << QStringLiteral("a\r\nb\r\n") << QStringLiteral("a\r\nb\r\n");
         QTest::newRow("LF becomes CR LF") << QStringLiteral("a\nb") << QStringLiteral("a\r\nb");
-        QTest::newRow("no-break space") << QStringLiteral("10\u00A0€") << QStringLiteral("10\u00A0€");
-        QTest::newRow("tab and NUL") << QStringLiteral("a\tb") + QChar(0) << QStringLiteral("a\tb") + QChar(0);
+        QTest::newRow("no-break space")
+            << QStringLiteral("10\u00A0€") << QStringLiteral("10\u00A0€");
+        QTest::newRow("tab and NUL")
+            << QStringLiteral("a\tb") + QChar(0) << QStringLiteral("a\tb") + QChar(0);
     }
     void documentTextKeepsEveryCharacter()
     {

@@ -1,9 +1,9 @@
 // Menus, shortcuts, the toolbar, F4 and the clipboard commands.
-#include "Form1Harness.h"
-#include "TestEnvironment.h"
 #include "app/SettingsStore.h"
+#include "Form1Harness.h"
 #include "i18n/TextLookup.h"
 #include "platform/ErrorRecord.h"
+#include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,7 +14,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 // Selects `length` characters from `start` of the document box.
 void select(QPlainTextEdit *doc, int start, int length)
 {
@@ -25,7 +26,8 @@ void select(QPlainTextEdit *doc, int start, int length)
 }
 } // namespace
 
-class TestForm1Commands : public QObject {
+class TestForm1Commands : public QObject
+{
     Q_OBJECT
     TestEnvironment env;
 
@@ -43,17 +45,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("entries"); // "-" for a separator
         QTest::newRow("file") << "mnuFile"
-                              << QStringList{"mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "-",
-                                             "mnuExport", "-", "mnuClose"};
-        QTest::newRow("edit") << "mnuEdit"
-                              << QStringList{"mnuCut", "mnuCopy", "mnuPaste", "mnuDelete", "-",
-                                             "mnuLanguageSettings", "mnuProgramSettings"};
+                              << QStringList{"mnuNew", "mnuOpen",   "mnuSave", "mnuSaveAs",
+                                             "-",      "mnuExport", "-",       "mnuClose"};
+        QTest::newRow("edit") << "mnuEdit" << QStringList{"mnuCut",
+                                                          "mnuCopy",
+                                                          "mnuPaste",
+                                                          "mnuDelete",
+                                                          "-",
+                                                          "mnuLanguageSettings",
+                                                          "mnuProgramSettings"};
         QTest::newRow("action") << "mnuAction" << QStringList{"mnuSpeak", "mnuStop", "mnuPause"};
         QTest::newRow("tools") << "mnuTools" << QStringList{"mnuSnipvox", "-", "mnuGetMoreTools"};
-        QTest::newRow("help") << "mnuAboutnHelp"
-                              << QStringList{"mnuHelp", "mnuSearchForUpdates", "-",
-                                             "mnuGetMoreVoices", "-", "mnuSubmitBugReport",
-                                             "mnuAbout"};
+        QTest::newRow("help") << "mnuAboutnHelp" << QStringList{"mnuHelp", "mnuSearchForUpdates",
+                                                                "-",       "mnuGetMoreVoices",
+                                                                "-",       "mnuSubmitBugReport",
+                                                                "mnuAbout"};
     }
     void menusHoldTheirEntries()
     {
@@ -72,9 +78,8 @@ private Q_SLOTS:
         Form1Harness h;
         h.load();
         for (const char *name : {"mnuExport", "mnuLanguageSettings", "mnuProgramSettings",
-                                 "mnuSnipvox", "mnuGetMoreTools", "mnuHelp",
-                                 "mnuSearchForUpdates", "mnuGetMoreVoices",
-                                 "mnuSubmitBugReport", "mnuAbout"})
+                                 "mnuSnipvox", "mnuGetMoreTools", "mnuHelp", "mnuSearchForUpdates",
+                                 "mnuGetMoreVoices", "mnuSubmitBugReport", "mnuAbout"})
             QVERIFY2(!h.child<QAction>(name)->isEnabled(), name);
         QVERIFY(!h.child<QToolBar>("Toolbar1")->actions().at(9)->isEnabled());
     }
@@ -225,10 +230,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("clipboardBefore");
         QTest::addColumn<QString>("document");
         QTest::addColumn<QString>("clipboardAfter");
-        QTest::newRow("cut") << "mnuCut" << "alt" << "Haus" << "Baum";
-        QTest::newRow("paste") << "mnuPaste" << "Maus\r\nFalle" << "Maus\r\nFalleHaus" << "Maus\r\nFalle";
-        QTest::newRow("paste, empty clipboard") << "mnuPaste" << "" << "Haus" << "";
-        QTest::newRow("delete") << "mnuDelete" << "alt" << "Haus" << "alt";
+        QTest::newRow("cut") << "mnuCut"
+                             << "alt"
+                             << "Haus"
+                             << "Baum";
+        QTest::newRow("paste") << "mnuPaste"
+                               << "Maus\r\nFalle"
+                               << "Maus\r\nFalleHaus"
+                               << "Maus\r\nFalle";
+        QTest::newRow("paste, empty clipboard") << "mnuPaste"
+                                                << ""
+                                                << "Haus"
+                                                << "";
+        QTest::newRow("delete") << "mnuDelete"
+                                << "alt"
+                                << "Haus"
+                                << "alt";
     }
     void cutPasteDelete()
     {

@@ -1,8 +1,8 @@
 // New, Open, Save, Save As, the modified marker and the character count.
 #include "Form1Harness.h"
-#include "TestEnvironment.h"
 #include "i18n/TextLookup.h"
 #include "platform/ErrorRecord.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
-namespace {
+namespace
+{
 const QString kClean = QStringLiteral("Parlora");
 const QString kModified = QStringLiteral("Parlora*");
 const QString kFilter = QStringLiteral("Textdateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*");
@@ -29,7 +30,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 } // namespace
 
-class TestForm1Document : public QObject {
+class TestForm1Document : public QObject
+{
     Q_OBJECT
     TestEnvironment env;
     QTemporaryDir dir;
@@ -100,11 +102,16 @@ private Q_SLOTS:
         const QString none = QStringLiteral("-");
         for (const char *command : {"new", "open", "close", "exit"}) {
             const QByteArray c(command);
-            QTest::newRow(c + ", No") << QString::fromLatin1(command) << int(QMessageBox::No) << none << true;
-            QTest::newRow(c + ", Cancel") << QString::fromLatin1(command) << int(QMessageBox::Cancel) << none << false;
-            QTest::newRow(c + ", Yes and saved") << QString::fromLatin1(command) << int(QMessageBox::Yes) << "gesichert.txt" << true;
-            QTest::newRow(c + ", Yes, save cancelled") << QString::fromLatin1(command) << int(QMessageBox::Yes) << "" << false;
-            QTest::newRow(c + ", Yes, save failed") << QString::fromLatin1(command) << int(QMessageBox::Yes) << "fehlt/x.txt" << false;
+            QTest::newRow(c + ", No")
+                << QString::fromLatin1(command) << int(QMessageBox::No) << none << true;
+            QTest::newRow(c + ", Cancel")
+                << QString::fromLatin1(command) << int(QMessageBox::Cancel) << none << false;
+            QTest::newRow(c + ", Yes and saved")
+                << QString::fromLatin1(command) << int(QMessageBox::Yes) << "gesichert.txt" << true;
+            QTest::newRow(c + ", Yes, save cancelled")
+                << QString::fromLatin1(command) << int(QMessageBox::Yes) << "" << false;
+            QTest::newRow(c + ", Yes, save failed")
+                << QString::fromLatin1(command) << int(QMessageBox::Yes) << "fehlt/x.txt" << false;
         }
     }
     void askBeforeDroppingText()
@@ -147,8 +154,7 @@ private Q_SLOTS:
         QCOMPARE(asked.first().text, GetLanguageString(QStringLiteral("NewFile_save")));
         QCOMPARE(asked.first().icon, QMessageBox::Question);
         QCOMPARE(asked.first().title, kClean);
-        QCOMPARE(asked.first().buttons,
-                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(asked.first().buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (saveAs.startsWith(u"fehlt"))
             QCOMPARE(asked.last().text.section(u'\n', 0, 0),
                      GetLanguageString(QStringLiteral("SaveFile_failed")));
@@ -287,9 +293,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty") << QString() << QByteArray();
         QTest::newRow("Windows-1252 with line breaks") << QStringLiteral("Grüße\r\n€")
-                                                       << QByteArray("Gr\xFC\xDF" "e\r\n\x80");
-        QTest::newRow("outside Windows-1252") << QStringLiteral("Ελληνικά")
-                                              << QByteArray("\xEF\xBB\xBF") + QStringLiteral("Ελληνικά").toUtf8();
+                                                       << QByteArray("Gr\xFC\xDF"
+                                                                     "e\r\n\x80");
+        QTest::newRow("outside Windows-1252")
+            << QStringLiteral("Ελληνικά")
+            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("Ελληνικά").toUtf8();
     }
     void savedBytes()
     {

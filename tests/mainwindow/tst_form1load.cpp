@@ -1,9 +1,9 @@
 // The main window's controls, load steps, command line and closing.
-#include "Form1Harness.h"
-#include "TestEnvironment.h"
 #include "app/SettingsStore.h"
+#include "Form1Harness.h"
 #include "i18n/TextLookup.h"
 #include "platform/ErrorRecord.h"
+#include "TestEnvironment.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +19,8 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 
-namespace {
+namespace
+{
 QRect twips(int left, int top, int width, int height)
 {
     const auto px = [](int t) { return (t + 7) / 15; };
@@ -32,7 +33,8 @@ QString controls(const char *key)
 }
 } // namespace
 
-class TestForm1Load : public QObject {
+class TestForm1Load : public QObject
+{
     Q_OBJECT
     TestEnvironment env;
     QTemporaryDir dir;
@@ -138,11 +140,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("voice");
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QString>("current");
-        QTest::newRow("male, second") << "1" << "0" << "1" << "1"
-                                      << QStringList{"Bernd", "David"} << "David";
-        QTest::newRow("female, first") << "0" << "1" << "2" << "0"
-                                       << QStringList{"Anna", "Clara"} << "Anna";
-        QTest::newRow("no filter chosen") << "0" << "0" << "-1" << "-1" << QStringList{} << "";
+        QTest::newRow("male, second") << "1"
+                                      << "0"
+                                      << "1"
+                                      << "1" << QStringList{"Bernd", "David"} << "David";
+        QTest::newRow("female, first") << "0"
+                                       << "1"
+                                       << "2"
+                                       << "0" << QStringList{"Anna", "Clara"} << "Anna";
+        QTest::newRow("no filter chosen") << "0"
+                                          << "0"
+                                          << "-1"
+                                          << "-1" << QStringList{} << "";
     }
     void restoresControlStates()
     {
@@ -168,8 +177,8 @@ private Q_SLOTS:
         QCOMPARE(names, listed);
         QCOMPARE(voices->currentText(), current);
         if (!current.isEmpty())
-            QCOMPARE(h.voice2.calls().last(), QStringLiteral("SelectVoice(%1)").arg(
-                                                  h.form->GetVoiceIndex(current)));
+            QCOMPARE(h.voice2.calls().last(),
+                     QStringLiteral("SelectVoice(%1)").arg(h.form->GetVoiceIndex(current)));
     }
 
     void badControlStateIsReportedAndEndsTheRestore_data()
@@ -178,12 +187,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("number");
         QTest::addColumn<bool>("voiceRestored");
-        QTest::newRow("check box not a number") << "chkOnlyReadSelText" << "ja" << 13 << false;
-        QTest::newRow("check box out of range") << "chkDoSelText" << "7" << 380 << false;
-        QTest::newRow("filter index out of range") << "Combo1" << "3" << 380 << false;
-        QTest::newRow("voice index out of range") << "Combo2" << "9" << 380 << false;
-        QTest::newRow("overflow") << "Combo2" << "70000" << 6 << false;
-        QTest::newRow("blanks around a number") << "Combo2" << " 1 " << 0 << true;
+        QTest::newRow("check box not a number") << "chkOnlyReadSelText"
+                                                << "ja" << 13 << false;
+        QTest::newRow("check box out of range") << "chkDoSelText"
+                                                << "7" << 380 << false;
+        QTest::newRow("filter index out of range") << "Combo1"
+                                                   << "3" << 380 << false;
+        QTest::newRow("voice index out of range") << "Combo2"
+                                                  << "9" << 380 << false;
+        QTest::newRow("overflow") << "Combo2"
+                                  << "70000" << 6 << false;
+        QTest::newRow("blanks around a number") << "Combo2"
+                                                << " 1 " << 0 << true;
     }
     void badControlStateIsReportedAndEndsTheRestore()
     {
@@ -245,7 +260,8 @@ private Q_SLOTS:
         h.load();
         QCOMPARE(h.reporter.shown.size(), 1);
         QCOMPARE(h.reporter.shown.at(0).Number, 0);
-        QCOMPARE(h.reporter.shown.at(0).Description, QStringLiteral("Keine Soundkarte installiert."));
+        QCOMPARE(h.reporter.shown.at(0).Description,
+                 QStringLiteral("Keine Soundkarte installiert."));
         QVERIFY(!visibleDuringReport);
     }
 
@@ -272,10 +288,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("commandLine");
         QTest::addColumn<QString>("document");
         QTest::addColumn<int>("speaks");
-        QTest::newRow("text only") << "*SPEAK*Hallo Welt" << "Hallo Welt" << 0;
-        QTest::newRow("text and go") << "*SPEAK*Hallo*GO*" << "Hallo" << 1;
-        QTest::newRow("markers anywhere") << "*GO*eins *SPEAK*zwei*SPEAK*" << "eins zwei" << 1;
-        QTest::newRow("quotes stay") << "*SPEAK*\"Zitat\"" << "\"Zitat\"" << 0;
+        QTest::newRow("text only") << "*SPEAK*Hallo Welt"
+                                   << "Hallo Welt" << 0;
+        QTest::newRow("text and go") << "*SPEAK*Hallo*GO*"
+                                     << "Hallo" << 1;
+        QTest::newRow("markers anywhere") << "*GO*eins *SPEAK*zwei*SPEAK*"
+                                          << "eins zwei" << 1;
+        QTest::newRow("quotes stay") << "*SPEAK*\"Zitat\""
+                                     << "\"Zitat\"" << 0;
     }
     void commandLineSpeaks()
     {
@@ -321,7 +341,8 @@ private Q_SLOTS:
         QCOMPARE(h.prompts.asked().size(), 0);
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        QVERIFY(saved.readAll().startsWith("!Gr\xFC\xDF" "e"));
+        QVERIFY(saved.readAll().startsWith("!Gr\xFC\xDF"
+                                           "e"));
     }
 
     void commandLineNamesMissingFile()

@@ -1,9 +1,9 @@
 // The main window's texts in the current language, and a change of language.
-#include "Form1Harness.h"
-#include "TestEnvironment.h"
 #include "app/SettingsStore.h"
+#include "Form1Harness.h"
 #include "i18n/TextLookup.h"
 #include "platform/ErrorRecord.h"
+#include "TestEnvironment.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +12,8 @@
 #include <QMenu>
 #include <QToolBar>
 
-namespace {
+namespace
+{
 QStringList entries(const QComboBox *list)
 {
     QStringList texts;
@@ -22,7 +23,8 @@ QStringList entries(const QComboBox *list)
 }
 } // namespace
 
-class TestForm1Texts : public QObject {
+class TestForm1Texts : public QObject
+{
     Q_OBJECT
     TestEnvironment env;
 
@@ -41,14 +43,14 @@ private Q_SLOTS:
                                                    // Frame2, Label1, chkDoSelText
         QTest::addColumn<QStringList>("filters");
         QTest::newRow("deutsch") << "deutsch"
-                                 << QStringList{"&Datei", "&Sprache...", "Ö&ffnen...",
-                                                "Eigenschaften", "Geschwindigkeit:",
-                                                "Gesprochenes Wort markieren"}
+                                 << QStringList{"&Datei",           "&Sprache...",
+                                                "Ö&ffnen...",       "Eigenschaften",
+                                                "Geschwindigkeit:", "Gesprochenes Wort markieren"}
                                  << QStringList{"Alle Stimmen", "Männliche Stimmen",
                                                 "Weibliche Stimmen"};
-        QTest::newRow("english") << "english"
-                                 << QStringList{"&File", "&Language...", "&Open...",
-                                                "Properties", "Speed:", "Mark the spoken word"}
+        QTest::newRow("english") << "english" << QStringList{"&File",    "&Language...",
+                                                             "&Open...", "Properties",
+                                                             "Speed:",   "Mark the spoken word"}
                                  << QStringList{"All voices", "Male voices", "Female voices"};
     }
     void textsOfTheLanguage()

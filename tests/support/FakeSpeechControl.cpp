@@ -120,13 +120,13 @@ bool FakeSpeechControl::SelectVoice(qint32 voice)
     return enter(QStringLiteral("SelectVoice"), QString::number(voice));
 }
 
-#define FAKE_GETTER(Name, field)                                                                \
-    qint32 FakeSpeechControl::Name()                                                           \
-    {                                                                                          \
-        if (!enter(QStringLiteral(#Name)))                                                     \
-            return 0;                                                                          \
-        const Voice *v = current();                                                            \
-        return v ? v->field : 0;                                                               \
+#define FAKE_GETTER(Name, field)                                                                   \
+    qint32 FakeSpeechControl::Name()                                                               \
+    {                                                                                              \
+        if (!enter(QStringLiteral(#Name)))                                                         \
+            return 0;                                                                              \
+        const Voice *v = current();                                                                \
+        return v ? v->field : 0;                                                                   \
     }
 FAKE_GETTER(Speed, speed)
 FAKE_GETTER(MinSpeed, minSpeed)
@@ -139,14 +139,14 @@ FAKE_GETTER(MinVolume, minVolume)
 FAKE_GETTER(MaxVolume, maxVolume)
 #undef FAKE_GETTER
 
-#define FAKE_SETTER(Name, field, low, high)                                                     \
-    bool FakeSpeechControl::Name(qint32 value)                                                 \
-    {                                                                                          \
-        if (!enter(QStringLiteral(#Name), QString::number(value)))                             \
-            return false;                                                                      \
-        if (Voice *v = current())                                                              \
-            v->field = std::clamp(value, v->low, v->high);                                     \
-        return true;                                                                           \
+#define FAKE_SETTER(Name, field, low, high)                                                        \
+    bool FakeSpeechControl::Name(qint32 value)                                                     \
+    {                                                                                              \
+        if (!enter(QStringLiteral(#Name), QString::number(value)))                                 \
+            return false;                                                                          \
+        if (Voice *v = current())                                                                  \
+            v->field = std::clamp(value, v->low, v->high);                                         \
+        return true;                                                                               \
     }
 FAKE_SETTER(SetSpeed, speed, minSpeed, maxSpeed)
 FAKE_SETTER(SetPitch, pitch, minPitch, maxPitch)

@@ -10,7 +10,8 @@
 // A scripted SpeechControl: a list of voices with their limits, every call recorded in
 // order ("SetSpeed(120)", "Speak(Hallo)", "VoiceCount()"), word positions emitted on request,
 // Busy settable, and any operation made to fail by its name.
-class FakeSpeechControl : public SpeechControl {
+class FakeSpeechControl : public SpeechControl
+{
     Q_OBJECT
 public:
     struct Voice {

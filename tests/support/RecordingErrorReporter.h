@@ -3,11 +3,12 @@
 #include "dialogs/ErrorReporter.h"
 #include "platform/ErrorRecord.h"
 
-#include <QList>
 #include <functional>
+#include <QList>
 
 // Records the error each report was shown for and returns at once, as Ignore would.
-class RecordingErrorReporter : public ErrorReporter {
+class RecordingErrorReporter : public ErrorReporter
+{
 public:
     QList<ErrorRecord> shown;
     // Runs while the report is "open", e.g. to look at the window behind it.

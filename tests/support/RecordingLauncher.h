@@ -7,7 +7,8 @@
 #include <QUrl>
 
 // Records what would have been started, opened or ended, and does none of it.
-class RecordingLauncher : public Launcher {
+class RecordingLauncher : public Launcher
+{
 public:
     struct Start {
         QString program;

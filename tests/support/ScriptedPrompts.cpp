@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-namespace {
+namespace
+{
 const char *kindName(ScriptedPrompts::Kind kind)
 {
     switch (kind) {
@@ -71,8 +72,7 @@ QMessageBox::StandardButton ScriptedPrompts::message(QWidget *, QMessageBox::Ico
     return answer.button;
 }
 
-QString ScriptedPrompts::openFileName(QWidget *, const QString &filter,
-                                      const QString &initialPath)
+QString ScriptedPrompts::openFileName(QWidget *, const QString &filter, const QString &initialPath)
 {
     Answer answer;
     if (!next(Kind::Open, {Kind::Open, QMessageBox::NoIcon, {}, {}, {}, filter, initialPath},
@@ -81,8 +81,7 @@ QString ScriptedPrompts::openFileName(QWidget *, const QString &filter,
     return answer.path;
 }
 
-QString ScriptedPrompts::saveFileName(QWidget *, const QString &filter,
-                                      const QString &initialPath)
+QString ScriptedPrompts::saveFileName(QWidget *, const QString &filter, const QString &initialPath)
 {
     Answer answer;
     if (!next(Kind::Save, {Kind::Save, QMessageBox::NoIcon, {}, {}, {}, filter, initialPath},

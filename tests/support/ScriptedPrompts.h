@@ -8,7 +8,8 @@
 // Answers message boxes and file dialogs from a script, in order, and records every
 // question. A question the script did not expect, or of another kind than the next answer,
 // fails the running test and is answered with Cancel or the empty path.
-class ScriptedPrompts : public Prompts {
+class ScriptedPrompts : public Prompts
+{
 public:
     enum class Kind { Message, Open, Save };
 
