@@ -115,6 +115,20 @@ private Q_SLOTS:
         QCOMPARE(CurrentLanguage, QStringLiteral("english"));
         QCOMPARE(h.form->mnuFile->title(), QStringLiteral("&File"));
         QVERIFY(h.reporter.shown.isEmpty());
+        // The file filter is made before the language is read again, and then kept.
+        h.prompts.answerOpen(QString());
+        h.form->OpenFile();
+        QCOMPARE(h.prompts.asked().at(0).filter,
+                 QStringLiteral("Textdateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*"));
+    }
+
+    void lastErrorOfTheLoadIsReported()
+    {
+        Settings::Write("controls", "chkDoSelText", "x");
+        Form1Harness h;
+        h.load(dir.filePath(QStringLiteral("fehlt/brief.txt")));
+        QCOMPARE(h.reporter.shown.size(), 1);
+        QCOMPARE(h.reporter.shown.at(0).Number, 76);
     }
 
     void emptyStoreSelectsFirstFilterAndVoice()
@@ -253,11 +267,23 @@ private Q_SLOTS:
         QFETCH(bool, badState);
         if (badState)
             Settings::Write("controls", "Combo1", "x");
+        const QString file = dir.filePath(QStringLiteral("vorher.txt"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Text");
+        f.close();
         Form1Harness h;
         h.soundCard = false;
         bool visibleDuringReport = true;
-        h.reporter.whileShown = [&] { visibleDuringReport = h.form->isVisible(); };
-        h.load();
+        QString documentDuringReport = QStringLiteral("<not shown>");
+        h.reporter.whileShown = [&] {
+            visibleDuringReport = h.form->isVisible();
+            documentDuringReport = h.form->documentText();
+        };
+        h.load(file);
+        // The report comes before the command line's file is read.
+        QVERIFY(documentDuringReport.isEmpty());
+        QCOMPARE(h.form->documentText(), QStringLiteral("Text"));
         QCOMPARE(h.reporter.shown.size(), 1);
         QCOMPARE(h.reporter.shown.at(0).Number, 0);
         QCOMPARE(h.reporter.shown.at(0).Description,
