@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -111,6 +112,8 @@ private:
     QString m_documentFileName;
     QString m_fileFilter; // set once at load: a later language change keeps it
     bool m_centred = false;
+    const QEvent *m_lastF4 = nullptr; // only compared, never used
+    QPointer<QWidget> m_lastF4Receiver;
 
 public:
     // Controls, named as their objectNames.

@@ -87,13 +87,18 @@ void Form1::Form_KeyDown(int key, Qt::KeyboardModifiers)
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window sees F4 before the focused control does.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget *>(watched)->window() == this) {
+    // The window sees F4 before the focused control does, which then handles it as usual.
+    // A key the control leaves alone travels on to its parents: that is the same press.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_F4) {
-            Form_KeyDown(key->key(), key->modifiers());
-            return true;
+        if (key->key() == Qt::Key_F4 && widget->window() == this) {
+            const bool travelling =
+                event == m_lastF4 && m_lastF4Receiver && widget->isAncestorOf(m_lastF4Receiver);
+            m_lastF4 = event;
+            m_lastF4Receiver = widget;
+            if (!travelling)
+                Form_KeyDown(key->key(), key->modifiers());
         }
     }
     return QMainWindow::eventFilter(watched, event);
