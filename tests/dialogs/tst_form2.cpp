@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -141,19 +142,20 @@ private Q_SLOTS:
         QWidget mainWindow;
         QElapsedTimer clock;
         qint64 loadedAfter = -1;
-        int framesBefore = 0;
-        Form2 *self = nullptr;
+        qsizetype ticksBefore = 0;
+        QSignalSpy *ticks = nullptr;
         Form2 form([&]() -> QWidget * {
             loadedAfter = clock.elapsed();
-            framesBefore = self->AnimationFrame;
+            ticksBefore = ticks->count();
             return &mainWindow;
         });
-        self = &form;
+        QSignalSpy animation(form.Timer1, &QTimer::timeout);
+        ticks = &animation;
         clock.start();
         form.Form_Load();
         QTRY_VERIFY(mainWindow.isVisible());
         QVERIFY(loadedAfter >= 250); // coarse timers may fire up to 5% early
-        QVERIFY(framesBefore != 0);  // the animation ran while waiting
+        QVERIFY(ticksBefore >= 1);   // the animation ran while waiting
     }
 };
 
