@@ -1,5 +1,6 @@
 #include "dialogs/Form9.h"
 
+#include "app/ProgramFolder.h"
 #include "dialogs/ErrorReporter.h"
 #include "platform/ErrorRecord.h"
 #include "platform/Launcher.h"
@@ -79,7 +80,8 @@ Form9::Form9(Launcher &launcher, QWidget *parent)
 
     // Loading: the system report tool. A missing one goes unnoticed, and the error being
     // reported stays as it is.
-    m_launcher.startDetached(QStringLiteral("sysinfo"), {QStringLiteral("-s")});
+    // Named with its folder: a tool of the same name elsewhere on PATH is not ours.
+    m_launcher.startDetached(ProgramFolder() + QStringLiteral("/sysinfo"), {QStringLiteral("-s")});
 }
 
 QUrl Form9::InformationUrl(qint32 number, const QString &description)

@@ -49,7 +49,7 @@ private Q_SLOTS:
         launcher.startSucceeds = false; // a missing tool goes unnoticed
         Form9 form(launcher);
         QCOMPARE(launcher.starts.size(), 1);
-        QCOMPARE(launcher.starts.at(0).program, QStringLiteral("sysinfo"));
+        QCOMPARE(launcher.starts.at(0).program, env.programFolder() + QStringLiteral("/sysinfo"));
         QCOMPARE(launcher.starts.at(0).arguments, QStringList{QStringLiteral("-s")});
         QCOMPARE(CurrentError.Number, 7);
         QCOMPARE(CurrentError.Description, QStringLiteral("Out of memory"));
@@ -64,6 +64,17 @@ private Q_SLOTS:
         QVERIFY(!form.isVisible());
         QVERIFY(!form.discarded());
         QVERIFY(launcher.urls.isEmpty());
+        QVERIFY(launcher.exits.isEmpty());
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        RecordingLauncher launcher;
+        Form9 form(launcher);
+        form.show();
+        button(form, "Command2")->setFocus();
+        QTest::keyClick(button(form, "Command2"), Qt::Key_Return);
+        QCOMPARE(launcher.urls.size(), 1);
         QVERIFY(launcher.exits.isEmpty());
     }
 
