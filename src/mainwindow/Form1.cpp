@@ -280,37 +280,30 @@ void Form1::createToolbar()
 
 void Form1::Form_Load(const QString &commandLine)
 {
+    // Each step that fails records its error and the next one runs; the report at the end
+    // shows the last one of this load.
     CurrentError.clear();
 
-    // 1
+    // Other programs find the program folder here.
     Settings::Write(QStringLiteral("data"), QStringLiteral("path"), ProgramFolder());
-    // 2: built once; a later language change keeps these texts until the next start.
+    // The file dialog's filter, built once: a later language change keeps it until the next start.
     m_fileFilter = GetLanguageString(QStringLiteral("textfiles")) +
                    QStringLiteral(" (*.txt)|*.txt|") +
                    GetLanguageString(QStringLiteral("allfiles")) + QStringLiteral(" (*.*)|*.*");
-    // 3
     CurrentLanguage = Settings::Read(QStringLiteral("data"), QStringLiteral("language"),
                                      QStringLiteral("deutsch"));
-    // 4
     SetLanguage();
-    // 5
     SetListIndexes();
-    // 6
-    DeleteAllWaveFiles();
-    // 7
+    DeleteAllWaveFiles(); // left over from a run that ended by Exit
     arrangeSplitter();
-    // 8
-    LoadControlSettings();
-    // 9
+    LoadControlSettings(); // after SetListIndexes: the saved states win
     LoadSideIcon();
-    // 10
     SetSecondVoiceControlFilename();
-    // 11
     if (!m_soundCardPresent || !m_soundCardPresent()) {
         CurrentError.set(0, QStringLiteral("Keine Soundkarte installiert."));
         m_errorReporter.showError();
     }
-    // 12
+    // The command line: a text to speak, or a document to open.
     if (commandLine.contains(QStringLiteral("*SPEAK*"))) {
         QString text = commandLine;
         text.remove(QStringLiteral("*SPEAK*"));
@@ -336,7 +329,6 @@ void Form1::Form_Load(const QString &commandLine)
             }
         }
     }
-    // 13
     if (CurrentError.Number != 0)
         m_errorReporter.showError();
 }
