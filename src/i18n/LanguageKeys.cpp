@@ -30,6 +30,7 @@ const QStringList &AllLanguageKeys()
         QStringLiteral("textfiles"), QStringLiteral("allfiles"),
         QStringLiteral("StatusBar_Opened"), QStringLiteral("NewFile_save"),
         QStringLiteral("StatusBar_CharCount"), QStringLiteral("SaveFile_failed"),
+        QStringLiteral("OpenFile_failed"),
         // voices and speaking
         QStringLiteral("male"), QStringLiteral("female"), QStringLiteral("StatusBar_pause"),
         // WAV export

@@ -1,0 +1,17 @@
+#include "app/StartUp.h"
+
+#include "dialogs/Form2.h"
+
+StartUp::StartUp(const Form1::Services &services) : m_services(services) {}
+
+StartUp::~StartUp() = default;
+
+void StartUp::open(const QString &commandLine)
+{
+    m_startWindow = std::make_unique<Form2>([this, commandLine]() -> QWidget * {
+        m_mainWindow = std::make_unique<Form1>(m_services);
+        m_mainWindow->Form_Load(commandLine);
+        return m_mainWindow.get();
+    });
+    m_startWindow->Form_Load();
+}

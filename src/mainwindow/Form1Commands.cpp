@@ -1,0 +1,110 @@
+#include "mainwindow/Form1.h"
+
+#include "app/ProgramFolder.h"
+#include "platform/Launcher.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QUrl>
+
+namespace
+{
+QString selectedText(const QPlainTextEdit &doc)
+{
+    QString text = doc.textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+void replaceSelection(QPlainTextEdit &doc, const QString &text)
+{
+    QTextCursor cursor = doc.textCursor();
+    cursor.insertText(text);
+    doc.setTextCursor(cursor);
+}
+} // namespace
+
+void Form1::mnuCopy_Click()
+{
+    QGuiApplication::clipboard()->setText(selectedText(*Doc));
+}
+
+void Form1::mnuCut_Click()
+{
+    mnuCopy_Click();
+    replaceSelection(*Doc, QString());
+}
+
+void Form1::mnuPaste_Click()
+{
+    replaceSelection(*Doc, QGuiApplication::clipboard()->text());
+}
+
+void Form1::mnuDelete_Click()
+{
+    replaceSelection(*Doc, QString());
+}
+
+void Form1::Toolbar1_ButtonClick(int index)
+{
+    switch (index) {
+    case 1:
+        NewFile();
+        break;
+    case 2:
+        OpenFile();
+        break;
+    case 3:
+        SaveFile();
+        break;
+    case 5:
+        GoSpeak();
+        break;
+    case 6:
+        StopSpeech();
+        break;
+    case 7:
+        Pause();
+        break;
+    case 10:
+        if (mnuExport->isEnabled())
+            mnuExport->trigger();
+        break;
+    default:
+        break; // separators
+    }
+}
+
+void Form1::Form_KeyDown(int key, Qt::KeyboardModifiers)
+{
+    // Whatever Shift, Ctrl or Alt: the program folder in the desktop's file manager.
+    if (key == Qt::Key_F4)
+        m_launcher.openUrl(QUrl::fromLocalFile(ProgramFolder()));
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window sees F4 before the focused control does, which then handles it as usual.
+    // A key the control leaves alone travels on to its parents: that is the same press.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F4 && widget->window() == this) {
+            const bool travelling =
+                event == m_lastF4 && m_lastF4Receiver && widget->isAncestorOf(m_lastF4Receiver);
+            m_lastF4 = event;
+            m_lastF4Receiver = widget;
+            if (!travelling)
+                Form_KeyDown(key->key(), key->modifiers());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Speaking comes with the voices.
+void Form1::GoSpeak() {}
+void Form1::StopSpeech() {}
+void Form1::Pause() {}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/Prompts.h"
+
+#include <QList>
+#include <QString>
+
+// Answers message boxes and file dialogs from a script, in order, and records every
+// question. A question the script did not expect, or of another kind than the next answer,
+// fails the running test and is answered with Cancel or the empty path.
+class ScriptedPrompts : public Prompts
+{
+public:
+    enum class Kind { Message, Open, Save };
+
+    struct Asked {
+        Kind kind;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString title;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+        QString filter;
+        QString initialPath;
+    };
+
+    ~ScriptedPrompts() override;
+
+    void answerMessage(QMessageBox::StandardButton button);
+    // The empty path stands for a cancelled dialog.
+    void answerOpen(const QString &path);
+    void answerSave(const QString &path);
+
+    QList<Asked> asked() const { return m_asked; }
+    QList<Asked> takeAsked();
+    int pending() const { return int(m_answers.size()); }
+
+    QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon,
+                                        const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons) override;
+    QString openFileName(QWidget *parent, const QString &filter,
+                         const QString &initialPath) override;
+    QString saveFileName(QWidget *parent, const QString &filter,
+                         const QString &initialPath) override;
+
+private:
+    struct Answer {
+        Kind kind;
+        QMessageBox::StandardButton button = QMessageBox::Cancel;
+        QString path;
+    };
+    // The next answer if it is of `kind`; otherwise fails the test.
+    bool next(Kind kind, const Asked &asked, Answer &answer);
+
+    QList<Answer> m_answers;
+    QList<Asked> m_asked;
+};
