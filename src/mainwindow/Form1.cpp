@@ -67,6 +67,7 @@ Form1::Form1(const Services &services, QWidget *parent)
     setFont(WindowFont());
     Voice.setObjectName(QStringLiteral("Voice"));
     Voice2.setObjectName(QStringLiteral("Voice2"));
+    connect(&Voice, &SpeechControl::WordPosition, this, &Form1::Voice_WordPosition);
 
     createControls();
     createMenus();

@@ -4,6 +4,9 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <vector>
+
+#include "speech/Pronunciation.h"
 
 class QAction;
 class QCheckBox;
@@ -85,6 +88,13 @@ public:
     virtual void GoSpeak();
     virtual void StopSpeech();
     virtual void Pause();
+    // The speaking pipeline: `text` holds the corrected text afterwards.
+    void SpeakText(QString &text);
+    void Voice_WordPosition(qint32 unused1, qint32 unused2, qint32 byteOffset);
+    // 1 while speech is paused by Pause, else 0.
+    qint32 IsPaused = 0;
+    // The number in the name of Voice2's current temporary WAV file.
+    qint32 TempWaveNumber = 0;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -99,6 +109,8 @@ private:
     // Asks before the document is replaced or dropped; false when the user kept it.
     bool confirmDiscard();
     void setStatusText(const QString &text);
+    void showCharacterCount();
+    void recordFailure(const SpeechControl &control);
     void markClean();
     void reportLoadError(qint32 number, const QString &description);
 
@@ -112,6 +124,14 @@ private:
     QString m_documentFileName;
     QString m_fileFilter; // set once at load: a later language change keeps it
     bool m_centred = false;
+
+    // What the last Speak handed to Voice, to find each spoken word in the document: the
+    // text as taken from the document (line breaks as CR LF), where it starts in the
+    // document, where its line breaks are, and the corrected text with its way back.
+    QString m_spokenSource;
+    int m_spokenStart = 0;
+    std::vector<qsizetype> m_spokenLineBreaks;
+    CorrectedText m_spoken;
     const QEvent *m_lastF4 = nullptr; // only compared, never used
     QPointer<QWidget> m_lastF4Receiver;
 

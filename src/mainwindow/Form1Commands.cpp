@@ -103,8 +103,3 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
-
-// Speaking comes with the voices.
-void Form1::GoSpeak() {}
-void Form1::StopSpeech() {}
-void Form1::Pause() {}

@@ -47,12 +47,17 @@ void Form1::setDocumentText(const QString &text)
 
 void Form1::Doc_Change()
 {
+    showCharacterCount();
+    setWindowTitle(kModifiedTitle);
+}
+
+void Form1::showCharacterCount()
+{
     // Counted from the document's own structure: a keystroke costs the same in any length.
     const qint64 count = DocumentFile::characterCount(*Doc->document());
     QString message = GetLanguageString(QStringLiteral("StatusBar_CharCount"));
     message.replace(QStringLiteral("%s"), QString::number(count));
     setStatusText(message);
-    setWindowTitle(kModifiedTitle);
 }
 
 bool Form1::confirmDiscard()

@@ -1,12 +1,20 @@
 #include "mainwindow/Form1.h"
 
+#include "export/TempWaveFiles.h"
 #include "i18n/TextLookup.h"
+#include "speech/LanguageNames.h"
 #include "speech/SpeechControl.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+
+void Form1::recordFailure(const SpeechControl &control)
+{
+    if (control.failed())
+        CurrentError = control.lastError();
+}
 
 void Form1::SetListIndexes()
 {
@@ -58,6 +66,8 @@ void Form1::Combo2_Click()
 {
     if (Combo2->currentIndex() < 0)
         return;
+    // Each step stands on its own: a failing one is skipped, the next one runs, and
+    // nothing is recorded.
     const QString name = Combo2->currentText();
     const qint32 voice = GetVoiceIndex(name);
     Voice.SetCurrentVoice(voice);
@@ -65,22 +75,52 @@ void Form1::Combo2_Click()
     Voice2.SelectVoice(voice);
 
     lblSex->setText(GetLanguageString(Voice.VoiceGender(voice) == 2 ? QStringLiteral("male")
-                                                                    : QStringLiteral("female")));
+                                                                     : QStringLiteral("female")));
+
     // Each slider takes the current voice's limits; speed reaches one above its maximum
-    // and pitch one below its minimum.
-    Slider1->setRange(Voice.MinSpeed(), Voice.MaxSpeed() + 1);
-    Slider1->setValue(Voice.Speed());
-    Slider2->setRange(Voice.MinVolume(), Voice.MaxVolume());
-    Slider2->setValue(Voice.Volume());
-    Slider3->setRange(Voice.MinPitch() - 1, Voice.MaxPitch());
-    Slider3->setValue(Voice.Pitch());
+    // and pitch one below its minimum. A slider whose values cannot be read stays as it is.
+    using Getter = qint32 (SpeechControl::*)();
+    const auto applyRange = [this](QSlider *slider, Getter min, Getter max, Getter value,
+                                   qint32 belowMin, qint32 aboveMax) {
+        qint32 read[3] = {};
+        const Getter getters[3] = {min, max, value};
+        for (int i = 0; i < 3; ++i) {
+            read[i] = (Voice.*getters[i])();
+            if (Voice.failed())
+                return;
+        }
+        slider->setRange(read[0] - belowMin, read[1] + aboveMax);
+        slider->setValue(read[2]);
+    };
+    applyRange(Slider1, &SpeechControl::MinSpeed, &SpeechControl::MaxSpeed, &SpeechControl::Speed,
+               0, 1);
+    applyRange(Slider2, &SpeechControl::MinVolume, &SpeechControl::MaxVolume,
+               &SpeechControl::Volume, 0, 0);
+    applyRange(Slider3, &SpeechControl::MinPitch, &SpeechControl::MaxPitch, &SpeechControl::Pitch,
+               1, 0);
 
     GetLanguage(name);
 }
 
-// The language names come with the language-name lists.
-void Form1::GetLanguage(const QString &) {}
+void Form1::GetLanguage(const QString &voiceName)
+{
+    const qint32 code = Voice.VoiceLanguage(GetVoiceIndex(voiceName));
+    if (Voice.failed())
+        return;
+    // A missing list, an unreadable record or a code without a record leaves the previous
+    // language on show; voice selection carries on.
+    ErrorRecord error;
+    if (const auto language = LookUpLanguageName(CurrentLanguage, code, error))
+        lblLanguage->setText(*language);
+}
 
-// Temporary WAV files: wired to the temporary-file module.
-void Form1::DeleteAllWaveFiles() {}
-void Form1::SetSecondVoiceControlFilename() {}
+void Form1::DeleteAllWaveFiles()
+{
+    ::DeleteAllWaveFiles();
+}
+
+void Form1::SetSecondVoiceControlFilename()
+{
+    // Errors of this step are ignored.
+    ::SetSecondVoiceControlFilename(Voice2, TempWaveNumber);
+}

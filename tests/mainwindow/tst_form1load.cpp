@@ -191,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(names, listed);
         QCOMPARE(voices->currentText(), current);
         if (!current.isEmpty())
-            QCOMPARE(h.voice2.calls().last(),
+            QCOMPARE(h.voice2.callsNamed(QStringLiteral("SelectVoice")).last(),
                      QStringLiteral("SelectVoice(%1)").arg(h.form->GetVoiceIndex(current)));
     }
 
