@@ -23,22 +23,22 @@ public:
 };
 
 // One main window with every dependency scripted or recorded.
-struct Form1Harness {
+template <typename Window> struct Form1HarnessOf {
     ScriptedPrompts prompts;
     RecordingLauncher launcher;
     RecordingErrorReporter reporter;
     FakeSpeechControl voice;
     FakeSpeechControl voice2;
     bool soundCard = true;
-    std::unique_ptr<SpyForm1> form;
+    std::unique_ptr<Window> form;
 
-    Form1Harness()
+    Form1HarnessOf()
     {
-        form = std::make_unique<SpyForm1>(Form1::Services{prompts, launcher, reporter, voice,
+        form = std::make_unique<Window>(Form1::Services{prompts, launcher, reporter, voice,
                                                           voice2, [this] { return soundCard; }});
     }
 
-    SpyForm1 &load(const QString &commandLine = {})
+    Window &load(const QString &commandLine = {})
     {
         form->Form_Load(commandLine);
         return *form;
@@ -46,9 +46,11 @@ struct Form1Harness {
 
     template <typename T> T *child(const char *name) const
     {
-        T *found = form->findChild<T *>(QLatin1String(name));
+        T *found = form->template findChild<T *>(QLatin1String(name));
         if (!found)
             qFatal("no child %s", name);
         return found;
     }
 };
+
+using Form1Harness = Form1HarnessOf<SpyForm1>;
