@@ -276,6 +276,7 @@ bool EspeakSpeechControl::Resume()
 bool EspeakSpeechControl::Stop()
 {
     clearError();
+    ++m_stops;
     m_engine->stop(*m_channel);
     m_paused = false;
     m_tick.stop();
@@ -303,6 +304,12 @@ qint64 EspeakSpeechControl::playedSamples() const
     const qint64 processed = m_sink->processedUSecs() * m_engine->sampleRate() / 1000000;
     // The sink's clock can run ahead of what it was given; never past that.
     return std::min(processed, state.consumed);
+}
+
+qint64 EspeakSpeechControl::bufferedSamples() const
+{
+    const auto state = m_engine->streamState(*m_channel);
+    return state.written - state.consumed;
 }
 
 bool EspeakSpeechControl::devicePlaybackPending()
@@ -334,6 +341,7 @@ bool EspeakSpeechControl::devicePlaybackPending()
 
 void EspeakSpeechControl::endDevicePlayback(const QString &failure)
 {
+    ++m_stops;
     m_engine->stop(*m_channel);
     m_paused = false;
     m_tick.stop();
@@ -363,8 +371,13 @@ void EspeakSpeechControl::onTick()
     // A word is raised once the sink has taken its first sample. The sink's clock lags its
     // reads by a few hundred milliseconds on some servers, so it is not used here.
     const auto state = m_engine->streamState(*m_channel);
-    for (const WordMark &mark : m_engine->takeMarks(*m_channel, state.consumed))
+    const quint64 stops = m_stops;
+    for (const WordMark &mark : m_engine->takeMarks(*m_channel, state.consumed)) {
+        m_lastWordSample = mark.sample;
         Q_EMIT WordPosition(0, 0, mark.offset * 2);
+        if (m_stops != stops || !m_sink)
+            return; // a receiver stopped the speech
+    }
     if (m_sink && m_sink->state() == QAudio::IdleState && state.written > state.consumed)
         Q_EMIT m_source->readyRead();
     if (!state.jobsLeft && !devicePlaybackPending())

@@ -78,6 +78,10 @@ public:
     void setConsumeObserver(std::function<void(qint64 bytes, qint64 consumedSamples)> observer);
     // Where playback stands in the device stream, in samples.
     qint64 playedSamples() const;
+    // Samples synthesized for the device and not yet taken by the sink.
+    qint64 bufferedSamples() const;
+    // The stream sample at which the word last raised begins.
+    qint64 lastWordSample() const { return m_lastWordSample; }
 
     // eSpeak NG's ranges; speed stays below the point where its speed-up breaks the word
     // positions.
@@ -113,6 +117,9 @@ private:
     QAudioSink *m_sink = nullptr;
     SpeechAudioSource *m_source = nullptr;
     QTimer m_tick;
+    qint64 m_lastWordSample = -1;
+    // Counts stops, so that words already taken are not raised after one.
+    quint64 m_stops = 0;
     // Stall guard: when playback was last seen to move.
     qint64 m_lastProcessed = -1;
     QElapsedTimer m_sinceProgress;
