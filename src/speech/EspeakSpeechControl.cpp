@@ -196,17 +196,17 @@ bool EspeakSpeechControl::ensureSink()
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     m_sink = new QAudioSink(device, format, this);
-    connect(m_sink, &QAudioSink::stateChanged, this, &EspeakSpeechControl::onSinkState);
     if (!m_source->isOpen())
         m_source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_sink->start(m_source);
     if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
         setError(kErrNoDevice, QStringLiteral("The sound device could not be opened."));
-        m_sink->disconnect(this);
         m_sink->deleteLater();
         m_sink = nullptr;
         return false;
     }
+    // Watched only once started, so that a failing start is handled here alone.
+    connect(m_sink, &QAudioSink::stateChanged, this, &EspeakSpeechControl::onSinkState);
     if (m_paused)
         m_sink->suspend();
     m_lastProcessed = -1;
