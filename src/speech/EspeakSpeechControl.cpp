@@ -65,9 +65,11 @@ EspeakSpeechControl::EspeakSpeechControl(std::shared_ptr<SpeechEngine> engine, Q
 EspeakSpeechControl::~EspeakSpeechControl()
 {
     m_engine->closeChannel(m_channel);
+    // The sink goes before its source.
     if (m_sink) {
         m_sink->disconnect(this);
         m_sink->stop();
+        delete m_sink;
     }
 }
 

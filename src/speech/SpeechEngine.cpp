@@ -142,9 +142,12 @@ std::shared_ptr<SpeechChannel> SpeechEngine::openChannel(std::function<void()> w
 
 void SpeechEngine::closeChannel(const std::shared_ptr<SpeechChannel> &channel)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        channel->wake = nullptr;
+    }
     stop(*channel);
     std::lock_guard lock(m_mutex);
-    channel->wake = nullptr;
     m_channels.erase(std::remove(m_channels.begin(), m_channels.end(), channel), m_channels.end());
 }
 
