@@ -19,15 +19,17 @@
 #include <cstdio>
 #include <random>
 
-namespace {
+namespace
+{
 
 QString proseText(qsizetype bytes)
 {
     static const char *const words[] = {
-        "the", "speech", "engine", "reads", "every", "line", "of", "this", "long", "document",
-        "aloud", "while", "people", "listen", "carefully", "and", "follow", "each", "word",
-        "on", "their", "screens", "today", "morning", "river", "mountain", "quietly", "bright",
-        "small", "garden", "window", "reason", "number", "seven", "twelve", "history", "music"};
+        "the",    "speech",   "engine",  "reads",   "every",  "line",    "of",        "this",
+        "long",   "document", "aloud",   "while",   "people", "listen",  "carefully", "and",
+        "follow", "each",     "word",    "on",      "their",  "screens", "today",     "morning",
+        "river",  "mountain", "quietly", "bright",  "small",  "garden",  "window",    "reason",
+        "number", "seven",    "twelve",  "history", "music"};
     std::mt19937 random(4711);
     QString text;
     text.reserve(bytes + 100);
@@ -40,7 +42,8 @@ QString proseText(qsizetype bytes)
             sentence += QLatin1String(words[random() % std::size(words)]);
         }
         sentence[0] = sentence[0].toUpper();
-        text += sentence + (random() % 5 == 0 ? QStringLiteral(", and then ") : QStringLiteral(". "));
+        text +=
+            sentence + (random() % 5 == 0 ? QStringLiteral(", and then ") : QStringLiteral(". "));
     }
     text.truncate(bytes);
     return text;
@@ -104,8 +107,9 @@ double cliFirstByte(const QString &textFile, const QByteArray &voice)
     QProcess p;
     QElapsedTimer clock;
     clock.start();
-    p.start(QStringLiteral("espeak-ng"), {QStringLiteral("--stdout"), QStringLiteral("-v"),
-                                          QString::fromLatin1(voice), QStringLiteral("-f"), textFile});
+    p.start(QStringLiteral("espeak-ng"),
+            {QStringLiteral("--stdout"), QStringLiteral("-v"), QString::fromLatin1(voice),
+             QStringLiteral("-f"), textFile});
     p.waitForReadyRead(30000);
     const double ms = clock.nsecsElapsed() / 1e6;
     p.kill();
@@ -127,11 +131,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (QMediaDevices::audioOutputs().isEmpty()) {
-        std::fprintf(stderr, "No sound server; start one (see scripts/test) and set PULSE_SERVER.\n");
+        std::fprintf(stderr,
+                     "No sound server; start one (see scripts/test) and set PULSE_SERVER.\n");
         return 1;
     }
     EspeakSpeechControl voice;
-    const QByteArray voiceName = voice.engine().voices()[size_t(voice.CurrentVoice() - 1)].espeakName;
+    const QByteArray voiceName =
+        voice.engine().voices()[size_t(voice.CurrentVoice() - 1)].espeakName;
     std::printf("voice %s, speed %d wpm, %d Hz\n", voiceName.constData(), voice.Speed(),
                 voice.engine().sampleRate());
 
@@ -151,8 +157,9 @@ int main(int argc, char **argv)
         }
         lat[s] = median(a);
         cli[s] = median(b);
-        std::printf("latency %-5s  control %7.2f ms   espeak-ng --stdout %7.2f ms   (median of 7)\n",
-                    s ? "1 MB" : "1 KB", lat[s], cli[s]);
+        std::printf(
+            "latency %-5s  control %7.2f ms   espeak-ng --stdout %7.2f ms   (median of 7)\n",
+            s ? "1 MB" : "1 KB", lat[s], cli[s]);
     }
 
     // 2. Rendering 50 KB to a WAV file.
@@ -169,16 +176,19 @@ int main(int argc, char **argv)
         ours.push_back(clock.nsecsElapsed() / 1e6);
         clock.restart();
         QProcess::execute(QStringLiteral("espeak-ng"),
-                          {QStringLiteral("-w"), dir.filePath(QStringLiteral("cli.wav")), QStringLiteral("-v"),
-                           QString::fromLatin1(voiceName), QStringLiteral("-s"), QString::number(voice.Speed()),
+                          {QStringLiteral("-w"), dir.filePath(QStringLiteral("cli.wav")),
+                           QStringLiteral("-v"), QString::fromLatin1(voiceName),
+                           QStringLiteral("-s"), QString::number(voice.Speed()),
                            QStringLiteral("-f"), file50});
         theirs.push_back(clock.nsecsElapsed() / 1e6);
     }
     const double renderOurs = median(ours), renderTheirs = median(theirs);
     const qint64 wavOurs = QFileInfo(dir.filePath(QStringLiteral("control.wav"))).size();
     const qint64 wavTheirs = QFileInfo(dir.filePath(QStringLiteral("cli.wav"))).size();
-    std::printf("render 50 KB  control %7.0f ms   espeak-ng -w %7.0f ms   ratio %.3f   (WAV %lld vs %lld bytes)\n",
-                renderOurs, renderTheirs, renderOurs / renderTheirs, (long long)wavOurs, (long long)wavTheirs);
+    std::printf("render 50 KB  control %7.0f ms   espeak-ng -w %7.0f ms   ratio %.3f   (WAV %lld "
+                "vs %lld bytes)\n",
+                renderOurs, renderTheirs, renderOurs / renderTheirs, (long long)wavOurs,
+                (long long)wavTheirs);
 
     // 3. Peak memory with a 5 MB text, 10 s each.
     QString text5;
@@ -212,10 +222,11 @@ int main(int argc, char **argv)
     const qint64 ahead = voice.bufferedSamples();
     voice.Stop();
     const qint64 deviceRss = peakRssKb();
-    std::printf("memory 5 MB   to file %6.1f MB (%.0f MB of WAV in 10 s)   to device %6.1f MB (%.1f s "
-                "buffered ahead)   at start %.1f MB (peak before %.1f MB)\n",
-                fileRss / 1024.0, rendered / 1048576.0, deviceRss / 1024.0,
-                double(ahead) / voice.engine().sampleRate(), baseline / 1024.0, before / 1024.0);
+    std::printf(
+        "memory 5 MB   to file %6.1f MB (%.0f MB of WAV in 10 s)   to device %6.1f MB (%.1f s "
+        "buffered ahead)   at start %.1f MB (peak before %.1f MB)\n",
+        fileRss / 1024.0, rendered / 1048576.0, deviceRss / 1024.0,
+        double(ahead) / voice.engine().sampleRate(), baseline / 1024.0, before / 1024.0);
 
     std::printf("RESULT latency_1KB_ms=%.2f cli_1KB_ms=%.2f latency_1MB_ms=%.2f cli_1MB_ms=%.2f "
                 "render50KB_ms=%.0f cli_render50KB_ms=%.0f render_ratio=%.3f peak_rss_file_MB=%.1f "

@@ -9,13 +9,14 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // Error numbers reported by the control.
-constexpr qint32 kErrInvalidVoice = 5;      // invalid procedure call or argument
-constexpr qint32 kErrNoEngine = 429;        // component cannot be created
+constexpr qint32 kErrInvalidVoice = 5; // invalid procedure call or argument
+constexpr qint32 kErrNoEngine = 429;   // component cannot be created
 constexpr qint32 kErrNoDevice = 1001;
-constexpr qint32 kErrFile = 75;             // path/file access error
+constexpr qint32 kErrFile = 75; // path/file access error
 constexpr qint32 kErrSpeech = 1002;
 
 // Playback that shows no progress for this long although it should is taken as lost.
@@ -218,7 +219,7 @@ bool EspeakSpeechControl::ensureSink()
 bool EspeakSpeechControl::Speak(const QString &text)
 {
     clearError();
-    if (!checkEngine())
+    if (!checkVoice(m_voice))
         return false;
     const VoiceInfo &voice = m_engine->voices()[size_t(m_voice - 1)];
     auto job = std::make_shared<SpeechJob>();
@@ -231,8 +232,8 @@ bool EspeakSpeechControl::Speak(const QString &text)
     if (!m_outputFile.isEmpty()) {
         job->writer = m_engine->pendingWriter(*m_channel, m_outputFile);
         if (!job->writer) {
-            auto writer = std::make_shared<WavWriter>(m_engine->sampleRate(),
-                                                      m_engine->wavSizeLimit());
+            auto writer =
+                std::make_shared<WavWriter>(m_engine->sampleRate(), m_engine->wavSizeLimit());
             if (!writer->open(m_outputFile)) {
                 setError(kErrFile, QStringLiteral("The file %1 could not be written: %2")
                                        .arg(m_outputFile, writer->errorString()));

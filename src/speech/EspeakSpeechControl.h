@@ -15,7 +15,8 @@
 class QAudioSink;
 
 // The sink's pull source: reads the channel's device stream.
-class SpeechAudioSource : public QIODevice {
+class SpeechAudioSource : public QIODevice
+{
     Q_OBJECT
 public:
     SpeechAudioSource(SpeechEngine *engine, SpeechChannel *channel, QObject *parent);
@@ -35,7 +36,8 @@ private:
 // The speech control over eSpeak NG. Each control keeps its own voice, speed, pitch, volume
 // and output file; speech runs on the shared engine's worker, sound goes through a QAudioSink
 // on the default output.
-class EspeakSpeechControl : public SpeechControl {
+class EspeakSpeechControl : public SpeechControl
+{
     Q_OBJECT
 public:
     explicit EspeakSpeechControl(QObject *parent = nullptr);

@@ -3,7 +3,8 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
-namespace LanguageCodes {
+namespace LanguageCodes
+{
 
 // Languages without a Windows language identifier report this "custom" code.
 constexpr qint32 NoLanguageId = 4096;

@@ -11,13 +11,16 @@
 #include <cstring>
 #include <future>
 
-namespace {
+namespace
+{
 
 // eSpeak NG keeps global state and may be initialised only once per process (terminating
 // and initialising again deadlocks): every engine shares that one start and takes turns.
 std::mutex g_libraryMutex;
 int g_librarySampleRate = 0;
 bool g_libraryTried = false;
+// The voice the library has loaded, shared by every engine in the process.
+QByteArray g_libraryVoice;
 
 constexpr int kUnityGain = 4096;
 
@@ -86,8 +89,8 @@ bool SpeechEngine::initialize()
     std::lock_guard lib(g_libraryMutex);
     if (!g_libraryTried) {
         g_libraryTried = true;
-        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 60, nullptr,
-                                           espeakINITIALIZE_DONT_EXIT);
+        const int rate =
+            espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 60, nullptr, espeakINITIALIZE_DONT_EXIT);
         g_librarySampleRate = rate > 0 ? rate : 0;
     }
     m_sampleRate = g_librarySampleRate;
@@ -324,8 +327,8 @@ void SpeechEngine::workerMain()
         synthesizePiece(*channel, job);
         lock.lock();
         channel->inWorker = false;
-        if (job->generation == channel->generation && !channel->jobs.empty()
-            && channel->jobs.front() == job && job->position >= job->text.size())
+        if (job->generation == channel->generation && !channel->jobs.empty() &&
+            channel->jobs.front() == job && job->position >= job->text.size())
             finishJobLocked(*channel, job);
         m_channelReleased.notify_all();
     }
@@ -352,13 +355,13 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
 
     bool failed = false;
     QString failure;
-    if (m_currentVoice != job->voice) {
+    if (g_libraryVoice != job->voice) {
         if (espeak_SetVoiceByName(job->voice.constData()) != EE_OK) {
             failed = true;
             failure = QStringLiteral("The voice could not be loaded.");
-            m_currentVoice.clear();
+            g_libraryVoice.clear();
         } else {
-            m_currentVoice = job->voice;
+            g_libraryVoice = job->voice;
         }
     }
     if (!failed) {
@@ -370,12 +373,12 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
             std::lock_guard lock(m_mutex);
             sampleBase = channel.written;
         }
-        Run run{this, &channel, job.get(), &encoded.codePointOffsets, start, sampleBase,
-                !job->writer};
+        Run run{this,  &channel,   job.get(),   &encoded.codePointOffsets,
+                start, sampleBase, !job->writer};
         const unsigned flags = espeakCHARS_UTF8 | (piece.sentenceEnd ? espeakENDPAUSE : 0);
-        const espeak_ERROR result = espeak_Synth(encoded.utf8.constData(),
-                                                 size_t(encoded.utf8.size()) + 1, 0,
-                                                 POS_CHARACTER, 0, flags, nullptr, &run);
+        const espeak_ERROR result =
+            espeak_Synth(encoded.utf8.constData(), size_t(encoded.utf8.size()) + 1, 0,
+                         POS_CHARACTER, 0, flags, nullptr, &run);
         if (result != EE_OK) {
             failed = true;
             failure = QStringLiteral("The speech engine refused the text.");

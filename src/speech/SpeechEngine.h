@@ -33,9 +33,9 @@ struct SpeechJob {
     QByteArray voice;
     int rate = 175;
     int pitch = 50;
-    int gain = 4096;                    // on the samples, 4096 = unity
-    std::shared_ptr<WavWriter> writer;  // null: the sound device
-    qsizetype position = 0;             // next piece starts here (worker only)
+    int gain = 4096;                   // on the samples, 4096 = unity
+    std::shared_ptr<WavWriter> writer; // null: the sound device
+    qsizetype position = 0;            // next piece starts here (worker only)
     std::uint64_t generation = 0;
 };
 
@@ -70,7 +70,8 @@ struct SpeechChannel {
 
 // The process-wide eSpeak NG engine: owns the library on one worker thread, keeps the voice
 // catalogue, and synthesizes the jobs of every channel piece by piece.
-class SpeechEngine {
+class SpeechEngine
+{
 public:
     SpeechEngine();
     ~SpeechEngine();
@@ -142,7 +143,6 @@ private:
     int m_sampleRate = 0;
     QString m_initError;
     std::vector<VoiceInfo> m_voices;
-    QByteArray m_currentVoice;
     std::vector<int16_t> m_scratch;
     std::thread m_worker;
 };

@@ -1,8 +1,10 @@
 #include "speech/TextPieces.h"
 
-namespace TextPieces {
+namespace TextPieces
+{
 
-namespace {
+namespace
+{
 
 bool isSentenceMark(char16_t c)
 {
@@ -24,7 +26,10 @@ bool isSentenceMark(char16_t c)
     }
 }
 
-bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\xa0'; }
+bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\xa0';
+}
 
 } // namespace
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 // Cuts a text into the pieces that the engine synthesizes one at a time.
-namespace TextPieces {
+namespace TextPieces
+{
 
 struct Piece {
     qsizetype end = 0;        // UTF-16 index just past the piece

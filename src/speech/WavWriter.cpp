@@ -5,11 +5,18 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 constexpr qsizetype kFlushBytes = 256 * 1024;
 
-void put32(char *at, quint32 value) { qToLittleEndian<quint32>(value, at); }
-void put16(char *at, quint16 value) { qToLittleEndian<quint16>(value, at); }
+void put32(char *at, quint32 value)
+{
+    qToLittleEndian<quint32>(value, at);
+}
+void put16(char *at, quint16 value)
+{
+    qToLittleEndian<quint16>(value, at);
+}
 } // namespace
 
 WavWriter::WavWriter(int sampleRate, qint64 maxDataBytes)
@@ -17,7 +24,10 @@ WavWriter::WavWriter(int sampleRate, qint64 maxDataBytes)
 {
 }
 
-WavWriter::~WavWriter() { finish(); }
+WavWriter::~WavWriter()
+{
+    finish();
+}
 
 bool WavWriter::open(const QString &path)
 {

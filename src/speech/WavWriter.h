@@ -8,7 +8,8 @@
 
 // A 16-bit PCM mono WAV file written as it grows. The header is brought up to date after
 // each flush, so the file is a valid WAV of what was written so far at every step.
-class WavWriter {
+class WavWriter
+{
 public:
     // The RIFF size field is 32 bits: the data chunk may hold at most this many bytes.
     static constexpr qint64 MaxDataBytes = 0xFFFFFFFFLL - 36 - 1; // even

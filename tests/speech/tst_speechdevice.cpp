@@ -10,7 +10,8 @@
 
 #include <random>
 
-namespace {
+namespace
+{
 
 struct Event {
     qint64 us;
@@ -30,10 +31,11 @@ struct Recorder {
         voice.setConsumeObserver([this](qint64, qint64 consumed) {
             reads.emplace_back(clock.nsecsElapsed() / 1000, consumed);
         });
-        QObject::connect(&voice, &SpeechControl::WordPosition, &voice,
-                         [this, &voice](qint32, qint32, qint32 offset) {
-                             events.push_back({clock.nsecsElapsed() / 1000, offset, voice.lastWordSample()});
-                         });
+        QObject::connect(
+            &voice, &SpeechControl::WordPosition, &voice,
+            [this, &voice](qint32, qint32, qint32 offset) {
+                events.push_back({clock.nsecsElapsed() / 1000, offset, voice.lastWordSample()});
+            });
     }
     // When the sink took the given sample, or -1.
     qint64 consumedAt(qint64 sample) const
@@ -73,7 +75,8 @@ QString longText(int sentences)
 } // namespace
 
 // Speech on the sound device: the private null sink of the test command.
-class TestSpeechDevice : public QObject {
+class TestSpeechDevice : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -145,7 +148,9 @@ void TestSpeechDevice::busyUntilTheLastSampleWasPlayed()
     QVERIFY(ended >= lastRead);
     const qint64 duration = samples * 1000000 / m_voice->engine().sampleRate();
     QVERIFY2(ended - rec.reads.front().first >= duration - 50000,
-             qPrintable(QStringLiteral("%1 us for %2 us of sound").arg(ended - rec.reads.front().first).arg(duration)));
+             qPrintable(QStringLiteral("%1 us for %2 us of sound")
+                            .arg(ended - rec.reads.front().first)
+                            .arg(duration)));
 }
 
 void TestSpeechDevice::speakQueuesBehindCurrentSpeech()
@@ -218,10 +223,12 @@ void TestSpeechDevice::fileRendersBesideTheDevice()
     QVERIFY(voice2.Speak(text));
     const qint64 bound = 25LL * m_voice->engine().sampleRate();
     qint64 most = 0;
-    QVERIFY(QTest::qWaitFor([&] {
-        most = std::max(most, m_voice->bufferedSamples());
-        return voice2.Busy() == 0;
-    }, 30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            most = std::max(most, m_voice->bufferedSamples());
+            return voice2.Busy() == 0;
+        },
+        30000));
     QCOMPARE(m_voice->Busy(), 1);
     QVERIFY2(most < bound, qPrintable(QString::number(most)));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("beside.wav"))).size() > 20'000'000);

@@ -5,10 +5,11 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QtEndian>
+#include <QTest>
 
-namespace {
+namespace
+{
 
 struct Wav {
     bool valid = false;
@@ -26,7 +27,8 @@ Wav readWav(const QString &path)
         return w;
     const QByteArray b = f.readAll();
     w.fileSize = b.size();
-    if (b.size() < 44 || !b.startsWith("RIFF") || b.mid(8, 8) != "WAVEfmt " || b.mid(36, 4) != "data")
+    if (b.size() < 44 || !b.startsWith("RIFF") || b.mid(8, 8) != "WAVEfmt " ||
+        b.mid(36, 4) != "data")
         return w;
     const char *d = b.constData();
     w.riffSize = qFromLittleEndian<quint32>(d + 4);
@@ -63,7 +65,8 @@ double energy(const Wav &w)
 
 bool audible(const Wav &w)
 {
-    return std::any_of(w.samples.begin(), w.samples.end(), [](qint16 v) { return std::abs(v) > 1000; });
+    return std::any_of(w.samples.begin(), w.samples.end(),
+                       [](qint16 v) { return std::abs(v) > 1000; });
 }
 
 const QString kSentence = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
@@ -71,7 +74,8 @@ const QString kSentence = QStringLiteral("The quick brown fox jumps over the laz
 } // namespace
 
 // Speech rendered into WAV files, and the cutting of texts into pieces.
-class TestSpeechFile : public QObject {
+class TestSpeechFile : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -169,7 +173,8 @@ void TestSpeechFile::volumesAreGains()
         QCOMPARE(ratio, 0.0);
         QVERIFY(std::all_of(w.samples.begin(), w.samples.end(), [](qint16 v) { return v == 0; }));
     } else if (gain <= 1) {
-        QVERIFY2(std::abs(ratio - gain * gain) < 0.05 * gain * gain, qPrintable(QString::number(ratio)));
+        QVERIFY2(std::abs(ratio - gain * gain) < 0.05 * gain * gain,
+                 qPrintable(QString::number(ratio)));
     } else {
         // Clipped at full scale.
         QVERIFY2(ratio > 2.5 && ratio < gain * gain * 1.05, qPrintable(QString::number(ratio)));
@@ -257,7 +262,8 @@ void TestSpeechFile::awkwardText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QString();
     QTest::newRow("NUL inside") << QStringLiteral("before") + QChar(0) + QStringLiteral(" after");
-    QTest::newRow("unpaired surrogates") << QString(QChar(0xD800)) + QStringLiteral("a ") + QChar(0xDC00);
+    QTest::newRow("unpaired surrogates")
+        << QString(QChar(0xD800)) + QStringLiteral("a ") + QChar(0xDC00);
     QTest::newRow("emoji and umlauts") << QStringLiteral("Grüße 😀 an alle → 5,50 €.");
     QTest::newRow("one long word") << QString(5000, u'a');
     QTest::newRow("markup") << QStringLiteral("<speak>no <b>markup</b> & such</speak>");
@@ -283,7 +289,8 @@ void TestSpeechFile::piecesCoverTheText_data()
     for (int i = 0; i < 3000; ++i)
         pairs += QStringLiteral("😀");
     QTest::newRow("surrogate pairs") << pairs;
-    QTest::newRow("numbers") << QStringLiteral("Pi is 3.14159 and e is 2.71828, roughly. ").repeated(50);
+    QTest::newRow("numbers")
+        << QStringLiteral("Pi is 3.14159 and e is 2.71828, roughly. ").repeated(50);
 }
 
 void TestSpeechFile::piecesCoverTheText()
@@ -312,7 +319,8 @@ void TestSpeechFile::encodingMapsCodePointsToUtf16()
     TextPieces::Encoded e;
     TextPieces::encode(text, e);
     QCOMPARE(e.codePointOffsets, (std::vector<qint32>{0, 1, 3, 4, 5, 6, 7}));
-    QCOMPARE(e.utf8, QByteArray("a\xF0\x9F\x98\x80" "b \xEF\xBF\xBD\xC3\xBC"));
+    QCOMPARE(e.utf8, QByteArray("a\xF0\x9F\x98\x80"
+                                "b \xEF\xBF\xBD\xC3\xBC"));
 }
 
 QTEST_GUILESS_MAIN(TestSpeechFile)

@@ -7,7 +7,8 @@
 #include <QTest>
 
 // Speech with no sound server at all: the device fails cleanly, files still work.
-class TestSpeechNoDevice : public QObject {
+class TestSpeechNoDevice : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();

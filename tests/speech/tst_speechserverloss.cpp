@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // A sound server of this program's own, so that it can be taken away.
 struct PrivateServer {
@@ -28,12 +29,14 @@ struct PrivateServer {
         qputenv("PULSE_COOKIE", dir.filePath(QStringLiteral("cookie")).toLocal8Bit());
         qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
         process.setProgram(pulseaudio);
-        process.setArguments({QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
-                              QStringLiteral("--system=no"), QStringLiteral("-n"),
-                              QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
-                              QStringLiteral("--log-target=stderr"),
-                              QStringLiteral("--load=module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket),
-                              QStringLiteral("--load=module-null-sink sink_name=parlora_loss")});
+        process.setArguments(
+            {QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
+             QStringLiteral("--system=no"), QStringLiteral("-n"),
+             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
+             QStringLiteral("--log-target=stderr"),
+             QStringLiteral("--load=module-native-protocol-unix socket=%1 auth-anonymous=1")
+                 .arg(socket),
+             QStringLiteral("--load=module-null-sink sink_name=parlora_loss")});
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start();
         if (!process.waitForStarted(5000))
@@ -52,7 +55,8 @@ PrivateServer *g_server = nullptr;
 } // namespace
 
 // The sound server going away in the middle of speech.
-class TestSpeechServerLoss : public QObject {
+class TestSpeechServerLoss : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void speechEndsWhenTheServerGoes();

@@ -11,7 +11,8 @@
 #include <QTest>
 
 // The voice catalogue, the language-name lists and the parameter ranges.
-class TestSpeechVoices : public QObject {
+class TestSpeechVoices : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -46,7 +47,8 @@ void TestSpeechVoices::everyLanguageVoiceInBothSexes()
     QProcess list;
     list.start(QStringLiteral("espeak-ng"), {QStringLiteral("--voices")});
     QVERIFY(list.waitForFinished(10000));
-    const int languageVoices = QString::fromUtf8(list.readAllStandardOutput()).trimmed().count(u'\n');
+    const int languageVoices =
+        QString::fromUtf8(list.readAllStandardOutput()).trimmed().count(u'\n');
     QVERIFY(languageVoices > 100);
 
     const qint32 count = m_voice->VoiceCount();
