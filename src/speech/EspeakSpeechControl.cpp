@@ -20,7 +20,7 @@ constexpr qint32 kErrFile = 75; // path/file access error
 constexpr qint32 kErrSpeech = 1002;
 
 // Playback that shows no progress for this long although it should is taken as lost.
-constexpr qint64 kStallMs = 3000;
+constexpr qint64 kStallMs = 5000;
 
 } // namespace
 
@@ -212,7 +212,7 @@ bool EspeakSpeechControl::ensureSink()
     connect(m_sink, &QAudioSink::stateChanged, this, &EspeakSpeechControl::onSinkState);
     if (m_paused)
         m_sink->suspend();
-    m_lastProcessed = -1;
+    m_lastConsumed = -1;
     return true;
 }
 
@@ -291,7 +291,9 @@ bool EspeakSpeechControl::Stop()
 qint32 EspeakSpeechControl::Busy()
 {
     clearError();
-    const bool busy = m_engine->streamState(*m_channel).jobsLeft || devicePlaybackPending();
+    // The playback check first: it may give up a stalled device and drop the jobs.
+    const bool playing = devicePlaybackPending();
+    const bool busy = playing || m_engine->streamState(*m_channel).jobsLeft;
     // A failure that ended speech in the background is reported once, here.
     const ErrorRecord failure = m_engine->takeAsyncError(*m_channel);
     if (failure.Number != 0)
@@ -332,8 +334,10 @@ bool EspeakSpeechControl::devicePlaybackPending()
         m_sinceProgress.start();
         return true;
     }
-    if (processedUs != m_lastProcessed) {
-        m_lastProcessed = processedUs;
+    // The sink's clock runs on from the local time even when the server stops answering, so
+    // progress is the sink taking samples while there are some to take.
+    if (state.consumed != m_lastConsumed || state.consumed >= state.written) {
+        m_lastConsumed = state.consumed;
         m_sinceProgress.start();
     } else if (m_sinceProgress.isValid() && m_sinceProgress.elapsed() > kStallMs) {
         endDevicePlayback(QStringLiteral("The sound device stopped playing."));
@@ -383,7 +387,7 @@ void EspeakSpeechControl::onTick()
     }
     if (m_sink && m_sink->state() == QAudio::IdleState && state.written > state.consumed)
         Q_EMIT m_source->readyRead();
-    if (!state.jobsLeft && !devicePlaybackPending())
+    if (!devicePlaybackPending() && !m_engine->streamState(*m_channel).jobsLeft)
         m_tick.stop();
 }
 

@@ -123,6 +123,6 @@ private:
     // Counts stops, so that words already taken are not raised after one.
     quint64 m_stops = 0;
     // Stall guard: when playback was last seen to move.
-    qint64 m_lastProcessed = -1;
+    qint64 m_lastConsumed = -1;
     QElapsedTimer m_sinceProgress;
 };
