@@ -189,18 +189,24 @@ bool EspeakSpeechControl::ensureSink()
         setError(kErrNoDevice, QStringLiteral("There is no sound output device."));
         return false;
     }
-    if (m_sink) {
+    // A sink stopped by Stop starts again; one that failed, or plays elsewhere than the
+    // present default output, is replaced.
+    if (m_sink && (m_sink->error() != QAudio::NoError || m_sinkDevice != device)) {
         m_sink->disconnect(this);
         m_sink->deleteLater();
         m_sink = nullptr;
     }
-    QAudioFormat format;
-    format.setSampleRate(m_engine->sampleRate());
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    m_sink = new QAudioSink(device, format, this);
+    if (!m_sink) {
+        QAudioFormat format;
+        format.setSampleRate(m_engine->sampleRate());
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        m_sink = new QAudioSink(device, format, this);
+        m_sinkDevice = device;
+    }
     if (!m_source->isOpen())
         m_source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    m_sink->disconnect(this);
     m_sink->start(m_source);
     if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
         setError(kErrNoDevice, QStringLiteral("The sound device could not be opened."));

@@ -4,6 +4,7 @@
 #include "speech/SpeechEngine.h"
 
 #include <QAudio>
+#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QPointer>
@@ -117,6 +118,7 @@ private:
     bool m_paused = false;
 
     QAudioSink *m_sink = nullptr;
+    QAudioDevice m_sinkDevice;
     SpeechAudioSource *m_source = nullptr;
     QTimer m_tick;
     qint64 m_lastWordSample = -1;
