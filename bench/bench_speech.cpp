@@ -68,12 +68,18 @@ void resetPeakRss()
         clear.write("5");
 }
 
+// Polls gently, so that the waiting takes no processor time from the engine's worker.
 void waitIdle(SpeechControl &c)
 {
     while (c.Busy()) {
         QCoreApplication::processEvents();
-        QThread::usleep(200);
+        QThread::msleep(2);
     }
+}
+
+double best(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
 }
 
 double median(std::vector<double> v)
@@ -167,7 +173,9 @@ int main(int argc, char **argv)
     const QString file50 = dir.filePath(QStringLiteral("render.txt"));
     writeText(file50, text50);
     std::vector<double> ours, theirs;
-    for (int i = 0; i < 3; ++i) {
+    // Best of five, taken in turns: the machine is shared, and the best run is the one least
+    // disturbed.
+    for (int i = 0; i < 5; ++i) {
         QElapsedTimer clock;
         clock.start();
         voice.SetOutputFile(dir.filePath(QStringLiteral("control.wav")));
@@ -182,7 +190,7 @@ int main(int argc, char **argv)
                            QStringLiteral("-f"), file50});
         theirs.push_back(clock.nsecsElapsed() / 1e6);
     }
-    const double renderOurs = median(ours), renderTheirs = median(theirs);
+    const double renderOurs = best(ours), renderTheirs = best(theirs);
     const qint64 wavOurs = QFileInfo(dir.filePath(QStringLiteral("control.wav"))).size();
     const qint64 wavTheirs = QFileInfo(dir.filePath(QStringLiteral("cli.wav"))).size();
     std::printf("render 50 KB  control %7.0f ms   espeak-ng -w %7.0f ms   ratio %.3f   (WAV %lld "
