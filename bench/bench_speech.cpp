@@ -193,7 +193,8 @@ int main(int argc, char **argv)
     const double renderOurs = best(ours), renderTheirs = best(theirs);
     const qint64 wavOurs = QFileInfo(dir.filePath(QStringLiteral("control.wav"))).size();
     const qint64 wavTheirs = QFileInfo(dir.filePath(QStringLiteral("cli.wav"))).size();
-    std::printf("render 50 KB  control %7.0f ms   espeak-ng -w %7.0f ms   ratio %.3f   (best of 5; WAV %lld "
+    std::printf("render 50 KB  control %7.0f ms   espeak-ng -w %7.0f ms   ratio %.3f   (best of 5; "
+                "WAV %lld "
                 "vs %lld bytes)\n",
                 renderOurs, renderTheirs, renderOurs / renderTheirs, (long long)wavOurs,
                 (long long)wavTheirs);

@@ -307,16 +307,6 @@ qint32 EspeakSpeechControl::Busy()
     return busy ? 1 : 0;
 }
 
-qint64 EspeakSpeechControl::playedSamples() const
-{
-    const auto state = m_engine->streamState(*m_channel);
-    if (!m_sink)
-        return state.consumed;
-    const qint64 processed = m_sink->processedUSecs() * m_engine->sampleRate() / 1000000;
-    // The sink's clock can run ahead of what it was given; never past that.
-    return std::min(processed, state.consumed);
-}
-
 qint64 EspeakSpeechControl::bufferedSamples() const
 {
     const auto state = m_engine->streamState(*m_channel);

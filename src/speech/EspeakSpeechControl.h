@@ -79,8 +79,6 @@ public:
     SpeechEngine &engine() const { return *m_engine; }
     // Lets tests and benchmarks see each hand-over of samples to the sound device.
     void setConsumeObserver(std::function<void(qint64 bytes, qint64 consumedSamples)> observer);
-    // Where playback stands in the device stream, in samples.
-    qint64 playedSamples() const;
     // Samples synthesized for the device and not yet taken by the sink.
     qint64 bufferedSamples() const;
     // The stream sample at which the word last raised begins.

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void volumesAreGains();
     void queuedSpeakContinuesTheFile();
     void stopKeepsTheHeaderRight();
+    void pauseHoldsTheRendering();
     void sizeLimitEndsTheFileWithAnError();
     void unwritablePathFails();
     void awkwardText_data();
@@ -222,6 +223,22 @@ void TestSpeechFile::stopKeepsTheHeaderRight()
     QVERIFY(w.dataSize < 100'000'000);
     QTest::qWait(100);
     QCOMPARE(QFileInfo(path).size(), w.fileSize);
+}
+
+void TestSpeechFile::pauseHoldsTheRendering()
+{
+    const QString path = m_dir.filePath(QStringLiteral("paused.wav"));
+    m_voice.SetOutputFile(path);
+    QVERIFY(m_voice.Pause());
+    QVERIFY(m_voice.Speak(kSentence.repeated(20)));
+    QTest::qWait(200);
+    QCOMPARE(m_voice.Busy(), 1);
+    QCOMPARE(QFileInfo(path).size(), 44);
+    QVERIFY(m_voice.Resume());
+    QTRY_COMPARE_WITH_TIMEOUT(m_voice.Busy(), 0, 30000);
+    const Wav w = readWav(path);
+    verifyConsistent(w, m_voice.engine().sampleRate());
+    QVERIFY(w.samples.size() > size_t(40 * w.rate));
 }
 
 void TestSpeechFile::sizeLimitEndsTheFileWithAnError()
