@@ -9,15 +9,10 @@
 
 #include <algorithm>
 
+using namespace SpeechErrors;
+
 namespace
 {
-
-// Error numbers reported by the control.
-constexpr qint32 kErrInvalidVoice = 5; // invalid procedure call or argument
-constexpr qint32 kErrNoEngine = 429;   // component cannot be created
-constexpr qint32 kErrNoDevice = 1001;
-constexpr qint32 kErrFile = 75; // path/file access error
-constexpr qint32 kErrSpeech = 1002;
 
 // Playback that shows no progress for this long although it should is taken as lost.
 constexpr qint64 kStallMs = 5000;
@@ -78,7 +73,7 @@ bool EspeakSpeechControl::checkEngine()
 {
     if (m_engine->ready())
         return true;
-    setError(kErrNoEngine, m_engine->initError());
+    setError(NoEngine, m_engine->initError());
     return false;
 }
 
@@ -88,7 +83,7 @@ bool EspeakSpeechControl::checkVoice(qint32 voice)
         return false;
     if (voice >= 1 && voice <= qint32(m_engine->voices().size()))
         return true;
-    setError(kErrInvalidVoice, QStringLiteral("There is no voice number %1.").arg(voice));
+    setError(InvalidVoice, QStringLiteral("There is no voice number %1.").arg(voice));
     return false;
 }
 
@@ -186,7 +181,7 @@ bool EspeakSpeechControl::ensureSink()
         return true;
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
-        setError(kErrNoDevice, QStringLiteral("There is no sound output device."));
+        setError(NoDevice, QStringLiteral("There is no sound output device."));
         return false;
     }
     // A sink stopped by Stop starts again; one that failed, or plays elsewhere than the
@@ -209,7 +204,7 @@ bool EspeakSpeechControl::ensureSink()
     m_sink->disconnect(this);
     m_sink->start(m_source);
     if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
-        setError(kErrNoDevice, QStringLiteral("The sound device could not be opened."));
+        setError(NoDevice, QStringLiteral("The sound device could not be opened."));
         m_sink->deleteLater();
         m_sink = nullptr;
         return false;
@@ -241,8 +236,8 @@ bool EspeakSpeechControl::Speak(const QString &text)
             auto writer =
                 std::make_shared<WavWriter>(m_engine->sampleRate(), m_engine->wavSizeLimit());
             if (!writer->open(m_outputFile)) {
-                setError(kErrFile, QStringLiteral("The file %1 could not be written: %2")
-                                       .arg(m_outputFile, writer->errorString()));
+                setError(FileAccess, QStringLiteral("The file %1 could not be written: %2")
+                                         .arg(m_outputFile, writer->errorString()));
                 return false;
             }
             job->writer = std::move(writer);
@@ -355,7 +350,7 @@ void EspeakSpeechControl::endDevicePlayback(const QString &failure)
         m_sink = nullptr;
     }
     if (!failure.isEmpty())
-        m_engine->reportError(*m_channel, kErrSpeech, failure);
+        m_engine->reportError(*m_channel, DeviceFailed, failure);
 }
 
 void EspeakSpeechControl::onWake()

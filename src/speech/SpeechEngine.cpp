@@ -355,10 +355,12 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
 
     bool failed = false;
     QString failure;
+    qint32 failureNumber = 0;
     if (g_libraryVoice != job->voice) {
         if (espeak_SetVoiceByName(job->voice.constData()) != EE_OK) {
             failed = true;
             failure = QStringLiteral("The voice could not be loaded.");
+            failureNumber = SpeechErrors::VoiceNotLoaded;
             g_libraryVoice.clear();
         } else {
             g_libraryVoice = job->voice;
@@ -382,12 +384,15 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
         if (result != EE_OK) {
             failed = true;
             failure = QStringLiteral("The speech engine refused the text.");
+            failureNumber = SpeechErrors::EngineFailed;
         } else if (job->writer && job->writer->limitReached()) {
             failed = true;
+            failureNumber = SpeechErrors::FileSizeLimit;
             failure = QStringLiteral("The WAV file reached its size limit of 4 GB; the rest of "
                                      "the text was not written.");
         } else if (job->writer && !run.aborted && !job->writer->flush()) {
             failed = true;
+            failureNumber = SpeechErrors::FileAccess;
             failure = QStringLiteral("The WAV file could not be written: %1")
                           .arg(job->writer->errorString());
         }
@@ -402,7 +407,7 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
         return;
     }
     // A failed job ends, and with it every job that would go on in the same file.
-    channel.asyncError.set(1, failure);
+    channel.asyncError.set(failureNumber, failure);
     const auto writer = job->writer;
     channel.jobs.pop_front();
     while (writer && !channel.jobs.empty() && channel.jobs.front()->writer == writer)

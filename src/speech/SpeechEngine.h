@@ -18,6 +18,19 @@
 
 class WavWriter;
 
+// Error numbers the speech control reports.
+namespace SpeechErrors
+{
+constexpr qint32 InvalidVoice = 5; // invalid procedure call or argument
+constexpr qint32 FileAccess = 75;  // path/file access error
+constexpr qint32 NoEngine = 429;   // component cannot be created
+constexpr qint32 NoDevice = 1001;
+constexpr qint32 EngineFailed = 1002;
+constexpr qint32 DeviceFailed = 1003;
+constexpr qint32 FileSizeLimit = 1004;
+constexpr qint32 VoiceNotLoaded = 1005;
+} // namespace SpeechErrors
+
 // One voice of the catalogue: an eSpeak NG language voice in a male or female rendition.
 struct VoiceInfo {
     QString name;

@@ -251,7 +251,7 @@ void TestSpeechFile::sizeLimitEndsTheFileWithAnError()
     QVERIFY(voice.Speak(kSentence + kSentence));
     QVERIFY(voice.Speak(kSentence));
     QVERIFY(QTest::qWaitFor([&] { return voice.Busy() == 0; }, 30000));
-    QVERIFY(voice.failed());
+    QCOMPARE(voice.lastError().Number, SpeechErrors::FileSizeLimit);
     QVERIFY(voice.lastError().Description.contains(QStringLiteral("limit")));
     const Wav w = readWav(path);
     verifyConsistent(w, engine->sampleRate());
