@@ -1,7 +1,7 @@
+#include "FakeSpeechControl.h"
 #include "TestEnvironment.h"
 
 #include "export/TempWaveFiles.h"
-#include "speech/SpeechControl.h"
 
 #include <cmath>
 #include <QDir>
@@ -11,45 +11,6 @@
 
 namespace
 {
-
-// Only the output file matters here.
-class OutputFileRecorder : public SpeechControl
-{
-public:
-    QStringList outputFiles;
-
-    qint32 VoiceCount() override { return 0; }
-    QString VoiceName(qint32) override { return {}; }
-    qint32 VoiceGender(qint32) override { return 0; }
-    qint32 VoiceLanguage(qint32) override { return 0; }
-    qint32 CurrentVoice() override { return 0; }
-    bool SetCurrentVoice(qint32) override { return false; }
-    bool SelectVoice(qint32) override { return false; }
-    qint32 Speed() override { return 0; }
-    qint32 MinSpeed() override { return 0; }
-    qint32 MaxSpeed() override { return 0; }
-    bool SetSpeed(qint32) override { return false; }
-    qint32 Pitch() override { return 0; }
-    qint32 MinPitch() override { return 0; }
-    qint32 MaxPitch() override { return 0; }
-    bool SetPitch(qint32) override { return false; }
-    qint32 Volume() override { return 0; }
-    qint32 MinVolume() override { return 0; }
-    qint32 MaxVolume() override { return 0; }
-    bool SetVolume(qint32) override { return false; }
-    bool SetSecondVolume(qint32) override { return false; }
-    bool Speak(const QString &) override { return false; }
-    bool Pause() override { return false; }
-    bool Resume() override { return false; }
-    bool Stop() override { return false; }
-    bool SetOutputFile(const QString &path) override
-    {
-        outputFiles << path;
-        return true;
-    }
-    QString OutputFile() override { return outputFiles.value(outputFiles.size() - 1); }
-    qint32 Busy() override { return 0; }
-};
 
 void touch(const QString &path)
 {
@@ -164,12 +125,12 @@ void TestTempWaveFiles::numbersStayInRange()
 void TestTempWaveFiles::secondVoiceFile()
 {
     QDir(TempWaveFolder()).removeRecursively();
-    OutputFileRecorder voice2;
+    FakeSpeechControl voice2;
     qint32 number = -1;
     const QString path = SetSecondVoiceControlFilename(voice2, number);
     QVERIFY(number >= 0 && number <= 9999);
     QCOMPARE(path, TempWaveFileName(number));
-    QCOMPARE(voice2.outputFiles, QStringList{path});
+    QCOMPARE(voice2.callsNamed("SetOutputFile"), QStringList{"SetOutputFile(" + path + ")"});
     QVERIFY(QFileInfo(path).absolutePath() == TempWaveFolder());
     QVERIFY(QFileInfo(TempWaveFolder()).isDir());
     QVERIFY(!path.startsWith(m_env.programFolder()));
