@@ -45,7 +45,7 @@ private Q_SLOTS:
         QTest::newRow("deutsch") << "deutsch"
                                  << QStringList{"&Datei",           "&Sprache...",
                                                 "Ö&ffnen...",       "Eigenschaften",
-                                                "Geschwindigkeit:", "Gesprochenes Wort markieren"}
+                                                "Geschwindigkeit:", "Vorgelesenes markieren"}
                                  << QStringList{"Alle Stimmen", "Männliche Stimmen",
                                                 "Weibliche Stimmen"};
         QTest::newRow("english") << "english" << QStringList{"&File",    "&Language...",
