@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -160,6 +161,13 @@ QString text(const QTextDocument &document)
         result += block.text();
     }
     return result;
+}
+
+QString selectedText(const QTextCursor &cursor)
+{
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return text;
 }
 
 qint64 characterCount(const QTextDocument &document)

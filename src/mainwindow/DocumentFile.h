@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QTextCursor;
 class QTextDocument;
 
 // Document files: Windows-1252 when every character has a form there, otherwise UTF-8 with
@@ -32,6 +33,8 @@ bool write(const QString &path, const QString &text, QString *error = nullptr);
 // The text of a document with CR LF line breaks, exactly as it stands (no characters
 // replaced).
 QString text(const QTextDocument &document);
+// The selected text of `cursor`, with CR LF line breaks as in text().
+QString selectedText(const QTextCursor &cursor);
 // Characters of the document, a line break counting two (CR LF), from the document's own
 // counters: no copy of the text.
 qint64 characterCount(const QTextDocument &document);

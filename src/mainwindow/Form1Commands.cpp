@@ -1,6 +1,7 @@
 #include "mainwindow/Form1.h"
 
 #include "app/ProgramFolder.h"
+#include "mainwindow/DocumentFile.h"
 #include "platform/Launcher.h"
 
 #include <QClipboard>
@@ -12,13 +13,6 @@
 
 namespace
 {
-QString selectedText(const QPlainTextEdit &doc)
-{
-    QString text = doc.textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    return text;
-}
-
 void replaceSelection(QPlainTextEdit &doc, const QString &text)
 {
     QTextCursor cursor = doc.textCursor();
@@ -29,7 +23,7 @@ void replaceSelection(QPlainTextEdit &doc, const QString &text)
 
 void Form1::mnuCopy_Click()
 {
-    QGuiApplication::clipboard()->setText(selectedText(*Doc));
+    QGuiApplication::clipboard()->setText(DocumentFile::selectedText(Doc->textCursor()));
 }
 
 void Form1::mnuCut_Click()

@@ -3,6 +3,7 @@
 #include "app/SettingsStore.h"
 #include "dialogs/ErrorReporter.h"
 #include "i18n/TextLookup.h"
+#include "mainwindow/DocumentFile.h"
 #include "speech/SpeechControl.h"
 
 #include <QCheckBox>
@@ -19,8 +20,7 @@ void Form1::GoSpeak()
     if (chkOnlyReadSelText->isChecked()) {
         const QTextCursor cursor = Doc->textCursor();
         m_spokenStart = cursor.selectionStart();
-        text = cursor.selectedText();
-        text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+        text = DocumentFile::selectedText(cursor);
     } else {
         m_spokenStart = 0;
         text = documentText();
