@@ -211,8 +211,10 @@ int main(int argc, char *argv[])
     std::printf("  fill a fresh text of the same length: %.1f ms\n", median(memory));
     std::printf("  open (read, decode):   %8.1f ms   ratio to cp %.2f (goal < 3)\n", median(open),
                 median(open) / cpMs);
-    std::printf("  save (encode, write):  %8.1f ms   ratio to cp %.2f (goal < 3)\n", median(save),
-                median(save) / cpMs);
+    // The save is atomic and waits for the disk before it replaces the file; cp does not.
+    std::printf("  save (encode, write):  %8.1f ms   ratio to cp %.2f (goal < 3), "
+                "to cp then sync %.2f\n",
+                median(save), median(save) / cpMs, median(save) / median(cpSync));
 
     // Through the window: the text box takes the text, and Save takes it back out.
     const double intoWindow =

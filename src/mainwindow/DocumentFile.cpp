@@ -12,6 +12,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstdint>
+#include <sys/mman.h>
 
 namespace DocumentFile
 {
@@ -52,6 +54,19 @@ namespace
 // Files move in pieces of this size: memory that is touched again costs far less than
 // memory touched for the first time, so neither side of a large file is held twice.
 constexpr qsizetype kPiece = 1 << 20;
+
+// Large texts are backed by huge pages where the kernel offers them on request: a fresh
+// 100 MB buffer otherwise costs tens of thousands of page faults before a byte is copied.
+void adviseHugePages(void *data, qsizetype bytes)
+{
+    constexpr std::uintptr_t huge = 2 << 20;
+    if (bytes < qsizetype(4 * huge))
+        return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes)) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 // Writes `text` in pieces, Windows-1252 or UTF-8 as `encode` chose for the whole document.
 bool writePieces(QIODevice &file, QStringView text, bool windows1252)
@@ -120,6 +135,7 @@ ReadResult read(const QString &path)
         } else {
             // Windows-1252 maps byte by byte: piece after piece into the one text.
             result.text.reserve(size);
+            adviseHugePages(result.text.data(), size * qsizetype(sizeof(QChar)));
             result.text += CodePage::decode(piece);
             while (done < size) {
                 const qint64 got = file.read(piece.data(), std::min<qint64>(size - done, kPiece));

@@ -23,6 +23,16 @@ int byteFor(char16_t c)
     return -1;
 }
 
+constexpr qsizetype kBlock = 32;
+
+bool isAsciiBlock(const char16_t *in)
+{
+    char16_t any = 0;
+    for (qsizetype k = 0; k < kBlock; ++k)
+        any |= in[k];
+    return any < 0x80;
+}
+
 } // namespace
 
 namespace CodePage {
@@ -42,14 +52,26 @@ QByteArray encode(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char *out = bytes.data();
+    const char16_t *in = text.utf16();
+    const qsizetype size = text.size();
     qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+    qsizetype i = 0;
+    while (i < size) {
+        // Plain ASCII goes in whole blocks, which the compiler turns into vector code.
+        if (i + kBlock <= size && isAsciiBlock(in + i)) {
+            for (qsizetype k = 0; k < kBlock; ++k)
+                out[n + k] = static_cast<char>(in[i + k]);
+            n += kBlock;
+            i += kBlock;
+            continue;
+        }
+        const char16_t c = in[i];
         // A surrogate pair is one character and becomes one "?".
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(in[i + 1]))
             ++i;
         const int b = byteFor(c);
         out[n++] = b < 0 ? '?' : static_cast<char>(b);
+        ++i;
     }
     bytes.truncate(n);
     return bytes;
@@ -57,8 +79,19 @@ QByteArray encode(QStringView text)
 
 bool canEncode(QStringView text)
 {
-    for (QChar c : text) {
-        if (byteFor(c.unicode()) < 0)
+    const char16_t *in = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        if (isAsciiBlock(in + i))
+            continue;
+        for (qsizetype k = i; k < i + kBlock; ++k) {
+            if (byteFor(in[k]) < 0)
+                return false;
+        }
+    }
+    for (; i < size; ++i) {
+        if (byteFor(in[i]) < 0)
             return false;
     }
     return true;
