@@ -60,6 +60,19 @@ void TestCodePage::encodesWhatItCan_data()
     QTest::newRow("emoji is one character")
         << QString::fromUtf8("x\xF0\x9F\x98\x80y") << QByteArray("x?y") << false;
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray("?") << false;
+    // Longer texts go through the block-wise path: characters on both sides of block edges.
+    const QString ascii(70, u'a');
+    QTest::newRow("long ascii") << ascii << QByteArray(70, 'a') << true;
+    QTest::newRow("long, umlaut after blocks")
+        << ascii + QStringLiteral("ü") << QByteArray(70, 'a') + "\xFC" << true;
+    QTest::newRow("long, cyrillic inside a block")
+        << QString(40, u'a') + QStringLiteral("Ж") + QString(40, u'b')
+        << QByteArray(40, 'a') + "?" + QByteArray(40, 'b') << false;
+    QTest::newRow("long, emoji across a block edge")
+        << QString(31, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(40, u'b')
+        << QByteArray(31, 'a') + "?" + QByteArray(40, 'b') << false;
+    QTest::newRow("long, euro sign last") << QString(64, u'x') + QStringLiteral("€")
+                                          << QByteArray(64, 'x') + "\x80" << true;
 }
 
 void TestCodePage::encodesWhatItCan()
