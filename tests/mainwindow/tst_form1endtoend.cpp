@@ -26,8 +26,11 @@ class TestForm1EndToEnd : public QObject
 private Q_SLOTS:
     void speaksAndMarksWordAfterWord()
     {
-        if (QMediaDevices::audioOutputs().isEmpty())
+        if (QMediaDevices::audioOutputs().isEmpty()) {
+            if (SoundServerRequired())
+                QFAIL("scripts/test started a sound server, but Qt lists no audio output");
             QSKIP("no sound server; scripts/test starts one");
+        }
         Settings::Write("controls", "chkDoSelText", "1");
         Settings::Write("controls", "Combo1", "2"); // female voices
 

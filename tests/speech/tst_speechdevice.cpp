@@ -1,5 +1,7 @@
 #include "speech/EspeakSpeechControl.h"
 
+#include "TestEnvironment.h"
+
 #include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QMediaDevices>
@@ -96,8 +98,11 @@ private:
 
 void TestSpeechDevice::initTestCase()
 {
-    if (QMediaDevices::audioOutputs().isEmpty())
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        if (SoundServerRequired())
+            QFAIL("scripts/test started a sound server, but Qt lists no audio output");
         QSKIP("No sound server: run through scripts/test, which starts a null sink.");
+    }
 }
 
 void TestSpeechDevice::init()

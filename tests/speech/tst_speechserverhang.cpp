@@ -1,4 +1,5 @@
 #include "PrivateSoundServer.h"
+#include "TestEnvironment.h"
 #include "speech/EspeakSpeechControl.h"
 
 #include <QAudioDevice>
@@ -26,8 +27,11 @@ void TestSpeechServerHang::speechEndsWhenTheServerHangs()
 {
     // The sink's clock runs on from the local time, but the sink takes no more samples: the
     // speech is given up.
-    if (!g_server)
+    if (!g_server) {
+        if (SoundServerRequired())
+            QFAIL("pulseaudio could not be started");
         QSKIP("pulseaudio could not be started");
+    }
     QVERIFY(QTest::qWaitFor([] { return !QMediaDevices::audioOutputs().isEmpty(); }, 5000));
     EspeakSpeechControl voice;
     int words = 0;

@@ -25,3 +25,9 @@ private:
     QTemporaryDir m_cache;
     QTemporaryDir m_program;
 };
+
+// scripts/test starts a sound server and says so: a sound test must then run, not skip.
+inline bool SoundServerRequired()
+{
+    return qEnvironmentVariableIsSet("PARLORA_SOUND_SERVER");
+}
