@@ -171,12 +171,7 @@ int main(int argc, char *argv[])
         p.setPen(kBlue);
         p.drawText(QRectF(128, 8, 222, 70), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("Parlora"));
-        font.setPixelSize(13);
-        font.setBold(false);
-        p.setFont(font);
-        p.setPen(QColor(0x55, 0x55, 0x55));
-        p.drawText(QRectF(132, 72, 218, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Text  ·  Stimme  ·  Klang"));
+        // The lower part stays empty: the start-up window shows its slogan there.
         save(image, "images/logo.png");
     }
 
