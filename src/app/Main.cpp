@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/ProgramName.h"
 #include "app/ProgramFolder.h"
 #include "app/SettingsStore.h"
 #include "i18n/TextLookup.h"
@@ -8,10 +9,6 @@
 #include <QCoreApplication>
 #include <QAudioDevice>
 #include <QMediaDevices>
-
-namespace {
-const QString kTitle = QStringLiteral("Parlora");
-}
 
 QString CommandLineText(const QStringList &arguments)
 {
@@ -26,7 +23,7 @@ StartOutcome Main(const QString &commandLine, Prompts &prompts,
 
     if (commandLine == u"-fix") {
         Settings::DeleteAll();
-        prompts.message(nullptr, QMessageBox::Information, kTitle,
+        prompts.message(nullptr, QMessageBox::Information, ProgramName,
                         QStringLiteral("Die Einstellungen wurden erfolgreich zurückgesetzt.\r\n\r\n"
                                        "The settings were deleted sucessfully."),
                         QMessageBox::Ok);
@@ -34,7 +31,7 @@ StartOutcome Main(const QString &commandLine, Prompts &prompts,
     }
     if (commandLine == u"-uninst") {
         const auto answer =
-            prompts.message(nullptr, QMessageBox::Question, kTitle,
+            prompts.message(nullptr, QMessageBox::Question, ProgramName,
                             GetLanguageString(QStringLiteral("Uninst_DeleteSettings")),
                             QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)

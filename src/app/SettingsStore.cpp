@@ -1,13 +1,14 @@
 #include "app/SettingsStore.h"
 
+#include "app/ProgramName.h"
+
 #include <QSettings>
 
 namespace {
 
 QSettings openStore()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Parlora"),
-                     QStringLiteral("Parlora"));
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, ProgramName, ProgramName);
 }
 
 QString findName(const QStringList &names, const QString &wanted)

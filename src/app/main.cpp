@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "app/ProgramName.h"
 #include "app/StartUp.h"
 #include "dialogs/ErrorReporter.h"
 #include "platform/Launcher.h"
@@ -22,8 +23,8 @@ int main(int argc, char *argv[])
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
         app = std::make_unique<QApplication>(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Parlora"));
-    QCoreApplication::setApplicationName(QStringLiteral("Parlora"));
+    QCoreApplication::setOrganizationName(ProgramName);
+    QCoreApplication::setApplicationName(ProgramName);
 
     QtPrompts prompts;
     DesktopLauncher launcher;

@@ -31,8 +31,6 @@
 namespace
 {
 
-const QString kTitle = QStringLiteral("Parlora");
-
 // Window geometry is kept in twips, 15 to a pixel.
 int px(int twips)
 {
@@ -60,7 +58,7 @@ Form1::Form1(const Services &services, QWidget *parent)
       m_soundCardPresent(services.soundCardPresent)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(kTitle);
+    markClean();
     setWindowIcon(QIcon(QStringLiteral(":/images/parlora.png")));
     setContextMenuPolicy(Qt::PreventContextMenu); // no menu to hide the toolbar
     // The twips places are made for this font; larger system fonts would clip the captions.

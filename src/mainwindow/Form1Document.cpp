@@ -1,5 +1,6 @@
 #include "mainwindow/Form1.h"
 
+#include "app/ProgramName.h"
 #include "i18n/TextLookup.h"
 #include "mainwindow/DocumentFile.h"
 #include "platform/Prompts.h"
@@ -13,8 +14,7 @@
 
 namespace
 {
-const QString kTitle = QStringLiteral("Parlora");
-const QString kModifiedTitle = QStringLiteral("Parlora*");
+const QString kModifiedTitle = ProgramName + u'*';
 } // namespace
 
 bool Form1::isModified() const
@@ -24,7 +24,7 @@ bool Form1::isModified() const
 
 void Form1::markClean()
 {
-    setWindowTitle(kTitle);
+    setWindowTitle(ProgramName);
 }
 
 void Form1::setStatusText(const QString &text)
@@ -64,7 +64,7 @@ bool Form1::confirmDiscard()
 {
     if (!isModified())
         return true;
-    const auto answer = m_prompts.message(this, QMessageBox::Question, kTitle,
+    const auto answer = m_prompts.message(this, QMessageBox::Question, ProgramName,
                                           GetLanguageString(QStringLiteral("NewFile_save")),
                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes)
@@ -98,7 +98,7 @@ void Form1::OpenFile()
     QApplication::restoreOverrideCursor();
     if (read.status != DocumentFile::ReadStatus::Ok) {
         // The document and its file name stay as they were.
-        m_prompts.message(this, QMessageBox::Warning, kTitle,
+        m_prompts.message(this, QMessageBox::Warning, ProgramName,
                           GetLanguageString(QStringLiteral("OpenFile_failed")) +
                               QStringLiteral("\n\n") + QDir::toNativeSeparators(path),
                           QMessageBox::Ok);
@@ -131,7 +131,7 @@ bool Form1::WriteTextToFile(const QString &fileName, const QString &text)
 {
     if (DocumentFile::write(fileName, text))
         return true;
-    m_prompts.message(this, QMessageBox::Warning, kTitle,
+    m_prompts.message(this, QMessageBox::Warning, ProgramName,
                       GetLanguageString(QStringLiteral("SaveFile_failed")) +
                           QStringLiteral("\n\n") + QDir::toNativeSeparators(fileName),
                       QMessageBox::Ok);

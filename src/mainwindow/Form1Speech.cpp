@@ -14,6 +14,12 @@
 
 #include <algorithm>
 
+void Form1::recordFailure(const SpeechControl &control)
+{
+    if (control.failed())
+        CurrentError = control.lastError();
+}
+
 void Form1::GoSpeak()
 {
     QString text;

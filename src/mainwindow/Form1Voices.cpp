@@ -10,12 +10,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-void Form1::recordFailure(const SpeechControl &control)
-{
-    if (control.failed())
-        CurrentError = control.lastError();
-}
-
 void Form1::SetListIndexes()
 {
     {

@@ -1,38 +1,16 @@
+#include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 
 #include "app/Main.h"
 #include "app/SettingsStore.h"
 #include "i18n/TextLookup.h"
-#include "platform/Prompts.h"
 
+#include <memory>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
 
 namespace {
-
-// Answers message boxes from a queue and remembers what was shown.
-class AnsweringPrompts : public Prompts {
-public:
-    struct Shown {
-        QMessageBox::Icon icon;
-        QString title;
-        QString text;
-        QMessageBox::StandardButtons buttons;
-    };
-    QList<QMessageBox::StandardButton> answers;
-    QList<Shown> shown;
-
-    QMessageBox::StandardButton message(QWidget *, QMessageBox::Icon icon, const QString &title,
-                                        const QString &text,
-                                        QMessageBox::StandardButtons buttons) override
-    {
-        shown.append({icon, title, text, buttons});
-        return answers.isEmpty() ? QMessageBox::NoButton : answers.takeFirst();
-    }
-    QString openFileName(QWidget *, const QString &, const QString &) override { return {}; }
-    QString saveFileName(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 void fillStore()
 {
@@ -68,20 +46,20 @@ private:
     StartOutcome run(const QString &commandLine);
 
     TestEnvironment m_env;
-    AnsweringPrompts m_prompts;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
     QStringList m_opened;
 };
 
 void TestMain::init()
 {
     m_env.clearSettings();
-    m_prompts = AnsweringPrompts();
+    m_prompts = std::make_unique<ScriptedPrompts>();
     m_opened.clear();
 }
 
 StartOutcome TestMain::run(const QString &commandLine)
 {
-    return Main(commandLine, m_prompts, [this](const QString &line) { m_opened << line; });
+    return Main(commandLine, *m_prompts, [this](const QString &line) { m_opened << line; });
 }
 
 void TestMain::commandLineJoinsArguments()
@@ -103,14 +81,15 @@ void TestMain::fixDeletesEverything()
     QFETCH(bool, filled);
     if (filled)
         fillStore();
+    m_prompts->answerMessage(QMessageBox::Ok);
     QCOMPARE(run("-fix"), StartOutcome::Ended);
     QVERIFY(storeIsEmpty());
     QVERIFY(m_opened.isEmpty());
-    QCOMPARE(m_prompts.shown.size(), 1);
-    QCOMPARE(m_prompts.shown[0].icon, QMessageBox::Information);
-    QCOMPARE(m_prompts.shown[0].title, QStringLiteral("Parlora"));
-    QCOMPARE(m_prompts.shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(m_prompts.shown[0].text,
+    QCOMPARE(m_prompts->asked().size(), 1);
+    QCOMPARE(m_prompts->asked()[0].icon, QMessageBox::Information);
+    QCOMPARE(m_prompts->asked()[0].title, QStringLiteral("Parlora"));
+    QCOMPARE(m_prompts->asked()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(m_prompts->asked()[0].text,
              QStringLiteral("Die Einstellungen wurden erfolgreich zurückgesetzt.\r\n\r\n"
                             "The settings were deleted sucessfully."));
 }
@@ -137,13 +116,13 @@ void TestMain::uninstAsksInTheUsersLanguage()
     const QString question = GetLanguageString("Uninst_DeleteSettings");
     CurrentLanguage.clear();
 
-    m_prompts.answers << QMessageBox::StandardButton(answer);
+    m_prompts->answerMessage(QMessageBox::StandardButton(answer));
     QCOMPARE(run("-uninst"), StartOutcome::Ended);
     QVERIFY(m_opened.isEmpty());
-    QCOMPARE(m_prompts.shown.size(), 1);
-    QCOMPARE(m_prompts.shown[0].icon, QMessageBox::Question);
-    QCOMPARE(m_prompts.shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(m_prompts.shown[0].text, question);
+    QCOMPARE(m_prompts->asked().size(), 1);
+    QCOMPARE(m_prompts->asked()[0].icon, QMessageBox::Question);
+    QCOMPARE(m_prompts->asked()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(m_prompts->asked()[0].text, question);
     QCOMPARE(storeIsEmpty(), deleted);
     if (!deleted)
         QCOMPARE(Settings::Read("controls", "Combo1", "-"), QStringLiteral("2"));
@@ -156,7 +135,7 @@ void TestMain::setupWritesOnlyTheProgramFolder()
     QCOMPARE(Settings::Read("data", "path", ""), m_env.programFolder());
     QCOMPARE(Settings::Read("data", "language", "-"), QStringLiteral("english"));
     QCOMPARE(Settings::Read("controls", "Combo1", "-"), QStringLiteral("2"));
-    QVERIFY(m_prompts.shown.isEmpty());
+    QVERIFY(m_prompts->asked().isEmpty());
     QVERIFY(m_opened.isEmpty());
 }
 
@@ -178,7 +157,7 @@ void TestMain::otherCommandLinesStartNormally()
     QCOMPARE(run(commandLine), StartOutcome::Running);
     QCOMPARE(m_opened, QStringList{commandLine});
     QCOMPARE(CurrentLanguage, QStringLiteral("english"));
-    QVERIFY(m_prompts.shown.isEmpty());
+    QVERIFY(m_prompts->asked().isEmpty());
     QCOMPARE(Settings::Read("data", "path", "-"), QStringLiteral("-"));
 }
 
