@@ -1,14 +1,14 @@
 // Document benchmarks: the cost of one keystroke (with its document-change update) in a small
 // and in a 10 MB document, and opening and saving a 50 MB file against `cp` of the same file.
 // Prints figures and ratios; it passes or fails nothing.
-#include "app/ProgramFolder.h"
-#include "dialogs/ErrorReporter.h"
+#include "document/DocumentFile.h"
+#include "engine/SpeechControl.h"
 #include "i18n/TextLookup.h"
-#include "mainwindow/DocumentFile.h"
 #include "mainwindow/Form1.h"
+#include "platform/ErrorReporter.h"
 #include "platform/Launcher.h"
 #include "platform/Prompts.h"
-#include "speech/SpeechControl.h"
+#include "settings/MemorySettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,10 +29,9 @@ namespace
 class NoPrompts : public Prompts
 {
 public:
-    QMessageBox::StandardButton message(QWidget *, QMessageBox::Icon, const QString &,
-                                        const QString &, QMessageBox::StandardButtons) override
+    Button message(QWidget *, Icon, const QString &, const QString &, Buttons) override
     {
-        return QMessageBox::No;
+        return No;
     }
     QString openFileName(QWidget *, const QString &, const QString &) override { return {}; }
     QString saveFileName(QWidget *, const QString &, const QString &) override { return {}; }
@@ -49,7 +48,7 @@ public:
 class NoReport : public ErrorReporter
 {
 public:
-    void showError() override {}
+    void showError(const ErrorRecord &) override {}
 };
 
 class Silent : public SpeechControl
@@ -119,7 +118,7 @@ struct KeystrokeCost {
 KeystrokeCost measureKeystrokes(Form1 &form, qsizetype bytes)
 {
     auto *doc = form.findChild<QPlainTextEdit *>(QStringLiteral("Doc"));
-    form.setDocumentText(sampleText(bytes));
+    form.document().setText(sampleText(bytes));
     QTextCursor end(doc->document());
     end.movePosition(QTextCursor::End);
     doc->setTextCursor(end);
@@ -153,18 +152,18 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); // leave the user's settings alone
     QApplication app(argc, argv);
-    SetProgramFolderOverride(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
-    CurrentLanguage = QStringLiteral("deutsch");
+    MemorySettings settings; // the user's settings stay alone
+    TextLookup texts(ProgramFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/..")));
+    texts.SetCurrentLanguage(QStringLiteral("deutsch"));
 
     NoPrompts prompts;
     NoLauncher launcher;
     NoReport report;
     Silent voice;
     Silent voice2;
-    Form1 form(Form1::Services{prompts, launcher, report, voice, voice2, [] { return true; }});
+    Form1 form(MainWindowServices{settings, texts, prompts, launcher, report, voice, voice2,
+                                  [] { return true; }});
     form.SetLanguage();
     form.show();
 
@@ -218,10 +217,10 @@ int main(int argc, char *argv[])
 
     // Through the window: the text box takes the text, and Save takes it back out.
     const double intoWindow =
-        millis([&] { form.setDocumentText(DocumentFile::read(source).text); });
+        millis([&] { form.document().setText(DocumentFile::read(source).text); });
     QString taken;
-    const double takeText = millis([&] { taken = form.documentText(); });
-    const double outOfWindow = millis([&] { DocumentFile::write(saved, form.documentText()); });
+    const double takeText = millis([&] { taken = form.document().text(); });
+    const double outOfWindow = millis([&] { DocumentFile::write(saved, form.document().text()); });
     std::printf("  take the text out of the window: %.1f ms\n", takeText);
     std::printf("  open into the window:  %8.1f ms   ratio to cp %.2f\n", intoWindow,
                 intoWindow / cpMs);

@@ -1,6 +1,6 @@
 // Pronunciation correction with a 1,000-record list over a 1 MB text, beside GNU sed applying
 // the same 1,000 case-blind substitutions to the same text.
-#include "speech/Pronunciation.h"
+#include "text/Pronunciation.h"
 
 #include <cstdio>
 #include <QCoreApplication>

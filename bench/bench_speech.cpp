@@ -4,7 +4,7 @@
 //  2. rendering a 50 KB text to a WAV file beside `espeak-ng -w`;
 //  3. peak resident memory rendering a 5 MB text to a file and speaking it to the device.
 // Run it with a sound server (scripts/test's null sink, or PULSE_SERVER pointing at one).
-#include "speech/EspeakSpeechControl.h"
+#include "engine/EspeakSpeechControl.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>

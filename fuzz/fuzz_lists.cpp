@@ -1,8 +1,8 @@
 // Both list readers over arbitrary bytes: the language-name look-up and the pronunciation
 // correction of a fixed text, checked against a plain reference and for a sane position map.
-#include "speech/LanguageNames.h"
-#include "speech/ListReader.h"
-#include "speech/Pronunciation.h"
+#include "text/LanguageNames.h"
+#include "text/ListReader.h"
+#include "text/Pronunciation.h"
 
 #include <array>
 #include <cstdint>
@@ -138,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (qint32 code : {1031, 1033, 0, -1}) {
         ErrorRecord error;
         const auto name = LookUpLanguageName(bytes, QStringLiteral("fuzz"), code, error);
-        check(error.Number == 0 || error.Number == ListError::TypeMismatch ||
-              error.Number == ListError::PastEnd || error.Number == ListError::BadFileFormat);
+        check(error.Number == 0 || error.Number == ErrorNumber::TypeMismatch ||
+              error.Number == ErrorNumber::PastEnd || error.Number == ErrorNumber::BadFileFormat);
         check(!name || (!name->contains(u'\r') && !name->contains(u'\n')));
     }
 
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CorrectPronunciationList(kText, bytes, QStringLiteral("fuzz"), error, kMaxLength);
     const Reference expected = reference(bytes);
     check(corrected.text() == expected.text);
-    check(expected.tooLong ? error.Number == ListError::OutOfMemory
+    check(expected.tooLong ? error.Number == ErrorNumber::OutOfMemory
                            : error.Number == expected.error.Number);
     check(corrected.text().size() <= kMaxLength);
     check(corrected.sourceLength() == kText.size());

@@ -1,11 +1,15 @@
-#include "app/Main.h"
-#include "app/ProgramName.h"
-#include "app/StartUp.h"
-#include "dialogs/ErrorReporter.h"
+#include "dialogs/Form9Reporter.h"
+#include "engine/EspeakSpeechControl.h"
+#include "engine/SoundDevices.h"
+#include "engine/SpeechEngine.h"
+#include "i18n/TextLookup.h"
+#include "mainwindow/StartUp.h"
 #include "platform/Launcher.h"
-#include "platform/Prompts.h"
-#include "speech/EspeakSpeechControl.h"
-#include "speech/SpeechEngine.h"
+#include "program/ProgramFolder.h"
+#include "program/ProgramName.h"
+#include "program/ProgramStart.h"
+#include "settings/NativeSettings.h"
+#include "widgets/QtPrompts.h"
 
 #include <memory>
 #include <QApplication>
@@ -26,9 +30,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(ProgramName);
     QCoreApplication::setApplicationName(ProgramName);
 
+    const ProgramFolder folder = ProgramFolder::ofExecutable();
+    NativeSettings settings;
+    TextLookup texts(folder);
     QtPrompts prompts;
-    DesktopLauncher launcher;
-    Form9Reporter errorReporter(launcher);
+    DesktopLauncher launcher(folder);
+    Form9Reporter errorReporter(launcher, folder);
     // Made only for a normal start: the switches need no speech. Both controls share one
     // engine, as eSpeak NG keeps its state per process.
     std::unique_ptr<EspeakSpeechControl> voice;
@@ -38,11 +45,11 @@ int main(int argc, char *argv[])
         const auto engine = SpeechEngine::shared();
         voice = std::make_unique<EspeakSpeechControl>(engine);
         voice2 = std::make_unique<EspeakSpeechControl>(engine);
-        startUp = std::make_unique<StartUp>(Form1::Services{
-            prompts, launcher, errorReporter, *voice, *voice2, SoundCardPresent});
+        startUp = std::make_unique<StartUp>(MainWindowServices{
+            settings, texts, prompts, launcher, errorReporter, *voice, *voice2, SoundCardPresent});
         startUp->open(mainCommandLine);
     };
-    if (Main(commandLine, prompts, openStartWindow) == StartOutcome::Ended)
+    if (Main(commandLine, settings, texts, prompts, openStartWindow) == StartOutcome::Ended)
         return 0;
     return app->exec();
 }

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
-#include "speech/LanguageNames.h"
-#include "speech/ListReader.h"
+#include "text/LanguageNames.h"
+#include "text/ListReader.h"
 
 #include <optional>
 #include <QDir>
@@ -80,11 +80,11 @@ void TestListReader::fields_data()
     QTest::newRow("empty file") << QByteArray() << QStringList{} << 0;
     QTest::newRow("only line ends") << QByteArray("\r\n \r\n\n") << QStringList{} << 0;
     QTest::newRow("unclosed quote stops at its line")
-        << QByteArray("a,\"b\r\nc\",d") << QStringList{"a"} << ListError::BadFileFormat;
+        << QByteArray("a,\"b\r\nc\",d") << QStringList{"a"} << ErrorNumber::BadFileFormat;
     QTest::newRow("text after a closing quote")
-        << QByteArray("a,\"b\"c,d") << QStringList{"a"} << ListError::BadFileFormat;
+        << QByteArray("a,\"b\"c,d") << QStringList{"a"} << ErrorNumber::BadFileFormat;
     QTest::newRow("binary") << QByteArray("a,b\r\nc\0d", 8) << QStringList{}
-                            << ListError::BadFileFormat;
+                            << ErrorNumber::BadFileFormat;
 }
 
 void TestListReader::fields()
@@ -143,7 +143,7 @@ void TestListReader::failureStopsReading()
     QVERIFY(reader.readRecord(fields, 2));
     QVERIFY(!reader.readRecord(fields, 2));
     const ErrorRecord first = reader.error();
-    QCOMPARE(first.Number, ListError::BadFileFormat);
+    QCOMPARE(first.Number, ErrorNumber::BadFileFormat);
     QVERIFY2(first.Description.startsWith(QStringLiteral("list.dat, line 2:")),
              qPrintable(first.Description));
 
@@ -160,7 +160,7 @@ void TestListReader::recordCutOffByEnd()
     QVERIFY(reader.readRecord(fields, 2));
     QVERIFY(!reader.atEnd());
     QVERIFY(!reader.readRecord(fields, 2));
-    QCOMPARE(reader.error().Number, ListError::PastEnd);
+    QCOMPARE(reader.error().Number, ErrorNumber::PastEnd);
 }
 
 void TestListReader::unreadableFiles()
@@ -168,16 +168,16 @@ void TestListReader::unreadableFiles()
     ListField field;
     ListReader missing = ListReader::fromFile(m_env.resourcesFolder() + "/nothing.dat");
     QVERIFY(!missing.readField(field));
-    QCOMPARE(missing.error().Number, ListError::FileNotFound);
+    QCOMPARE(missing.error().Number, ErrorNumber::FileNotFound);
 
     QDir(m_env.resourcesFolder()).mkdir(QStringLiteral("folder.dat"));
     ListReader folder = ListReader::fromFile(m_env.resourcesFolder() + "/folder.dat");
     QVERIFY(!folder.readField(field));
-    QCOMPARE(folder.error().Number, ListError::FileAccess);
+    QCOMPARE(folder.error().Number, ErrorNumber::FileAccess);
 
     ListReader tooLarge(QByteArray(ListReader::MaxBytes + 1, 'a'), QStringLiteral("big.dat"));
     QVERIFY(!tooLarge.readField(field));
-    QCOMPARE(tooLarge.error().Number, ListError::FileAccess);
+    QCOMPARE(tooLarge.error().Number, ErrorNumber::FileAccess);
 }
 
 void TestListReader::languageName_data()
@@ -196,17 +196,17 @@ void TestListReader::languageName_data()
     QTest::newRow("quoted code") << "forms" << 2057 << S(u"Englisch (GB)"_qs) << 0;
     QTest::newRow("negative code") << "forms" << -5 << S(u"Minus"_qs) << 0;
     QTest::newRow("no record for the code") << "forms" << 4096 << none << 0;
-    QTest::newRow("missing file") << "missing" << 1031 << none << ListError::FileNotFound;
+    QTest::newRow("missing file") << "missing" << 1031 << none << ErrorNumber::FileNotFound;
     QTest::newRow("empty file") << "empty" << 1031 << none << 0;
     QTest::newRow("before an unreadable record") << "badcode" << 1031 << S(u"Deutsch"_qs) << 0;
     QTest::newRow("after an unreadable record")
-        << "badcode" << 1036 << none << ListError::TypeMismatch;
+        << "badcode" << 1036 << none << ErrorNumber::TypeMismatch;
     QTest::newRow("after a code beyond 32 bits")
-        << "overflow" << 1036 << none << ListError::TypeMismatch;
+        << "overflow" << 1036 << none << ErrorNumber::TypeMismatch;
     QTest::newRow("after an unclosed quote")
-        << "unbalanced" << 1036 << none << ListError::BadFileFormat;
-    QTest::newRow("last record with one field") << "onefield" << 1036 << none << ListError::PastEnd;
-    QTest::newRow("binary") << "binary" << 1031 << none << ListError::BadFileFormat;
+        << "unbalanced" << 1036 << none << ErrorNumber::BadFileFormat;
+    QTest::newRow("last record with one field") << "onefield" << 1036 << none << ErrorNumber::PastEnd;
+    QTest::newRow("binary") << "binary" << 1031 << none << ErrorNumber::BadFileFormat;
     QTest::newRow("after 100,000-character lines")
         << "longline" << 1036 << S(u"Franz\u00f6sisch"_qs) << 0;
 }
@@ -224,7 +224,7 @@ void TestListReader::languageName()
 
     ErrorRecord record;
     record.set(0, QStringLiteral("untouched"));
-    QCOMPARE(LookUpLanguageName(language, code, record), name);
+    QCOMPARE(LookUpLanguageName(m_env.folder(), language, code, record), name);
     QCOMPARE(record.Number, error);
     if (error == 0)
         QCOMPARE(record.Description, QStringLiteral("untouched"));

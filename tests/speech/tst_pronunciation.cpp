@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
-#include "speech/ListReader.h"
-#include "speech/Pronunciation.h"
+#include "text/ListReader.h"
+#include "text/Pronunciation.h"
 
 #include <QFile>
 #include <QtTest>
@@ -145,10 +145,10 @@ void TestPronunciation::brokenLists_data()
 
     const QString text = QStringLiteral("Computer-Team UPDATE");
     QTest::newRow("unclosed quote") << "language.unbalanced.dat"
-                                    << "kompjuter-team update" << ListError::BadFileFormat;
+                                    << "kompjuter-team update" << ErrorNumber::BadFileFormat;
     QTest::newRow("last record with one field") << "language.onefield.dat"
-                                                << "kompjuter-team update" << ListError::PastEnd;
-    QTest::newRow("binary") << "language.binary.dat" << text << ListError::BadFileFormat;
+                                                << "kompjuter-team update" << ErrorNumber::PastEnd;
+    QTest::newRow("binary") << "language.binary.dat" << text << ErrorNumber::BadFileFormat;
     QTest::newRow("100,000-character replacement")
         << "language.longline.dat" << QString(100000, u'k') + "-tiem update" << 0;
 }
@@ -168,20 +168,19 @@ void TestPronunciation::brokenLists()
 
 void TestPronunciation::listFromResources()
 {
-    QString text = QStringLiteral("Ein COMPUTER");
+    const QString text = QStringLiteral("Ein COMPUTER");
+    const QString list = PronunciationListPath(m_env.folder());
+    QCOMPARE(list, m_env.resourcesFolder() + QStringLiteral("/language.dat"));
 
-    QFile::remove(PronunciationListPath());
-    CurrentError.clear();
-    CorrectPronunciation(text);
-    QCOMPARE(text, QStringLiteral("Ein COMPUTER"));
-    QCOMPARE(CurrentError.Number, ListError::FileNotFound);
+    QFile::remove(list);
+    ErrorRecord missing;
+    QCOMPARE(CorrectPronunciation(text, list, missing).text(), QStringLiteral("Ein COMPUTER"));
+    QCOMPARE(missing.Number, ErrorNumber::FileNotFound);
 
     m_env.writeFile("resources/language.dat", fixture("language.onefield.dat"));
-    CurrentError.clear();
-    CorrectPronunciation(text);
-    QCOMPARE(text, QStringLiteral("ein kompjuter"));
-    QCOMPARE(CurrentError.Number, ListError::PastEnd);
-    CurrentError.clear();
+    ErrorRecord broken;
+    QCOMPARE(CorrectPronunciation(text, list, broken).text(), QStringLiteral("ein kompjuter"));
+    QCOMPARE(broken.Number, ErrorNumber::PastEnd);
 }
 
 void TestPronunciation::runawayList()
@@ -193,7 +192,7 @@ void TestPronunciation::runawayList()
     ErrorRecord error;
     const CorrectedText result =
         CorrectPronunciationList(QStringLiteral("a"), list, "language.dat", error, 1 << 20);
-    QCOMPARE(error.Number, ListError::OutOfMemory);
+    QCOMPARE(error.Number, ErrorNumber::OutOfMemory);
     QCOMPARE(result.text(), QString(1 << 20, u'a'));
 }
 

@@ -1,4 +1,4 @@
-#include "speech/EspeakSpeechControl.h"
+#include "engine/EspeakSpeechControl.h"
 
 #include "TestEnvironment.h"
 

@@ -1,6 +1,6 @@
-#include "speech/EspeakSpeechControl.h"
-#include "speech/TextPieces.h"
-#include "speech/WavWriter.h"
+#include "engine/EspeakSpeechControl.h"
+#include "engine/TextPieces.h"
+#include "engine/WavWriter.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -251,7 +251,7 @@ void TestSpeechFile::sizeLimitEndsTheFileWithAnError()
     QVERIFY(voice.Speak(kSentence + kSentence));
     QVERIFY(voice.Speak(kSentence));
     QVERIFY(QTest::qWaitFor([&] { return voice.Busy() == 0; }, 30000));
-    QCOMPARE(voice.lastError().Number, SpeechErrors::FileSizeLimit);
+    QCOMPARE(voice.lastError().Number, ErrorNumber::FileSizeLimit);
     QVERIFY(voice.lastError().Description.contains(QStringLiteral("limit")));
     const Wav w = readWav(path);
     verifyConsistent(w, engine->sampleRate());

@@ -1,6 +1,6 @@
 #include "PrivateSoundServer.h"
 #include "TestEnvironment.h"
-#include "speech/EspeakSpeechControl.h"
+#include "engine/EspeakSpeechControl.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>

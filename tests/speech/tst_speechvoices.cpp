@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
 #include "platform/CodePage.h"
-#include "speech/EspeakSpeechControl.h"
-#include "speech/LanguageCodes.h"
+#include "engine/EspeakSpeechControl.h"
+#include "engine/LanguageCodes.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/SpeechControl.h"
+#include "engine/SpeechControl.h"
 
 #include <QList>
 #include <QSet>
@@ -39,8 +39,12 @@ public:
     void clearFailures() { m_failing.clear(); }
 
     void setBusy(qint32 busy) { m_busy = busy; }
-    // Raises WordPosition for the word at `utf16Offset` of the spoken text.
-    void emitWord(qint32 utf16Offset) { Q_EMIT WordPosition(0, 0, utf16Offset * 2); }
+    // Raises WordPosition for the word at `utf16Offset` of the text of speak number `speak`
+    // (the last one spoken when not given).
+    void emitWord(qint32 utf16Offset, qint32 speak = 0)
+    {
+        Q_EMIT WordPosition(speak > 0 ? speak : qint32(m_spoken.size()), 0, utf16Offset * 2);
+    }
 
     QList<Voice> &voices() { return m_voices; }
     QStringList spokenTexts() const { return m_spoken; }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs/ErrorReporter.h"
-#include "platform/ErrorRecord.h"
+#include "errors/ErrorRecord.h"
+#include "platform/ErrorReporter.h"
 
 #include <functional>
 #include <QList>
@@ -14,9 +14,9 @@ public:
     // Runs while the report is "open", e.g. to look at the window behind it.
     std::function<void()> whileShown;
 
-    void showError() override
+    void showError(const ErrorRecord &error) override
     {
-        shown.append(CurrentError);
+        shown.append(error);
         if (whileShown)
             whileShown();
     }

@@ -20,19 +20,19 @@ const char *kindName(ScriptedPrompts::Kind kind)
 
 ScriptedPrompts::~ScriptedPrompts() = default;
 
-void ScriptedPrompts::answerMessage(QMessageBox::StandardButton button)
+void ScriptedPrompts::answerMessage(Prompts::Button button)
 {
     m_answers.append({Kind::Message, button, {}});
 }
 
 void ScriptedPrompts::answerOpen(const QString &path)
 {
-    m_answers.append({Kind::Open, QMessageBox::NoButton, path});
+    m_answers.append({Kind::Open, Prompts::NoButton, path});
 }
 
 void ScriptedPrompts::answerSave(const QString &path)
 {
-    m_answers.append({Kind::Save, QMessageBox::NoButton, path});
+    m_answers.append({Kind::Save, Prompts::NoButton, path});
 }
 
 QList<ScriptedPrompts::Asked> ScriptedPrompts::takeAsked()
@@ -62,20 +62,20 @@ bool ScriptedPrompts::next(Kind kind, const Asked &asked, Answer &answer)
     return true;
 }
 
-QMessageBox::StandardButton ScriptedPrompts::message(QWidget *, QMessageBox::Icon icon,
+Prompts::Button ScriptedPrompts::message(QWidget *, Prompts::Icon icon,
                                                      const QString &title, const QString &text,
-                                                     QMessageBox::StandardButtons buttons)
+                                                     Prompts::Buttons buttons)
 {
     Answer answer;
     if (!next(Kind::Message, {Kind::Message, icon, title, text, buttons, {}, {}}, answer))
-        return QMessageBox::Cancel;
+        return Prompts::Cancel;
     return answer.button;
 }
 
 QString ScriptedPrompts::openFileName(QWidget *, const QString &filter, const QString &initialPath)
 {
     Answer answer;
-    if (!next(Kind::Open, {Kind::Open, QMessageBox::NoIcon, {}, {}, {}, filter, initialPath},
+    if (!next(Kind::Open, {Kind::Open, Prompts::NoIcon, {}, {}, {}, filter, initialPath},
               answer))
         return {};
     return answer.path;
@@ -84,7 +84,7 @@ QString ScriptedPrompts::openFileName(QWidget *, const QString &filter, const QS
 QString ScriptedPrompts::saveFileName(QWidget *, const QString &filter, const QString &initialPath)
 {
     Answer answer;
-    if (!next(Kind::Save, {Kind::Save, QMessageBox::NoIcon, {}, {}, {}, filter, initialPath},
+    if (!next(Kind::Save, {Kind::Save, Prompts::NoIcon, {}, {}, {}, filter, initialPath},
               answer))
         return {};
     return answer.path;

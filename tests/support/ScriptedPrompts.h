@@ -15,17 +15,17 @@ public:
 
     struct Asked {
         Kind kind;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        Prompts::Icon icon = Prompts::NoIcon;
         QString title;
         QString text;
-        QMessageBox::StandardButtons buttons;
+        Prompts::Buttons buttons;
         QString filter;
         QString initialPath;
     };
 
     ~ScriptedPrompts() override;
 
-    void answerMessage(QMessageBox::StandardButton button);
+    void answerMessage(Prompts::Button button);
     // The empty path stands for a cancelled dialog.
     void answerOpen(const QString &path);
     void answerSave(const QString &path);
@@ -34,9 +34,9 @@ public:
     QList<Asked> takeAsked();
     int pending() const { return int(m_answers.size()); }
 
-    QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon,
+    Prompts::Button message(QWidget *parent, Prompts::Icon icon,
                                         const QString &title, const QString &text,
-                                        QMessageBox::StandardButtons buttons) override;
+                                        Prompts::Buttons buttons) override;
     QString openFileName(QWidget *parent, const QString &filter,
                          const QString &initialPath) override;
     QString saveFileName(QWidget *parent, const QString &filter,
@@ -45,7 +45,7 @@ public:
 private:
     struct Answer {
         Kind kind;
-        QMessageBox::StandardButton button = QMessageBox::Cancel;
+        Prompts::Button button = Prompts::Cancel;
         QString path;
     };
     // The next answer if it is of `kind`; otherwise fails the test.

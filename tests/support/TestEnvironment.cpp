@@ -1,7 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "app/ProgramFolder.h"
-#include "app/SettingsStore.h"
+#include "settings/NativeSettings.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,7 +11,6 @@ TestEnvironment::TestEnvironment()
 {
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     qputenv("XDG_CACHE_HOME", m_cache.path().toLocal8Bit());
-    SetProgramFolderOverride(m_program.path());
 
     const QString built = QStringLiteral(PARLORA_RUNTIME_DIR);
     QDir().mkpath(resourcesFolder());
@@ -41,5 +39,5 @@ void TestEnvironment::writeFile(const QString &relativePath, const QByteArray &c
 
 void TestEnvironment::clearSettings() const
 {
-    Settings::DeleteAll();
+    NativeSettings().deleteAll();
 }

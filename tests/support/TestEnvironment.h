@@ -1,23 +1,27 @@
 #pragma once
 
+#include "program/ProgramFolder.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
 // A private settings store, a private cache folder (temporary WAV files) and a private
 // program folder (with a copy of the built resources/) for one test program. Create it before
-// anything touches the settings: the store's location is fixed at its first use in a process.
+// anything touches the native settings: the store's location is fixed at its first use in a
+// process.
 class TestEnvironment {
 public:
     TestEnvironment();
 
     QString programFolder() const { return m_program.path(); }
+    ProgramFolder folder() const { return ProgramFolder(m_program.path()); }
     QString resourcesFolder() const { return m_program.path() + QStringLiteral("/resources"); }
     QString configFile() const;
 
     // Writes `content` to a path relative to the program folder, creating folders.
     void writeFile(const QString &relativePath, const QByteArray &content) const;
-    // Empties the settings store.
+    // Empties the native settings store.
     void clearSettings() const;
 
 private:

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "document/DocumentFile.h"
+
+#include <QObject>
+#include <QString>
+
+class QTextDocument;
+
+// The document the user edits: its text (the main window's text box shows and edits it), the
+// file it belongs to, how that file was encoded and which line breaks it had, and whether it
+// changed since it was last read or saved.
+class Document : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Document(QObject *parent = nullptr);
+    ~Document() override;
+
+    QTextDocument *textDocument() const { return m_text; }
+
+    // The text with CR LF line breaks, exactly as it stands.
+    QString text() const;
+    // Like the text box: an empty text on an empty document is no change.
+    void setText(const QString &text);
+    // Characters, a line break counting two (CR LF), from the document's own counters.
+    qint64 characterCount() const;
+
+    QString fileName() const { return m_fileName; }
+    DocumentFile::Encoding encoding() const { return m_encoding; }
+    DocumentFile::LineBreak lineBreak() const { return m_lineBreak; }
+
+    bool isModified() const { return m_modified; }
+    void markClean();
+
+    // An empty document without a file.
+    void clear();
+    // Reads `path` and, when that worked, takes its text and `path` as the file name, clean.
+    // A missing file counts as an empty document that a save will create when `missingIsEmpty`
+    // says so, else as a failure; a failure leaves the document as it was.
+    DocumentFile::ReadResult load(const QString &path, bool missingIsEmpty);
+    // Writes the text to `path` (atomically) and takes it as the file name, clean. A failure
+    // leaves the file name and the modified state as they were; `error` says why.
+    bool save(const QString &path, QString *error = nullptr);
+
+Q_SIGNALS:
+    // Every change of the text: the document-change update.
+    void changed();
+    // The whole text was replaced (setText, load, clear): views go back to its start.
+    void replaced();
+    void modifiedChanged(bool modified);
+
+private:
+    void setModified(bool modified);
+
+    QTextDocument *m_text;
+    QString m_fileName;
+    DocumentFile::Encoding m_encoding = DocumentFile::Encoding::Windows1252;
+    DocumentFile::LineBreak m_lineBreak = DocumentFile::LineBreak::CrLf;
+    bool m_modified = false;
+};

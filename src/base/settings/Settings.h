@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+// One stored value: its section, its key and what a read gives when it is not stored.
+struct SettingKey {
+    const char *section;
+    const char *key;
+    const char *defaultValue;
+};
+
+// Every value the program keeps between runs. Section and key names match without regard to
+// letter case; every value is a text.
+namespace SettingKeys
+{
+inline constexpr SettingKey Language{"data", "language", "deutsch"};
+// Kept for other programs; the program itself never reads it.
+inline constexpr SettingKey ProgramPath{"data", "path", ""};
+inline constexpr SettingKey StartDelay{"data", "startdelay", "2000"};
+inline constexpr SettingKey OnlyReadSelText{"controls", "chkOnlyReadSelText", "0"};
+inline constexpr SettingKey DoSelText{"controls", "chkDoSelText", "0"};
+inline constexpr SettingKey VoiceFilter{"controls", "Combo1", "0"};
+inline constexpr SettingKey VoiceList{"controls", "Combo2", "0"};
+inline constexpr SettingKey CorrectSpeech{"settings", "chkCorrectSpeech", "1"};
+inline constexpr SettingKey HideSecondWavData{"settings", "chkHideSecondWAVData", "0"};
+inline constexpr SettingKey AsyncExport{"settings", "chkAnsynchronProgressing", "1"};
+} // namespace SettingKeys
+
+// The per-user settings store. There is no cache: every read asks the store, so a change
+// applies to the next action that needs it.
+class Settings
+{
+public:
+    virtual ~Settings() = default;
+
+    // The store's three operations: a key that exists with an empty text reads as the empty
+    // text, not the default.
+    virtual QString read(const QString &section, const QString &key,
+                         const QString &defaultValue) = 0;
+    virtual void write(const QString &section, const QString &key, const QString &value) = 0;
+    // Removes the program's whole branch.
+    virtual void deleteAll() = 0;
+
+    QString value(const SettingKey &key);
+    void setValue(const SettingKey &key, const QString &value);
+
+    QString language() { return value(SettingKeys::Language); }
+    void setLanguage(const QString &language) { setValue(SettingKeys::Language, language); }
+    void setProgramPath(const QString &path) { setValue(SettingKeys::ProgramPath, path); }
+    // The speaking and export steps compare texts and never fail on a strange value.
+    bool correctSpeech() { return value(SettingKeys::CorrectSpeech) == u"1"; }
+    bool hideSecondWavData() { return value(SettingKeys::HideSecondWavData) != u"0"; }
+    bool asyncExport() { return value(SettingKeys::AsyncExport) == u"1"; }
+};

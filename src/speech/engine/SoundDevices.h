@@ -1,0 +1,4 @@
+#pragma once
+
+// True when at least one audio output device is present.
+bool SoundCardPresent();

@@ -1,0 +1,489 @@
+#include "engine/SpeechEngine.h"
+
+#include "engine/LanguageCodes.h"
+#include "engine/TextPieces.h"
+#include "engine/WavWriter.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <future>
+
+namespace
+{
+
+// eSpeak NG keeps global state and may be initialised only once per process (terminating
+// and initialising again deadlocks): every engine shares that one start and takes turns.
+std::mutex g_libraryMutex;
+int g_librarySampleRate = 0;
+bool g_libraryTried = false;
+// The voice the library has loaded, shared by every engine in the process.
+QByteArray g_libraryVoice;
+
+constexpr int kUnityGain = 4096;
+
+QString voiceDisplayName(const char *name)
+{
+    return QString::fromUtf8(name).replace(u'_', u' ').simplified();
+}
+
+} // namespace
+
+struct SpeechEngine::Run {
+    SpeechEngine *engine;
+    SpeechChannel *channel;
+    SpeechJob *job;
+    const std::vector<qint32> *codePoints;
+    qsizetype textBase;
+    qint64 sampleBase;
+    bool device;
+    bool aborted = false;
+};
+
+std::shared_ptr<SpeechEngine> SpeechEngine::shared()
+{
+    static std::mutex mutex;
+    static std::shared_ptr<SpeechEngine> instance;
+    std::lock_guard lock(mutex);
+    if (!instance)
+        instance = std::make_shared<SpeechEngine>();
+    return instance;
+}
+
+SpeechEngine::SpeechEngine() : m_wavSizeLimit(WavWriter::MaxDataBytes)
+{
+    std::promise<void> started;
+    auto done = started.get_future();
+    m_worker = std::thread([this, &started] {
+        initialize();
+        started.set_value();
+        workerMain();
+    });
+    done.wait();
+    setAheadLimit(qint64(m_sampleRate > 0 ? m_sampleRate : 22050) * 8);
+}
+
+SpeechEngine::~SpeechEngine()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        for (auto &channel : m_channels) {
+            ++channel->generation;
+            channel->wake = nullptr;
+        }
+    }
+    m_workAvailable.notify_all();
+    m_worker.join();
+    std::vector<std::shared_ptr<WavWriter>> writers;
+    for (auto &channel : m_channels)
+        dropJobsLocked(*channel, writers);
+    for (auto &writer : writers)
+        writer->finish();
+}
+
+bool SpeechEngine::initialize()
+{
+    std::lock_guard lib(g_libraryMutex);
+    if (!g_libraryTried) {
+        g_libraryTried = true;
+        const int rate =
+            espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 60, nullptr, espeakINITIALIZE_DONT_EXIT);
+        g_librarySampleRate = rate > 0 ? rate : 0;
+    }
+    m_sampleRate = g_librarySampleRate;
+    if (m_sampleRate <= 0) {
+        m_initError = QStringLiteral("The eSpeak NG speech engine could not be started.");
+        return false;
+    }
+    espeak_SetSynthCallback(&SpeechEngine::callback);
+
+    // Every language voice as a male and a female rendition.
+    const espeak_VOICE **list = espeak_ListVoices(nullptr);
+    QSet<QString> names;
+    for (int i = 0; list && list[i]; ++i) {
+        const espeak_VOICE *v = list[i];
+        if (!v->identifier || !v->name)
+            continue;
+        const QByteArray id(v->identifier);
+        QByteArray language;
+        if (v->languages && v->languages[0])
+            language = QByteArray(v->languages + 1);
+        const QString base = voiceDisplayName(v->name);
+        const qint32 lcid = LanguageCodes::lcidForLanguage(language);
+        for (const bool male : {true, false}) {
+            VoiceInfo info;
+            info.language = language;
+            info.languageId = lcid;
+            info.gender = male ? 2 : 1;
+            // The engine's own voices are mostly male; its variants give the other sex.
+            if (male)
+                info.espeakName = v->gender == 2 ? id + "+m3" : id;
+            else
+                info.espeakName = v->gender == 2 ? id : id + "+f3";
+            info.name = base + (male ? QStringLiteral(" male") : QStringLiteral(" female"));
+            if (names.contains(info.name))
+                info.name += QStringLiteral(" (%1)").arg(QString::fromUtf8(id));
+            names.insert(info.name);
+            m_voices.push_back(std::move(info));
+        }
+    }
+    espeak_SetParameter(espeakVOLUME, 100, 0);
+    return true;
+}
+
+std::shared_ptr<SpeechChannel> SpeechEngine::openChannel(std::function<void()> wake)
+{
+    auto channel = std::make_shared<SpeechChannel>();
+    channel->wake = std::move(wake);
+    std::lock_guard lock(m_mutex);
+    m_channels.push_back(channel);
+    return channel;
+}
+
+void SpeechEngine::closeChannel(const std::shared_ptr<SpeechChannel> &channel)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        channel->wake = nullptr;
+    }
+    stop(*channel);
+    std::lock_guard lock(m_mutex);
+    m_channels.erase(std::remove(m_channels.begin(), m_channels.end(), channel), m_channels.end());
+}
+
+void SpeechEngine::enqueue(SpeechChannel &channel, std::shared_ptr<SpeechJob> job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        job->generation = channel.generation;
+        job->position = 0;
+        channel.jobs.push_back(std::move(job));
+    }
+    m_workAvailable.notify_all();
+}
+
+void SpeechEngine::dropJobsLocked(SpeechChannel &channel,
+                                  std::vector<std::shared_ptr<WavWriter>> &writers)
+{
+    for (auto &job : channel.jobs) {
+        if (job->writer && std::find(writers.begin(), writers.end(), job->writer) == writers.end())
+            writers.push_back(job->writer);
+    }
+    channel.jobs.clear();
+    channel.chunks.clear();
+    channel.headIndex = 0;
+    channel.marks.clear();
+    channel.written = 0;
+    channel.consumed = 0;
+    channel.starved = true;
+}
+
+void SpeechEngine::stop(SpeechChannel &channel)
+{
+    std::vector<std::shared_ptr<WavWriter>> writers;
+    {
+        std::unique_lock lock(m_mutex);
+        ++channel.generation;
+        channel.paused = false;
+        dropJobsLocked(channel, writers);
+        m_channelReleased.wait(lock, [&] { return !channel.inWorker; });
+    }
+    // The worker has let go: closing here leaves the header right for what was rendered.
+    for (auto &writer : writers)
+        writer->finish();
+}
+
+void SpeechEngine::setPaused(SpeechChannel &channel, bool paused)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        channel.paused = paused;
+    }
+    m_workAvailable.notify_all();
+}
+
+std::shared_ptr<WavWriter> SpeechEngine::pendingWriter(SpeechChannel &channel, const QString &path)
+{
+    std::lock_guard lock(m_mutex);
+    if (channel.jobs.empty())
+        return nullptr;
+    const auto &writer = channel.jobs.back()->writer;
+    if (writer && writer->isOpen() && writer->path() == path)
+        return writer;
+    return nullptr;
+}
+
+qint64 SpeechEngine::read(SpeechChannel &channel, char *data, qint64 maxBytes)
+{
+    qint64 want = maxBytes / 2;
+    qint64 got = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        while (want > 0 && !channel.chunks.empty()) {
+            auto &front = channel.chunks.front();
+            const qint64 n = std::min<qint64>(want, qint64(front.size() - channel.headIndex));
+            std::memcpy(data + got * 2, front.data() + channel.headIndex, size_t(n) * 2);
+            got += n;
+            want -= n;
+            channel.headIndex += size_t(n);
+            if (channel.headIndex == front.size()) {
+                channel.chunks.pop_front();
+                channel.headIndex = 0;
+            }
+        }
+        channel.consumed += got;
+        if (got == 0)
+            channel.starved = true;
+    }
+    // Room freed below the ahead limit: the worker may go on.
+    if (got > 0)
+        m_workAvailable.notify_all();
+    return got * 2;
+}
+
+SpeechEngine::StreamState SpeechEngine::streamState(SpeechChannel &channel)
+{
+    std::lock_guard lock(m_mutex);
+    return {!channel.jobs.empty() || channel.inWorker, channel.written, channel.consumed};
+}
+
+std::vector<WordMark> SpeechEngine::takeMarks(SpeechChannel &channel, qint64 played)
+{
+    std::vector<WordMark> due;
+    std::lock_guard lock(m_mutex);
+    while (!channel.marks.empty() && channel.marks.front().sample < played) {
+        due.push_back(channel.marks.front());
+        channel.marks.pop_front();
+    }
+    return due;
+}
+
+ErrorRecord SpeechEngine::takeAsyncError(SpeechChannel &channel)
+{
+    std::lock_guard lock(m_mutex);
+    ErrorRecord e = channel.asyncError;
+    channel.asyncError.clear();
+    return e;
+}
+
+void SpeechEngine::reportError(SpeechChannel &channel, qint32 number, const QString &description)
+{
+    std::lock_guard lock(m_mutex);
+    channel.asyncError.set(number, description);
+}
+
+void SpeechEngine::setAheadLimit(qint64 samples)
+{
+    std::lock_guard lock(m_mutex);
+    m_aheadLimit = std::max<qint64>(samples, 1);
+    m_lowWater = m_aheadLimit / 4;
+}
+
+std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJob> &job)
+{
+    // A device stream about to run dry comes first; then round robin over whatever may run,
+    // so that a file renders at full speed while the device jobs wait for their sinks.
+    const size_t n = m_channels.size();
+    std::shared_ptr<SpeechChannel> candidate;
+    for (size_t k = 0; k < n; ++k) {
+        auto &ch = m_channels[(m_nextChannel + k) % n];
+        if (ch->jobs.empty() || ch->paused)
+            continue;
+        const auto &head = ch->jobs.front();
+        if (!head->writer) {
+            const qint64 ahead = ch->written - ch->consumed;
+            if (ahead >= m_aheadLimit)
+                continue;
+            if (ahead < m_lowWater) {
+                candidate = ch;
+                break;
+            }
+        }
+        if (!candidate)
+            candidate = ch;
+    }
+    if (candidate) {
+        job = candidate->jobs.front();
+        const auto at = std::find(m_channels.begin(), m_channels.end(), candidate);
+        m_nextChannel = size_t(at - m_channels.begin() + 1) % n;
+    }
+    return candidate;
+}
+
+void SpeechEngine::workerMain()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        std::shared_ptr<SpeechJob> job;
+        std::shared_ptr<SpeechChannel> channel;
+        m_workAvailable.wait(lock, [&] { return m_quit || (channel = pickLocked(job)); });
+        if (m_quit)
+            return;
+        channel->inWorker = true;
+        lock.unlock();
+        synthesizePiece(*channel, job);
+        lock.lock();
+        channel->inWorker = false;
+        if (job->generation == channel->generation && !channel->jobs.empty() &&
+            channel->jobs.front() == job && job->position >= job->text.size())
+            finishJobLocked(*channel, job);
+        m_channelReleased.notify_all();
+    }
+}
+
+void SpeechEngine::finishJobLocked(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job)
+{
+    channel.jobs.pop_front();
+    // The next speak to the same file goes on in it; otherwise the file is complete.
+    if (job->writer && (channel.jobs.empty() || channel.jobs.front()->writer != job->writer))
+        job->writer->finish();
+    if (channel.wake)
+        channel.wake();
+}
+
+void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job)
+{
+    std::lock_guard lib(g_libraryMutex);
+    const QStringView text(job->text);
+    const qsizetype start = job->position;
+    const TextPieces::Piece piece = TextPieces::next(text, start);
+    TextPieces::Encoded encoded;
+    TextPieces::encode(text.sliced(start, piece.end - start), encoded);
+
+    bool failed = false;
+    QString failure;
+    qint32 failureNumber = 0;
+    if (g_libraryVoice != job->voice) {
+        if (espeak_SetVoiceByName(job->voice.constData()) != EE_OK) {
+            failed = true;
+            failure = QStringLiteral("The voice could not be loaded.");
+            failureNumber = ErrorNumber::VoiceNotLoaded;
+            g_libraryVoice.clear();
+        } else {
+            g_libraryVoice = job->voice;
+        }
+    }
+    if (!failed) {
+        espeak_SetParameter(espeakRATE, job->rate, 0);
+        espeak_SetParameter(espeakPITCH, job->pitch, 0);
+
+        qint64 sampleBase = 0;
+        if (!job->writer) {
+            std::lock_guard lock(m_mutex);
+            sampleBase = channel.written;
+        }
+        Run run{this,  &channel,   job.get(),   &encoded.codePointOffsets,
+                start, sampleBase, !job->writer};
+        const unsigned flags = espeakCHARS_UTF8 | (piece.sentenceEnd ? espeakENDPAUSE : 0);
+        const espeak_ERROR result =
+            espeak_Synth(encoded.utf8.constData(), size_t(encoded.utf8.size()) + 1, 0,
+                         POS_CHARACTER, 0, flags, nullptr, &run);
+        if (result != EE_OK) {
+            failed = true;
+            failure = QStringLiteral("The speech engine refused the text.");
+            failureNumber = ErrorNumber::EngineFailed;
+        } else if (job->writer && job->writer->limitReached()) {
+            failed = true;
+            failureNumber = ErrorNumber::FileSizeLimit;
+            failure = QStringLiteral("The WAV file reached its size limit of 4 GB; the rest of "
+                                     "the text was not written.");
+        } else if (job->writer && !run.aborted && !job->writer->flush()) {
+            failed = true;
+            failureNumber = ErrorNumber::FileAccess;
+            failure = QStringLiteral("The WAV file could not be written: %1")
+                          .arg(job->writer->errorString());
+        }
+        if (run.aborted && !failed)
+            return; // stopped
+    }
+    std::lock_guard lock(m_mutex);
+    if (job->generation != channel.generation)
+        return;
+    if (!failed) {
+        job->position = piece.end;
+        return;
+    }
+    // A failed job ends, and with it every job that would go on in the same file.
+    channel.asyncError.set(failureNumber, failure);
+    const auto writer = job->writer;
+    channel.jobs.pop_front();
+    while (writer && !channel.jobs.empty() && channel.jobs.front()->writer == writer)
+        channel.jobs.pop_front();
+    if (writer)
+        writer->finish();
+    if (channel.wake)
+        channel.wake();
+}
+
+int SpeechEngine::callback(short *wav, int count, espeak_EVENT *events)
+{
+    if (!events)
+        return 0;
+    auto *run = static_cast<Run *>(events->user_data);
+    if (!run)
+        return 0;
+    return run->engine->onAudio(*run, wav, count, events);
+}
+
+int SpeechEngine::onAudio(Run &run, short *wav, int count, espeak_EVENT *events)
+{
+    if (run.aborted)
+        return 1;
+    const int16_t *samples = wav;
+    if (wav && count > 0 && run.job->gain != kUnityGain) {
+        m_scratch.resize(size_t(count));
+        const int gain = run.job->gain;
+        for (int i = 0; i < count; ++i) {
+            const int v = (int(wav[i]) * gain) >> 12;
+            m_scratch[size_t(i)] = int16_t(std::clamp(v, -32768, 32767));
+        }
+        samples = m_scratch.data();
+    }
+
+    if (!run.device) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (run.job->generation != run.channel->generation || m_quit) {
+                run.aborted = true;
+                return 1;
+            }
+        }
+        if (wav && count > 0 && !run.job->writer->write(samples, count)) {
+            run.aborted = true;
+            return 1;
+        }
+        return 0;
+    }
+
+    std::lock_guard lock(m_mutex);
+    SpeechChannel &ch = *run.channel;
+    if (run.job->generation != ch.generation || m_quit) {
+        run.aborted = true;
+        return 1;
+    }
+    for (espeak_EVENT *e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+        if (e->type != espeakEVENT_WORD || e->length <= 0 || e->text_position < 1)
+            continue;
+        const size_t index = size_t(e->text_position - 1);
+        if (index >= run.codePoints->size())
+            continue;
+        const qint64 sample = run.sampleBase + e->sample;
+        const qint32 offset = qint32(run.textBase + (*run.codePoints)[index]);
+        if (!ch.marks.empty() && ch.marks.back().sample > sample)
+            continue;
+        ch.marks.push_back({sample, offset, run.job->speak});
+    }
+    if (wav && count > 0) {
+        ch.chunks.emplace_back(samples, samples + count);
+        ch.written += count;
+        if (ch.starved) {
+            ch.starved = false;
+            if (ch.wake)
+                ch.wake();
+        }
+    }
+    return 0;
+}

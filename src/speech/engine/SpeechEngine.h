@@ -1,0 +1,150 @@
+#pragma once
+
+#include "errors/ErrorRecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <espeak-ng/speak_lib.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class WavWriter;
+
+// One voice of the catalogue: an eSpeak NG language voice in a male or female rendition.
+struct VoiceInfo {
+    QString name;
+    QByteArray espeakName; // identifier plus variant, for espeak_SetVoiceByName
+    QByteArray language;   // eSpeak language tag
+    qint32 gender = 0;     // 2 male, 1 female
+    qint32 languageId = 0; // Windows LCID
+};
+
+// What one speak hands to the engine: the text and the control's values at that moment.
+struct SpeechJob {
+    QString text;
+    QByteArray voice;
+    int rate = 175;
+    int pitch = 50;
+    int gain = 4096;                   // on the samples, 4096 = unity
+    std::shared_ptr<WavWriter> writer; // null: the sound device
+    qint32 speak = 0;                  // the control's number of this speak
+    qsizetype position = 0;            // next piece starts here (worker only)
+    std::uint64_t generation = 0;
+};
+
+// A word reached in a device stream: sample index from the start of the stream, the word's
+// UTF-16 offset in its job's text and the job's speak number.
+struct WordMark {
+    qint64 sample;
+    qint32 offset;
+    qint32 speak;
+};
+
+// The engine-side state of one speech control. Guarded by the engine's mutex.
+struct SpeechChannel {
+    std::deque<std::shared_ptr<SpeechJob>> jobs;
+    std::uint64_t generation = 0;
+    bool paused = false;
+    bool inWorker = false;
+
+    // Device stream: samples synthesized but not yet read by the sink, counted from the last
+    // reset; `starved` when the sink found it empty and waits for a wake-up.
+    std::deque<std::vector<int16_t>> chunks;
+    size_t headIndex = 0;
+    qint64 written = 0;
+    qint64 consumed = 0;
+    std::deque<WordMark> marks;
+    bool starved = true;
+
+    ErrorRecord asyncError;
+    // Called with the mutex held, from any thread: data arrived for a starved sink, a job
+    // ended or failed. Must only post.
+    std::function<void()> wake;
+};
+
+// The process-wide eSpeak NG engine: owns the library on one worker thread, keeps the voice
+// catalogue, and synthesizes the jobs of every channel piece by piece.
+class SpeechEngine
+{
+public:
+    SpeechEngine();
+    ~SpeechEngine();
+    SpeechEngine(const SpeechEngine &) = delete;
+    SpeechEngine &operator=(const SpeechEngine &) = delete;
+
+    // The instance the controls share unless one is handed in.
+    static std::shared_ptr<SpeechEngine> shared();
+
+    bool ready() const { return m_sampleRate > 0; }
+    QString initError() const { return m_initError; }
+    int sampleRate() const { return m_sampleRate; }
+    const std::vector<VoiceInfo> &voices() const { return m_voices; }
+
+    std::shared_ptr<SpeechChannel> openChannel(std::function<void()> wake);
+    // Stops the channel and forgets it; its wake function is never called again.
+    void closeChannel(const std::shared_ptr<SpeechChannel> &channel);
+
+    void enqueue(SpeechChannel &channel, std::shared_ptr<SpeechJob> job);
+    // Drops every job of the channel and its device stream; returns once the worker has let go
+    // of the channel, with any WAV file closed.
+    void stop(SpeechChannel &channel);
+    void setPaused(SpeechChannel &channel, bool paused);
+
+    // The writer of the channel's last queued job, to be continued by a speak to the same file.
+    std::shared_ptr<WavWriter> pendingWriter(SpeechChannel &channel, const QString &path);
+
+    // Sink side (GUI thread).
+    qint64 read(SpeechChannel &channel, char *data, qint64 maxBytes);
+    struct StreamState {
+        bool jobsLeft;
+        qint64 written;
+        qint64 consumed;
+    };
+    StreamState streamState(SpeechChannel &channel);
+    // Marks up to `played` (exclusive), removed from the channel.
+    std::vector<WordMark> takeMarks(SpeechChannel &channel, qint64 played);
+    ErrorRecord takeAsyncError(SpeechChannel &channel);
+    void reportError(SpeechChannel &channel, qint32 number, const QString &description);
+
+    // How far a device job synthesizes ahead of the sink.
+    void setAheadLimit(qint64 samples);
+    // A smaller WAV size limit, so that tests can reach it.
+    void setWavSizeLimitForTesting(qint64 bytes) { m_wavSizeLimit = bytes; }
+    qint64 wavSizeLimit() const { return m_wavSizeLimit; }
+
+private:
+    struct Run;
+    static int callback(short *wav, int count, espeak_EVENT *events);
+
+    void workerMain();
+    bool initialize();
+    std::shared_ptr<SpeechChannel> pickLocked(std::shared_ptr<SpeechJob> &job);
+    void synthesizePiece(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job);
+    int onAudio(Run &run, short *wav, int count, espeak_EVENT *events);
+    void finishJobLocked(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job);
+    void dropJobsLocked(SpeechChannel &channel, std::vector<std::shared_ptr<WavWriter>> &writers);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_workAvailable;
+    std::condition_variable m_channelReleased;
+    std::vector<std::shared_ptr<SpeechChannel>> m_channels;
+    size_t m_nextChannel = 0;
+    bool m_quit = false;
+    qint64 m_aheadLimit = 0;
+    qint64 m_lowWater = 0;
+    qint64 m_wavSizeLimit;
+
+    int m_sampleRate = 0;
+    QString m_initError;
+    std::vector<VoiceInfo> m_voices;
+    std::vector<int16_t> m_scratch;
+    std::thread m_worker;
+};

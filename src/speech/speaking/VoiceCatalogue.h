@@ -1,0 +1,52 @@
+#pragma once
+
+#include "program/ProgramFolder.h"
+
+#include <optional>
+#include <QString>
+#include <QStringList>
+
+class SpeechControl;
+
+// The voices of the speech control as the main window offers them: filtered by sex, found by
+// name, with the facts the window shows and the slider ranges of the current voice. Reads the
+// control at every call; nothing is cached.
+class VoiceCatalogue
+{
+public:
+    // The entries of the sex filter, in their order.
+    enum Filter { AllVoices = 0, MaleVoices = 1, FemaleVoices = 2 };
+
+    struct SliderRange {
+        int minimum = 0;
+        int maximum = 0;
+        int value = 0;
+        friend bool operator==(const SliderRange &, const SliderRange &) = default;
+    };
+
+    VoiceCatalogue(SpeechControl &voice, const ProgramFolder &folder);
+
+    // The names of the voices that pass `filter`, in the control's order.
+    QStringList Names(int filter);
+    // The number of the voice called `name`: the last one of that name, 0 for none.
+    qint32 GetVoiceIndex(const QString &name);
+    bool IsMale(qint32 voice);
+
+    // The current voice's ranges; speed reaches one above its maximum and pitch one below its
+    // minimum. Nothing when the control cannot tell them.
+    std::optional<SliderRange> SpeedRange();
+    std::optional<SliderRange> VolumeRange();
+    std::optional<SliderRange> PitchRange();
+
+    // The name of the language of the voice called `voiceName` in `interfaceLanguage`'s list.
+    // Nothing when the control, the list or a record in it fails, or the code is not listed.
+    std::optional<QString> LanguageName(const QString &voiceName, const QString &interfaceLanguage);
+
+private:
+    using Getter = qint32 (SpeechControl::*)();
+    std::optional<SliderRange> range(Getter min, Getter max, Getter value, int belowMin,
+                                     int aboveMax);
+
+    SpeechControl &m_voice;
+    ProgramFolder m_folder;
+};

@@ -1,0 +1,25 @@
+#include "dialogs/Form9Reporter.h"
+
+#include "dialogs/Form9.h"
+
+Form9Reporter::Form9Reporter(Launcher &launcher, const ProgramFolder &folder)
+    : m_launcher(launcher), m_folder(folder)
+{
+}
+
+Form9Reporter::~Form9Reporter()
+{
+    delete m_form;
+}
+
+void Form9Reporter::showError(const ErrorRecord &error)
+{
+    if (!m_form)
+        m_form = new Form9(m_launcher, m_folder);
+    m_form->setError(error);
+    m_form->exec();
+    if (m_form->discarded()) {
+        delete m_form;
+        m_form = nullptr;
+    }
+}

@@ -1,0 +1,89 @@
+#include "mainwindow/CommandTable.h"
+
+#include "i18n/LanguageKeys.h"
+#include "mainwindow/Form1.h"
+
+namespace
+{
+
+constexpr QKeyCombination kNone = Qt::Key_unknown;
+
+// clang-format off
+const Command kCommands[] = {
+    {"mnuFile", "mnuFile", nullptr, kNone, nullptr},
+    {"mnuNew", "mnuNew", "mnuFile", Qt::CTRL | Qt::Key_N, &Form1::mnuNew_Click, false, 1, "new", "Neu"},
+    {"mnuOpen", "mnuOpen", "mnuFile", Qt::CTRL | Qt::Key_O, &Form1::mnuOpen_Click, false, 2, "open", "Öffnen"},
+    {"mnuSave", "mnuSave", "mnuFile", Qt::CTRL | Qt::Key_S, &Form1::mnuSave_Click, false, 3, "save", "Speichern"},
+    {"mnuSaveAs", "mnuSaveAs", "mnuFile", kNone, &Form1::mnuSaveAs_Click},
+    {"mnuExport", "mnuExport", "mnuFile", Qt::CTRL | Qt::Key_E, nullptr, true, 10, "export", "Exportieren"},
+    {"mnuClose", "mnuClose", "mnuFile", kNone, &Form1::mnuClose_Click, true},
+
+    {"mnuEdit", "mnuEdit", nullptr, kNone, nullptr},
+    {"mnuCut", "mnuCut", "mnuEdit", Qt::CTRL | Qt::Key_X, &Form1::mnuCut_Click},
+    {"mnuCopy", "mnuCopy", "mnuEdit", Qt::CTRL | Qt::Key_C, &Form1::mnuCopy_Click},
+    {"mnuPaste", "mnuPaste", "mnuEdit", Qt::CTRL | Qt::Key_V, &Form1::mnuPaste_Click},
+    {"mnuDelete", "mnuDelete", "mnuEdit", kNone, &Form1::mnuDelete_Click},
+    {"mnuLanguageSettings", "mnuLanguageSetting", "mnuEdit", kNone, nullptr, true},
+    {"mnuProgramSettings", "mnuProgramSettings", "mnuEdit", kNone, nullptr},
+
+    {"mnuAction", "mnuAction", nullptr, kNone, nullptr},
+    {"mnuSpeak", "mnuSpeak", "mnuAction", Qt::Key_F5, &Form1::mnuSpeak_Click, false, 5, "speak", "Sprechen"},
+    {"mnuStop", "mnuStop", "mnuAction", Qt::Key_F6, &Form1::mnuStop_Click, false, 6, "stop", "Stop"},
+    {"mnuPause", "mnuPause", "mnuAction", Qt::Key_F7, &Form1::mnuPause_Click, false, 7, "pause", "Pause"},
+
+    {"mnuTools", "mnuTools", nullptr, kNone, nullptr},
+    {"mnuSnipvox", "mnuSnipvox", "mnuTools", kNone, nullptr},
+    {"mnuGetMoreTools", "mnuGetMoreTools", "mnuTools", kNone, nullptr, true},
+
+    {"mnuAboutnHelp", "mnuAboutnHelp", nullptr, kNone, nullptr},
+    {"mnuHelp", "mnuHelp", "mnuAboutnHelp", Qt::Key_F1, nullptr},
+    {"mnuSearchForUpdates", "mnuSearchForUpdates", "mnuAboutnHelp", kNone, nullptr},
+    {"mnuGetMoreVoices", "mnuGetMoreVoices", "mnuAboutnHelp", kNone, nullptr, true},
+    {"mnuSubmitBugReport", "mnuSubmitBugReport", "mnuAboutnHelp", kNone, nullptr, true},
+    {"mnuAbout", "mnuAbout", "mnuAboutnHelp", Qt::Key_F12, nullptr},
+};
+
+const ControlText kPanelTexts[] = {
+    {"Frame2", "frmProperty"},
+    {"chkOnlyReadSelText", "OnlyReadSelText"},
+    {"chkDoSelText", "DoSelText"},
+    {"Label1", "label1"},
+    {"Label2", "label2"},
+    {"Label3", "label3"},
+    {"Label4", "label4"},
+    {"Label5", "label5"},
+    {"Label6", "label6"},
+};
+// clang-format on
+
+const char *const kVoiceFilterKeys[] = {"Voices_All", "Voices_Male", "Voices_Female"};
+
+} // namespace
+
+std::span<const Command> MainWindowCommands()
+{
+    return kCommands;
+}
+
+std::span<const ControlText> PanelTexts()
+{
+    return kPanelTexts;
+}
+
+std::span<const char *const> VoiceFilterKeys()
+{
+    return kVoiceFilterKeys;
+}
+
+QStringList UsedLanguageKeys()
+{
+    QStringList keys = MessageLanguageKeys();
+    for (const Command &command : MainWindowCommands())
+        keys << QString::fromLatin1(command.key);
+    for (const ControlText &text : PanelTexts())
+        keys << QString::fromLatin1(text.key);
+    for (const char *key : VoiceFilterKeys())
+        keys << QString::fromLatin1(key);
+    keys.removeDuplicates();
+    return keys;
+}

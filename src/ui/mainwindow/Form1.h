@@ -1,0 +1,133 @@
+#pragma once
+
+#include "document/Document.h"
+#include "errors/ErrorRecord.h"
+#include "mainwindow/MainWindowServices.h"
+#include "settings/ControlStates.h"
+#include "speaking/SpeakingSession.h"
+#include "speaking/VoiceCatalogue.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QSlider;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+
+// The document window. Its load step brings the program up; its commands are bound to the
+// menus, the toolbar and F4. The document, the voices and the speaking live in classes of
+// their own; the window wires its controls to them. Every control carries its name as
+// objectName.
+class Form1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Form1(const MainWindowServices &services, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // What the window works on, for its dialogs and for tests.
+    Document &document() { return m_document; }
+    VoiceCatalogue &voices() { return m_voices; }
+    SpeakingSession &session() { return m_session; }
+
+    // Load and close. Runs once before the window is first shown; `commandLine` is the whole
+    // argument text.
+    void Form_Load(const QString &commandLine);
+    void SetLanguage();
+    bool LoadControlSettings();
+    void SaveControlSettings();
+    void LoadSideIcon();
+
+    // Voices: the sex filter and the voice list.
+    void SetListIndexes();
+    void Combo1_Click();
+    void Combo2_Click();
+    void GetLanguage(const QString &voiceName);
+
+    // Document.
+    void NewFile();
+    void OpenFile();
+    bool SaveFile();
+    bool SaveFileAs();
+    bool WriteTextToFile(const QString &fileName);
+    void Doc_Change();
+
+    // Commands of the menus and the toolbar.
+    void mnuNew_Click() { NewFile(); }
+    void mnuOpen_Click() { OpenFile(); }
+    void mnuSave_Click() { SaveFile(); }
+    void mnuSaveAs_Click() { SaveFileAs(); }
+    void mnuClose_Click();
+    void mnuCut_Click();
+    void mnuCopy_Click();
+    void mnuPaste_Click();
+    void mnuDelete_Click();
+    void mnuSpeak_Click() { GoSpeak(); }
+    void mnuStop_Click() { StopSpeech(); }
+    void mnuPause_Click() { Pause(); }
+    void Toolbar1_ButtonClick(int index);
+    void Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // Speaking.
+    virtual void GoSpeak();
+    virtual void StopSpeech();
+    virtual void Pause();
+    void Voice_WordPosition(qint32 speak, qint32 unused, qint32 byteOffset);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void createToolbar();
+    void arrangeSplitter();
+    QAction *action(const char *name) const;
+    // Asks before the document is replaced or dropped; false when the user kept it.
+    bool confirmDiscard();
+    QString text(const char *key) const;
+    void setStatusText(const QString &text);
+    void showCharacterCount();
+    void showModified(bool modified);
+    void reportFailure(const char *key, const QString &path);
+
+    MainWindowServices m_services;
+    Document m_document;
+    VoiceCatalogue m_voices;
+    SpeakingSession m_session;
+    ControlStates m_controlStates;
+    // The error record of the load: its last failure is reported at the end.
+    ErrorRecord m_loadError;
+    QString m_fileFilter; // set once at load: a later language change keeps it
+    bool m_centred = false;
+    const QEvent *m_lastF4 = nullptr; // only compared, never used
+    QPointer<QWidget> m_lastF4Receiver;
+
+    QToolBar *Toolbar1 = nullptr;
+    QLabel *imgSide = nullptr;
+    QFrame *Frame1 = nullptr;
+    QSplitter *roSplitterBar1 = nullptr;
+    QPlainTextEdit *Doc = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QComboBox *Combo1 = nullptr;
+    QComboBox *Combo2 = nullptr;
+    QLabel *lblLanguage = nullptr;
+    QLabel *lblSex = nullptr;
+    QSlider *Slider1 = nullptr;
+    QSlider *Slider2 = nullptr;
+    QSlider *Slider3 = nullptr;
+    QCheckBox *chkOnlyReadSelText = nullptr;
+    QCheckBox *chkDoSelText = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+};

@@ -1,0 +1,84 @@
+#include "mainwindow/Form1.h"
+
+#include "platform/Prompts.h"
+#include "program/ProgramName.h"
+
+#include <QApplication>
+#include <QDir>
+
+void Form1::Doc_Change()
+{
+    showCharacterCount();
+}
+
+void Form1::showCharacterCount()
+{
+    // Counted from the document's own structure: a keystroke costs the same in any length.
+    QString message = text("StatusBar_CharCount");
+    message.replace(QStringLiteral("%s"), QString::number(m_document.characterCount()));
+    setStatusText(message);
+}
+
+bool Form1::confirmDiscard()
+{
+    if (!m_document.isModified())
+        return true;
+    const auto answer =
+        m_services.prompts.message(this, Prompts::Question, ProgramName, text("NewFile_save"),
+                                   Prompts::Yes | Prompts::No | Prompts::Cancel);
+    if (answer == Prompts::Yes)
+        return SaveFile(); // a cancelled or failed save keeps the document
+    return answer == Prompts::No;
+}
+
+void Form1::reportFailure(const char *key, const QString &path)
+{
+    m_services.prompts.message(this, Prompts::Warning, ProgramName,
+                               text(key) + QStringLiteral("\n\n") +
+                                   QDir::toNativeSeparators(path),
+                               Prompts::Ok);
+}
+
+void Form1::NewFile()
+{
+    if (confirmDiscard())
+        m_document.clear();
+}
+
+void Form1::OpenFile()
+{
+    if (!confirmDiscard())
+        return;
+    const QString path =
+        m_services.prompts.openFileName(this, m_fileFilter, m_document.fileName());
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor); // a large file takes seconds
+    const DocumentFile::ReadResult read = m_document.load(path, false);
+    QApplication::restoreOverrideCursor();
+    // A failure keeps the document and its file name as they were.
+    if (read.status != DocumentFile::ReadStatus::Ok)
+        reportFailure("OpenFile_failed", path);
+}
+
+bool Form1::SaveFile()
+{
+    if (m_document.fileName().isEmpty())
+        return SaveFileAs();
+    return WriteTextToFile(m_document.fileName());
+}
+
+bool Form1::SaveFileAs()
+{
+    const QString path =
+        m_services.prompts.saveFileName(this, m_fileFilter, m_document.fileName());
+    return !path.isEmpty() && WriteTextToFile(path);
+}
+
+bool Form1::WriteTextToFile(const QString &fileName)
+{
+    if (m_document.save(fileName))
+        return true;
+    reportFailure("SaveFile_failed", fileName);
+    return false;
+}

@@ -1,0 +1,66 @@
+#include "mainwindow/Form1.h"
+
+#include "i18n/TextLookup.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+void Form1::SetListIndexes()
+{
+    {
+        const QSignalBlocker quiet(Combo1);
+        Combo1->setCurrentIndex(0);
+    }
+    Combo1_Click();
+    {
+        const QSignalBlocker quiet(Combo2);
+        Combo2->setCurrentIndex(0);
+    }
+    Combo2_Click();
+}
+
+void Form1::Combo1_Click()
+{
+    Combo2->clear();
+    Combo2->addItems(m_voices.Names(Combo1->currentIndex()));
+    if (Combo2->count() == 0)
+        return; // nothing to select: the current voice stays
+    {
+        const QSignalBlocker quiet(Combo2);
+        Combo2->setCurrentIndex(0);
+    }
+    Combo2_Click();
+}
+
+void Form1::Combo2_Click()
+{
+    if (Combo2->currentIndex() < 0)
+        return;
+    const QString name = Combo2->currentText();
+    const qint32 voice = m_voices.GetVoiceIndex(name);
+    m_session.SelectVoice(voice);
+    lblSex->setText(text(m_voices.IsMale(voice) ? "male" : "female"));
+
+    // A slider whose values cannot be read stays as it is.
+    const auto apply = [](QSlider *slider, std::optional<VoiceCatalogue::SliderRange> range) {
+        if (!range)
+            return;
+        slider->setRange(range->minimum, range->maximum);
+        slider->setValue(range->value);
+    };
+    apply(Slider1, m_voices.SpeedRange());
+    apply(Slider2, m_voices.VolumeRange());
+    apply(Slider3, m_voices.PitchRange());
+
+    GetLanguage(name);
+}
+
+void Form1::GetLanguage(const QString &voiceName)
+{
+    // A failing step leaves the previous language on show; voice selection carries on.
+    if (const auto language =
+            m_voices.LanguageName(voiceName, m_services.texts.CurrentLanguage()))
+        lblLanguage->setText(*language);
+}

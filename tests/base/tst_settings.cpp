@@ -1,0 +1,200 @@
+#include "TestEnvironment.h"
+
+#include "settings/MemorySettings.h"
+#include "settings/NativeSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTest>
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void readGivesDefaultOnlyForMissingKeys_data();
+    void readGivesDefaultOnlyForMissingKeys();
+    void namesMatchWithoutLetterCase_data();
+    void namesMatchWithoutLetterCase();
+    void writeReplacesOtherLetterCase();
+    void deleteAllRemovesEverySection();
+    void readsSeeChangesMadeByOthers();
+    void brokenStoreGivesDefaults_data();
+    void brokenStoreGivesDefaults();
+    void storeLivesInTheConfigFolder();
+    void typedValuesCompareTexts_data();
+    void typedValuesCompareTexts();
+
+private:
+    // The native store or the one in memory, which keeps the same rules.
+    Settings &store(bool memory) { return memory ? static_cast<Settings &>(m_memory) : m_native; }
+
+    TestEnvironment m_env;
+    NativeSettings m_native;
+    MemorySettings m_memory;
+};
+
+void TestSettings::init()
+{
+    m_native.deleteAll();
+    m_memory.deleteAll();
+}
+
+void TestSettings::readGivesDefaultOnlyForMissingKeys_data()
+{
+    QTest::addColumn<bool>("memory");
+    QTest::newRow("native") << false;
+    QTest::newRow("memory") << true;
+}
+
+void TestSettings::readGivesDefaultOnlyForMissingKeys()
+{
+    QFETCH(bool, memory);
+    Settings &settings = store(memory);
+    QCOMPARE(settings.read("data", "language", "deutsch"), QStringLiteral("deutsch"));
+    settings.write("data", "language", "");
+    QCOMPARE(settings.read("data", "language", "deutsch"), QString(""));
+    settings.write("data", "language", "english");
+    QCOMPARE(settings.read("data", "language", "deutsch"), QStringLiteral("english"));
+    QCOMPARE(settings.read("data", "other", "x"), QStringLiteral("x"));
+    QCOMPARE(settings.read("controls", "language", "y"), QStringLiteral("y"));
+    settings.deleteAll();
+    QCOMPARE(settings.read("data", "language", "deutsch"), QStringLiteral("deutsch"));
+}
+
+void TestSettings::namesMatchWithoutLetterCase_data()
+{
+    QTest::addColumn<bool>("memory");
+    QTest::addColumn<QString>("writeSection");
+    QTest::addColumn<QString>("writeKey");
+    QTest::addColumn<QString>("readSection");
+    QTest::addColumn<QString>("readKey");
+    for (const bool memory : {false, true}) {
+        const char *store = memory ? "memory" : "native";
+        QTest::addRow("%s: same", store) << memory << "controls" << "Combo1" << "controls"
+                                         << "Combo1";
+        QTest::addRow("%s: key", store) << memory << "controls" << "combo1" << "controls"
+                                        << "COMBO1";
+        QTest::addRow("%s: section", store) << memory << "Controls" << "Combo1" << "CONTROLS"
+                                            << "Combo1";
+        QTest::addRow("%s: both", store) << memory << "SETTINGS" << "chkcorrectspeech"
+                                         << "settings" << "chkCorrectSpeech";
+    }
+}
+
+void TestSettings::namesMatchWithoutLetterCase()
+{
+    QFETCH(bool, memory);
+    QFETCH(QString, writeSection);
+    QFETCH(QString, writeKey);
+    QFETCH(QString, readSection);
+    QFETCH(QString, readKey);
+    Settings &settings = store(memory);
+    settings.write(writeSection, writeKey, "3");
+    QCOMPARE(settings.read(readSection, readKey, "0"), QStringLiteral("3"));
+    settings.write(readSection, readKey, "4");
+    QCOMPARE(settings.read(writeSection, writeKey, "0"), QStringLiteral("4"));
+}
+
+void TestSettings::writeReplacesOtherLetterCase()
+{
+    m_native.write("controls", "combo1", "1");
+    m_native.write("Controls", "Combo1", "2");
+    QCOMPARE(m_native.read("controls", "COMBO1", "0"), QStringLiteral("2"));
+
+    QSettings raw(m_env.configFile(), QSettings::IniFormat);
+    int matching = 0;
+    for (const QString &key : raw.allKeys())
+        matching += key.compare("controls/combo1", Qt::CaseInsensitive) == 0;
+    QCOMPARE(matching, 1);
+}
+
+void TestSettings::deleteAllRemovesEverySection()
+{
+    m_native.write("data", "language", "english");
+    m_native.write("controls", "Combo2", "4");
+    m_native.write("settings", "chkCorrectSpeech", "0");
+    m_native.deleteAll();
+    QCOMPARE(m_native.read("data", "language", "deutsch"), QStringLiteral("deutsch"));
+    QCOMPARE(m_native.read("controls", "Combo2", "0"), QStringLiteral("0"));
+    QCOMPARE(m_native.read("settings", "chkCorrectSpeech", "1"), QStringLiteral("1"));
+    m_native.deleteAll(); // nothing left to delete: no failure
+    QCOMPARE(m_native.read("data", "language", "deutsch"), QStringLiteral("deutsch"));
+}
+
+void TestSettings::readsSeeChangesMadeByOthers()
+{
+    m_native.write("data", "startdelay", "2000");
+    QCOMPARE(m_native.read("data", "startdelay", "x"), QStringLiteral("2000"));
+    QTest::qWait(1100); // file times have a resolution of a second on some file systems
+    QFile file(m_env.configFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[data]\nstartdelay=500\n");
+    file.close();
+    QCOMPARE(m_native.read("data", "startdelay", "x"), QStringLiteral("500"));
+}
+
+void TestSettings::brokenStoreGivesDefaults_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("binary") << QByteArray("\x00\xFF[data\x01]\n\x80=\x9F", 12);
+    QTest::newRow("unclosed section") << QByteArray("[data\nlanguage");
+    QTest::newRow("only garbage") << QByteArray("=====\n[[[]]]\n");
+}
+
+void TestSettings::brokenStoreGivesDefaults()
+{
+    QFETCH(QByteArray, content);
+    QTest::qWait(1100);
+    QDir().mkpath(QFileInfo(m_env.configFile()).absolutePath());
+    QFile file(m_env.configFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    QCOMPARE(m_native.read("data", "language", "deutsch"), QStringLiteral("deutsch"));
+    QCOMPARE(m_native.read("controls", "Combo1", "0"), QStringLiteral("0"));
+}
+
+void TestSettings::storeLivesInTheConfigFolder()
+{
+    m_native.write("data", "path", "/opt/parlora");
+    QVERIFY(QFile::exists(m_env.configFile()));
+    QSettings raw(m_env.configFile(), QSettings::IniFormat);
+    QCOMPARE(raw.value("data/path").toString(), QStringLiteral("/opt/parlora"));
+}
+
+void TestSettings::typedValuesCompareTexts_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value"); // "<none>": not stored
+    QTest::addColumn<bool>("correct");
+    QTest::addColumn<bool>("hideSecond");
+    QTest::addColumn<bool>("async");
+    QTest::newRow("empty store") << "" << "<none>" << true << false << true;
+    QTest::newRow("correction off") << "chkCorrectSpeech" << "0" << false << false << true;
+    QTest::newRow("correction other text") << "chkCorrectSpeech" << " 1" << false << false << true;
+    QTest::newRow("hide on") << "chkHideSecondWAVData" << "1" << true << true << true;
+    QTest::newRow("hide other text") << "chkHideSecondWAVData" << "nein" << true << true << true;
+    QTest::newRow("hide empty") << "chkHideSecondWAVData" << "" << true << true << true;
+    QTest::newRow("async off") << "chkAnsynchronProgressing" << "2" << true << false << false;
+}
+
+void TestSettings::typedValuesCompareTexts()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, correct);
+    QFETCH(bool, hideSecond);
+    QFETCH(bool, async);
+    if (value != u"<none>")
+        m_memory.write("Settings", key.toUpper(), value);
+    QCOMPARE(m_memory.correctSpeech(), correct);
+    QCOMPARE(m_memory.hideSecondWavData(), hideSecond);
+    QCOMPARE(m_memory.asyncExport(), async);
+    QCOMPARE(m_memory.language(), QStringLiteral("deutsch"));
+    QCOMPARE(m_memory.value(SettingKeys::StartDelay), QStringLiteral("2000"));
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

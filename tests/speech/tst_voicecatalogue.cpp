@@ -1,0 +1,102 @@
+// The voice catalogue without a window: the sex filter, names, ranges and language names.
+#include "FakeSpeechControl.h"
+#include "speaking/VoiceCatalogue.h"
+#include "TestEnvironment.h"
+
+#include <QTest>
+
+using Range = VoiceCatalogue::SliderRange;
+Q_DECLARE_METATYPE(std::optional<VoiceCatalogue::SliderRange>)
+
+class TestVoiceCatalogue : public QObject
+{
+    Q_OBJECT
+    TestEnvironment env;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        env.writeFile(QStringLiteral("resources/language_id.deutsch.dat"),
+                      "1031,\"Deutsch\"\r\n1033,\"Englisch\"\r\n");
+    }
+
+    void namesByFilter_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("all") << int(VoiceCatalogue::AllVoices)
+                             << QStringList{"Anna", "Bernd", "Clara", "David"};
+        QTest::newRow("male") << int(VoiceCatalogue::MaleVoices) << QStringList{"Bernd", "David"};
+        QTest::newRow("female") << int(VoiceCatalogue::FemaleVoices)
+                                << QStringList{"Anna", "Clara"};
+        QTest::newRow("no such filter") << 3 << QStringList{};
+    }
+    void namesByFilter()
+    {
+        QFETCH(int, filter);
+        QFETCH(QStringList, names);
+        FakeSpeechControl voice;
+        VoiceCatalogue voices(voice, env.folder());
+        QCOMPARE(voices.Names(filter), names);
+    }
+
+    void indexIsTheLastOfThatName()
+    {
+        FakeSpeechControl voice({{QStringLiteral("Twin"), 2}, {QStringLiteral("Solo"), 1},
+                                 {QStringLiteral("Twin"), 1}});
+        VoiceCatalogue voices(voice, env.folder());
+        QCOMPARE(voices.GetVoiceIndex(QStringLiteral("Twin")), 3);
+        QCOMPARE(voices.GetVoiceIndex(QStringLiteral("Solo")), 2);
+        QCOMPARE(voices.GetVoiceIndex(QStringLiteral("solo")), 0);
+        QVERIFY(!voices.IsMale(3));
+        QVERIFY(voices.IsMale(1));
+    }
+
+    void rangesOfTheCurrentVoice_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<std::optional<Range>>("speed");
+        QTest::addColumn<std::optional<Range>>("pitch");
+        QTest::newRow("Anna") << 1 << "" << std::optional(Range{100, 301, 150})
+                              << std::optional(Range{-1, 99, 50});
+        QTest::newRow("Bernd") << 2 << "" << std::optional(Range{80, 450, 175})
+                               << std::optional(Range{9, 80, 40});
+        QTest::newRow("speed unreadable")
+            << 2 << "MaxSpeed" << std::optional<Range>() << std::optional(Range{9, 80, 40});
+    }
+    void rangesOfTheCurrentVoice()
+    {
+        QFETCH(int, current);
+        QFETCH(QString, failing);
+        QFETCH(std::optional<Range>, speed);
+        QFETCH(std::optional<Range>, pitch);
+        FakeSpeechControl voice;
+        voice.SetCurrentVoice(current);
+        if (!failing.isEmpty())
+            voice.failOn(failing);
+        VoiceCatalogue voices(voice, env.folder());
+        QCOMPARE(voices.SpeedRange(), speed);
+        QCOMPARE(voices.PitchRange(), pitch);
+        QCOMPARE(voices.VolumeRange().has_value(), true);
+    }
+
+    void languageNames()
+    {
+        FakeSpeechControl voice;
+        VoiceCatalogue voices(voice, env.folder());
+        QCOMPARE(voices.LanguageName(QStringLiteral("Anna"), QStringLiteral("deutsch")),
+                 std::optional<QString>(QStringLiteral("Deutsch")));
+        QCOMPARE(voices.LanguageName(QStringLiteral("Clara"), QStringLiteral("deutsch")),
+                 std::optional<QString>(QStringLiteral("Englisch")));
+        // No list for the language, or a voice the control does not know.
+        QCOMPARE(voices.LanguageName(QStringLiteral("Anna"), QStringLiteral("klingonisch")),
+                 std::nullopt);
+        voice.failOn(QStringLiteral("VoiceLanguage"));
+        QCOMPARE(voices.LanguageName(QStringLiteral("Anna"), QStringLiteral("deutsch")),
+                 std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVoiceCatalogue)
+#include "tst_voicecatalogue.moc"

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "FakeSpeechControl.h"
+#include "i18n/TextLookup.h"
+#include "mainwindow/Form1.h"
+#include "RecordingErrorReporter.h"
+#include "RecordingLauncher.h"
+#include "ScriptedPrompts.h"
+#include "settings/MemorySettings.h"
+#include "TestEnvironment.h"
+
+#include <memory>
+#include <QAction>
+#include <QTest>
+
+// Form1 with the speaking commands counted instead of run.
+class SpyForm1 : public Form1
+{
+public:
+    using Form1::Form1;
+    int speaks = 0;
+    int stops = 0;
+    int pauses = 0;
+    void GoSpeak() override { ++speaks; }
+    void StopSpeech() override { ++stops; }
+    void Pause() override { ++pauses; }
+};
+
+// One main window over the program folder of `env` and the given settings, with every other
+// dependency scripted or recorded.
+template <typename Window> struct Form1HarnessOf {
+    Settings &settings;
+    TextLookup texts;
+    ScriptedPrompts prompts;
+    RecordingLauncher launcher;
+    RecordingErrorReporter reporter;
+    FakeSpeechControl voice;
+    FakeSpeechControl voice2;
+    bool soundCard = true;
+    std::unique_ptr<Window> form;
+
+    Form1HarnessOf(const TestEnvironment &env, Settings &stored)
+        : settings(stored), texts(env.folder())
+    {
+        texts.SetCurrentLanguage(QStringLiteral("deutsch"));
+        form = std::make_unique<Window>(MainWindowServices{settings, texts, prompts, launcher,
+                                                           reporter, voice, voice2,
+                                                           [this] { return soundCard; }});
+    }
+
+    Window &load(const QString &commandLine = {})
+    {
+        form->Form_Load(commandLine);
+        return *form;
+    }
+
+    template <typename T> T *child(const char *name) const
+    {
+        T *found = form->template findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no child %s", name);
+        return found;
+    }
+    QAction *action(const char *name) const { return child<QAction>(name); }
+    // The text of `key` in the window's current language.
+    QString text(const QString &key) const { return texts.GetLanguageString(key); }
+};
+
+using Form1Harness = Form1HarnessOf<SpyForm1>;

@@ -1,0 +1,278 @@
+// Menus, shortcuts, the toolbar, F4 and the clipboard commands.
+#include "Form1Harness.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace
+{
+// Selects `length` characters from `start` of the document box.
+void select(QPlainTextEdit *doc, int start, int length)
+{
+    QTextCursor cursor(doc->document());
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    doc->setTextCursor(cursor);
+}
+} // namespace
+
+class TestForm1Commands : public QObject
+{
+    Q_OBJECT
+    TestEnvironment env;
+    MemorySettings settings;
+
+private Q_SLOTS:
+    void init()
+    {
+        settings.deleteAll();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void menusHoldTheirEntries_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("entries"); // "-" for a separator
+        QTest::newRow("file") << "mnuFile"
+                              << QStringList{"mnuNew", "mnuOpen",   "mnuSave", "mnuSaveAs",
+                                             "-",      "mnuExport", "-",       "mnuClose"};
+        QTest::newRow("edit") << "mnuEdit" << QStringList{"mnuCut",
+                                                          "mnuCopy",
+                                                          "mnuPaste",
+                                                          "mnuDelete",
+                                                          "-",
+                                                          "mnuLanguageSettings",
+                                                          "mnuProgramSettings"};
+        QTest::newRow("action") << "mnuAction" << QStringList{"mnuSpeak", "mnuStop", "mnuPause"};
+        QTest::newRow("tools") << "mnuTools" << QStringList{"mnuSnipvox", "-", "mnuGetMoreTools"};
+        QTest::newRow("help") << "mnuAboutnHelp" << QStringList{"mnuHelp", "mnuSearchForUpdates",
+                                                                "-",       "mnuGetMoreVoices",
+                                                                "-",       "mnuSubmitBugReport",
+                                                                "mnuAbout"};
+    }
+    void menusHoldTheirEntries()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, entries);
+        Form1Harness h(env, settings);
+        h.load();
+        QStringList found;
+        for (const QAction *a : h.form->findChild<QMenu *>(menu)->actions())
+            found << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        QCOMPARE(found, entries);
+    }
+
+    void laterCommandsAreDisabled()
+    {
+        Form1Harness h(env, settings);
+        h.load();
+        for (const char *name : {"mnuExport", "mnuLanguageSettings", "mnuProgramSettings",
+                                 "mnuSnipvox", "mnuGetMoreTools", "mnuHelp", "mnuSearchForUpdates",
+                                 "mnuGetMoreVoices", "mnuSubmitBugReport", "mnuAbout"})
+            QVERIFY2(!h.child<QAction>(name)->isEnabled(), name);
+        QVERIFY(!h.child<QToolBar>("Toolbar1")->actions().at(9)->isEnabled());
+    }
+
+    void shortcutsRunTheirCommands_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Ctrl+N") << QKeySequence(Qt::CTRL | Qt::Key_N) << "question";
+        QTest::newRow("Ctrl+O") << QKeySequence(Qt::CTRL | Qt::Key_O) << "open";
+        QTest::newRow("Ctrl+S") << QKeySequence(Qt::CTRL | Qt::Key_S) << "save";
+        QTest::newRow("F5") << QKeySequence(Qt::Key_F5) << "speak";
+        QTest::newRow("F6") << QKeySequence(Qt::Key_F6) << "stop";
+        QTest::newRow("F7") << QKeySequence(Qt::Key_F7) << "pause";
+    }
+    void shortcutsRunTheirCommands()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, expected);
+        Form1Harness h(env, settings);
+        auto &form = h.load(QStringLiteral("*SPEAK*Text"));
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto *doc = h.child<QPlainTextEdit>("Doc");
+        doc->setFocus();
+        if (expected == u"question")
+            h.prompts.answerMessage(Prompts::Cancel);
+        else if (expected == u"open") {
+            h.prompts.answerMessage(Prompts::No); // the document is modified
+            h.prompts.answerOpen(QString());
+        } else if (expected == u"save") {
+            h.prompts.answerSave(QString());
+        }
+        QTest::keySequence(&form, keys);
+        QCOMPARE(h.prompts.pending(), 0);
+        QCOMPARE(form.speaks, int(expected == u"speak"));
+        QCOMPARE(form.stops, int(expected == u"stop"));
+        QCOMPARE(form.pauses, int(expected == u"pause"));
+    }
+
+    void toolbarDispatchesByIndex_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("1 new") << 1 << "question";
+        QTest::newRow("2 open") << 2 << "question,open";
+        QTest::newRow("3 save without a name") << 3 << "save";
+        QTest::newRow("4 separator") << 4 << "";
+        QTest::newRow("5 speak") << 5 << "speak";
+        QTest::newRow("6 stop") << 6 << "stop";
+        QTest::newRow("7 pause") << 7 << "pause";
+        QTest::newRow("8 separator") << 8 << "";
+        QTest::newRow("9 separator") << 9 << "";
+        QTest::newRow("10 export, not yet") << 10 << "";
+        QTest::newRow("outside") << 11 << "";
+    }
+    void toolbarDispatchesByIndex()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, expected);
+        Form1Harness h(env, settings);
+        auto &form = h.load(QStringLiteral("*SPEAK*geändert"));
+        const QStringList steps = expected.split(u',', Qt::SkipEmptyParts);
+        for (const QString &step : steps) {
+            if (step == u"question")
+                h.prompts.answerMessage(Prompts::No);
+            else if (step == u"open")
+                h.prompts.answerOpen(QString());
+            else if (step == u"save")
+                h.prompts.answerSave(QString());
+        }
+        form.Toolbar1_ButtonClick(index);
+        QCOMPARE(h.prompts.pending(), 0);
+        QCOMPARE(form.speaks, int(steps.contains(u"speak")));
+        QCOMPARE(form.stops, int(steps.contains(u"stop")));
+        QCOMPARE(form.pauses, int(steps.contains(u"pause")));
+        if (steps.isEmpty() || steps.first() != u"question")
+            QCOMPARE(form.document().text(), QStringLiteral("geändert"));
+    }
+
+    void toolbarButtonsClickThrough()
+    {
+        Form1Harness h(env, settings);
+        auto &form = h.load(QStringLiteral("*SPEAK*x"));
+        form.show();
+        auto *toolbar = h.child<QToolBar>("Toolbar1");
+        const QList<QAction *> buttons = toolbar->actions();
+        for (int i : {0, 1, 2, 4, 5, 6, 9})
+            QVERIFY(!buttons.at(i)->icon().availableSizes().isEmpty());
+        QTest::mouseClick(toolbar->widgetForAction(buttons.at(4)), Qt::LeftButton);
+        QCOMPARE(form.speaks, 1);
+        h.prompts.answerSave(QString());
+        QTest::mouseClick(toolbar->widgetForAction(buttons.at(2)), Qt::LeftButton);
+        QCOMPARE(h.prompts.asked().size(), 1);
+        QCOMPARE(h.prompts.asked().at(0).kind, ScriptedPrompts::Kind::Save);
+    }
+
+    void f4OpensProgramFolder_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier) << true;
+        QTest::newRow("Shift+F4") << int(Qt::Key_F4) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("Ctrl+F4") << int(Qt::Key_F4) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Ctrl+Shift+F4")
+            << int(Qt::Key_F4) << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
+        QTest::newRow("F3") << int(Qt::Key_F3) << int(Qt::NoModifier) << false;
+    }
+    void f4OpensProgramFolder()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        Form1Harness h(env, settings);
+        h.load();
+        for (const char *target : {"Doc", "Combo2", "Slider1"}) {
+            h.launcher.urls.clear();
+            QTest::keyClick(h.child<QWidget>(target), Qt::Key(key),
+                            Qt::KeyboardModifiers(modifiers));
+            if (opens)
+                QCOMPARE(h.launcher.urls, QList<QUrl>{QUrl::fromLocalFile(env.programFolder())});
+            else
+                QVERIFY(h.launcher.urls.isEmpty());
+        }
+        QVERIFY(h.launcher.starts.isEmpty());
+    }
+
+    void copyPutsSelectionOnClipboard()
+    {
+        Form1Harness h(env, settings);
+        auto &form = h.load(QStringLiteral("*SPEAK*eins\r\nzwei"));
+        form.document().markClean();
+        auto *doc = h.child<QPlainTextEdit>("Doc");
+        select(doc, 2, 5);
+        h.action("mnuCopy")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ns\r\nzw"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Parlora"));
+        select(doc, 3, 0);
+        form.mnuCopy_Click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
+
+    void cutPasteDelete_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("clipboardBefore");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("clipboardAfter");
+        QTest::newRow("cut") << "mnuCut"
+                             << "alt"
+                             << "Haus"
+                             << "Baum";
+        QTest::newRow("paste") << "mnuPaste"
+                               << "Maus\r\nFalle"
+                               << "Maus\r\nFalleHaus"
+                               << "Maus\r\nFalle";
+        QTest::newRow("paste, empty clipboard") << "mnuPaste"
+                                                << ""
+                                                << "Haus"
+                                                << "";
+        QTest::newRow("delete") << "mnuDelete"
+                                << "alt"
+                                << "Haus"
+                                << "alt";
+    }
+    void cutPasteDelete()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, clipboardBefore);
+        QFETCH(QString, document);
+        QFETCH(QString, clipboardAfter);
+        Form1Harness h(env, settings);
+        auto &form = h.load(QStringLiteral("*SPEAK*BaumHaus"));
+        form.document().markClean();
+        if (clipboardBefore.isEmpty())
+            QGuiApplication::clipboard()->clear();
+        else
+            QGuiApplication::clipboard()->setText(clipboardBefore);
+        select(h.child<QPlainTextEdit>("Doc"), 0, 4);
+        h.child<QAction>(qPrintable(command))->trigger();
+        QCOMPARE(form.document().text(), document);
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Parlora*"));
+        QCOMPARE(h.child<QStatusBar>("StatusBar1")->currentMessage(),
+                 QStringLiteral("Zeichen: %1").arg(document.size()));
+    }
+
+    void menuHoverKeepsStatusText()
+    {
+        Form1Harness h(env, settings);
+        auto &form = h.load(QStringLiteral("*SPEAK*abc"));
+        form.show();
+        h.action("mnuNew")->showStatusText(&form);
+        QCOMPARE(h.child<QStatusBar>("StatusBar1")->currentMessage(), QStringLiteral("Zeichen: 3"));
+    }
+};
+
+QTEST_MAIN(TestForm1Commands)
+#include "tst_form1commands.moc"
