@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (CodePage::encode(utf16).size() > utf16.size())
         std::abort();
 
-    static const char16_t *const names[] = {u"language", u"information", u"s", u"k", u"",
-                                            u"mnuNew", u"[", u"="};
+    static const char16_t *const names[] = {u"language", u"information", u"s", u"k",
+                                            u"",         u"mnuNew",      u"[", u"="};
     const int pick = size > 0 ? data[0] : 0;
     const QStringView section(names[pick % 8]);
     const QStringView key(names[(pick / 8) % 8]);

@@ -3,7 +3,8 @@ set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev
-  libespeak-ng-dev espeak-ng-data espeak-ng pulseaudio pulseaudio-utils xvfb xauth sed)
+  libespeak-ng-dev espeak-ng-data espeak-ng pulseaudio pulseaudio-utils xvfb xauth sed
+  clang-format git)
 
 install_missing_packages() {
   local missing=()
@@ -20,11 +21,37 @@ install_missing_packages() {
 }
 
 # configure_and_build BUILD_DIR [cmake options...]
+# Configures every time, so that the options hold also in a build folder made earlier.
 configure_and_build() {
   local dir=$1
   shift
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$dir" "$@" >&2
-  fi
+  cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)" >&2
+}
+
+# The project's files: git's list, or the tree without build folders where there is no git.
+source_files() {
+  if git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$ROOT" ls-files
+  else
+    (cd "$ROOT" && find . \( -name .git -o -name 'build*' -o -name 'fuzz-build*' \) -prune \
+      -o -type f -print | sed 's|^\./||')
+  fi
+}
+
+# Fails on a source file that clang-format would change, and on two files whose names differ
+# only in letter case (they clash on case-blind file systems).
+check_sources() {
+  local files
+  mapfile -t files < <(source_files | grep -E '\.(cpp|h)$')
+  (cd "$ROOT" && clang-format --dry-run -Werror "${files[@]}") || {
+    echo "Formatting differs from .clang-format: run clang-format -i on the files above." >&2
+    return 1
+  }
+  local clashes
+  clashes=$(source_files | tr '[:upper:]' '[:lower:]' | sort | uniq -d)
+  if [ -n "$clashes" ]; then
+    echo "File names that differ only in letter case: $clashes" >&2
+    return 1
+  fi
 }

@@ -5,6 +5,7 @@
 #include "i18n/TextLookup.h"
 #include "mainwindow/StartUp.h"
 #include "platform/Launcher.h"
+#include "program/CommandLine.h"
 #include "program/ProgramFolder.h"
 #include "program/ProgramName.h"
 #include "program/ProgramStart.h"

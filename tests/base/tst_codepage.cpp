@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-class TestCodePage : public QObject {
+class TestCodePage : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void decodesSingleBytes_data();
@@ -54,7 +55,8 @@ void TestCodePage::encodesWhatItCan_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("encodable");
     QTest::newRow("empty") << QString() << QByteArray() << true;
-    QTest::newRow("german") << QStringLiteral("Grüße €") << QByteArray("Gr\xFC\xDF\x65 \x80") << true;
+    QTest::newRow("german") << QStringLiteral("Grüße €") << QByteArray("Gr\xFC\xDF\x65 \x80")
+                            << true;
     QTest::newRow("crlf kept") << QStringLiteral("a\r\nb") << QByteArray("a\r\nb") << true;
     QTest::newRow("cyrillic") << QStringLiteral("aЖb") << QByteArray("a?b") << false;
     QTest::newRow("emoji is one character")
@@ -71,8 +73,8 @@ void TestCodePage::encodesWhatItCan_data()
     QTest::newRow("long, emoji across a block edge")
         << QString(31, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(40, u'b')
         << QByteArray(31, 'a') + "?" + QByteArray(40, 'b') << false;
-    QTest::newRow("long, euro sign last") << QString(64, u'x') + QStringLiteral("€")
-                                          << QByteArray(64, 'x') + "\x80" << true;
+    QTest::newRow("long, euro sign last")
+        << QString(64, u'x') + QStringLiteral("€") << QByteArray(64, 'x') + "\x80" << true;
 }
 
 void TestCodePage::encodesWhatItCan()

@@ -67,20 +67,20 @@ private Q_SLOTS:
         QTest::addColumn<LineBreak>("lineBreak");
         QTest::newRow("Windows-1252, CR LF")
             << fixture("doc-cp1252.txt") << Encoding::Windows1252 << LineBreak::CrLf;
-        QTest::newRow("UTF-8 mark") << fixture("doc-utf8-bom.txt") << Encoding::Utf8Bom
-                                    << LineBreak::CrLf;
-        QTest::newRow("UTF-16LE mark") << fixture("doc-utf16le-bom.txt") << Encoding::Utf16LE
-                                       << LineBreak::CrLf;
-        QTest::newRow("UTF-16BE mark") << fixture("doc-utf16be-bom.txt") << Encoding::Utf16BE
-                                       << LineBreak::CrLf;
+        QTest::newRow("UTF-8 mark")
+            << fixture("doc-utf8-bom.txt") << Encoding::Utf8Bom << LineBreak::CrLf;
+        QTest::newRow("UTF-16LE mark")
+            << fixture("doc-utf16le-bom.txt") << Encoding::Utf16LE << LineBreak::CrLf;
+        QTest::newRow("UTF-16BE mark")
+            << fixture("doc-utf16be-bom.txt") << Encoding::Utf16BE << LineBreak::CrLf;
         QTest::newRow("LF") << QByteArray("eins\nzwei\r\n") << Encoding::Windows1252
                             << LineBreak::Lf;
         QTest::newRow("CR alone") << QByteArray("eins\rzwei") << Encoding::Windows1252
                                   << LineBreak::Cr;
-        QTest::newRow("CR at the end") << QByteArray("eins\r") << Encoding::Windows1252
-                                       << LineBreak::Cr;
-        QTest::newRow("no line break") << QByteArray("eins") << Encoding::Windows1252
-                                       << LineBreak::CrLf;
+        QTest::newRow("CR at the end")
+            << QByteArray("eins\r") << Encoding::Windows1252 << LineBreak::Cr;
+        QTest::newRow("no line break")
+            << QByteArray("eins") << Encoding::Windows1252 << LineBreak::CrLf;
     }
     void readTellsEncodingAndLineBreaks()
     {

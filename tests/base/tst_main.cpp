@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "i18n/TextLookup.h"
+#include "program/CommandLine.h"
 #include "program/ProgramStart.h"
 #include "settings/MemorySettings.h"
 
@@ -10,11 +11,14 @@
 #include <QSettings>
 #include <QTest>
 
-class TestMain : public QObject {
+class TestMain : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
     void commandLineJoinsArguments();
+    void commandLineForTheMainWindow_data();
+    void commandLineForTheMainWindow();
     void fixDeletesEverything_data();
     void fixDeletesEverything();
     void uninstAsksInTheUsersLanguage_data();
@@ -61,6 +65,40 @@ void TestMain::commandLineJoinsArguments()
     QCOMPARE(CommandLineText({"parlora"}), QString());
     QCOMPARE(CommandLineText({"parlora", "-fix"}), QStringLiteral("-fix"));
     QCOMPARE(CommandLineText({"parlora", "my", "file.txt"}), QStringLiteral("my file.txt"));
+}
+
+void TestMain::commandLineForTheMainWindow_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text"); // the text, or the path
+    QTest::addColumn<bool>("speak");
+    const int text = CommandLineRequest::Text;
+    const int document = CommandLineRequest::Document;
+    QTest::newRow("empty") << "" << int(CommandLineRequest::Nothing) << "" << false;
+    QTest::newRow("only quotes") << "\"\"" << int(CommandLineRequest::Nothing) << "" << false;
+    QTest::newRow("text") << "*SPEAK*Hallo Welt" << text << "Hallo Welt" << false;
+    QTest::newRow("text and go") << "*SPEAK*Hallo*GO*" << text << "Hallo" << true;
+    QTest::newRow("markers anywhere, twice")
+        << "*GO*eins *SPEAK*zwei*SPEAK*" << text << "eins zwei" << true;
+    QTest::newRow("quotes stay in a text") << "*SPEAK*\"Zitat\"" << text << "\"Zitat\"" << false;
+    // "*GO*" only where the command line itself has it.
+    QTest::newRow("go made by the removal") << "*G*SPEAK*O*" << text << "*GO*" << false;
+    QTest::newRow("go without speak") << "*GO*datei.txt" << document << "*GO*datei.txt" << false;
+    QTest::newRow("path in quotes")
+        << "\"/tmp/mein Brief.txt\"" << document << "/tmp/mein Brief.txt" << false;
+}
+
+void TestMain::commandLineForTheMainWindow()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, speak);
+    const CommandLineRequest request = ParseCommandLine(commandLine);
+    QCOMPARE(int(request.kind), kind);
+    QCOMPARE(kind == CommandLineRequest::Document ? request.path : request.text, text);
+    QCOMPARE(request.speak, speak);
 }
 
 void TestMain::fixDeletesEverything_data()

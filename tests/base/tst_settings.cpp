@@ -9,7 +9,8 @@
 #include <QSettings>
 #include <QTest>
 
-class TestSettings : public QObject {
+class TestSettings : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -72,14 +73,22 @@ void TestSettings::namesMatchWithoutLetterCase_data()
     QTest::addColumn<QString>("readKey");
     for (const bool memory : {false, true}) {
         const char *store = memory ? "memory" : "native";
-        QTest::addRow("%s: same", store) << memory << "controls" << "Combo1" << "controls"
+        QTest::addRow("%s: same", store) << memory << "controls"
+                                         << "Combo1"
+                                         << "controls"
                                          << "Combo1";
-        QTest::addRow("%s: key", store) << memory << "controls" << "combo1" << "controls"
+        QTest::addRow("%s: key", store) << memory << "controls"
+                                        << "combo1"
+                                        << "controls"
                                         << "COMBO1";
-        QTest::addRow("%s: section", store) << memory << "Controls" << "Combo1" << "CONTROLS"
+        QTest::addRow("%s: section", store) << memory << "Controls"
+                                            << "Combo1"
+                                            << "CONTROLS"
                                             << "Combo1";
-        QTest::addRow("%s: both", store) << memory << "SETTINGS" << "chkcorrectspeech"
-                                         << "settings" << "chkCorrectSpeech";
+        QTest::addRow("%s: both", store) << memory << "SETTINGS"
+                                         << "chkcorrectspeech"
+                                         << "settings"
+                                         << "chkCorrectSpeech";
     }
 }
 
@@ -171,13 +180,20 @@ void TestSettings::typedValuesCompareTexts_data()
     QTest::addColumn<bool>("correct");
     QTest::addColumn<bool>("hideSecond");
     QTest::addColumn<bool>("async");
-    QTest::newRow("empty store") << "" << "<none>" << true << false << true;
-    QTest::newRow("correction off") << "chkCorrectSpeech" << "0" << false << false << true;
-    QTest::newRow("correction other text") << "chkCorrectSpeech" << " 1" << false << false << true;
-    QTest::newRow("hide on") << "chkHideSecondWAVData" << "1" << true << true << true;
-    QTest::newRow("hide other text") << "chkHideSecondWAVData" << "nein" << true << true << true;
-    QTest::newRow("hide empty") << "chkHideSecondWAVData" << "" << true << true << true;
-    QTest::newRow("async off") << "chkAnsynchronProgressing" << "2" << true << false << false;
+    QTest::newRow("empty store") << ""
+                                 << "<none>" << true << false << true;
+    QTest::newRow("correction off") << "chkCorrectSpeech"
+                                    << "0" << false << false << true;
+    QTest::newRow("correction other text") << "chkCorrectSpeech"
+                                           << " 1" << false << false << true;
+    QTest::newRow("hide on") << "chkHideSecondWAVData"
+                             << "1" << true << true << true;
+    QTest::newRow("hide other text") << "chkHideSecondWAVData"
+                                     << "nein" << true << true << true;
+    QTest::newRow("hide empty") << "chkHideSecondWAVData"
+                                << "" << true << true << true;
+    QTest::newRow("async off") << "chkAnsynchronProgressing"
+                               << "2" << true << false << false;
 }
 
 void TestSettings::typedValuesCompareTexts()

@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QTest>
 
-class TestTextLookup : public QObject {
+class TestTextLookup : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -40,18 +41,28 @@ void TestTextLookup::languageString_data()
     const QByteArray file = "[information]\r\nIsLanguageFile=true\r\n[language]\r\n"
                             "mnuNew=&Neu\r\nempty=\r\nmarker=???\r\nlower=???x\r\n"
                             "umlaut=\xD6\x66\x66nen\r\n";
-    QTest::newRow("present") << file << "mnuNew" << "&Neu";
-    QTest::newRow("key case-blind") << file << "MNUNEW" << "&Neu";
-    QTest::newRow("windows-1252 text") << file << "umlaut" << "Öffnen";
-    QTest::newRow("missing key") << file << "mnuOpen" << "";
-    QTest::newRow("empty value") << file << "empty" << "";
-    QTest::newRow("value ??? counts as missing") << file << "marker" << "";
-    QTest::newRow("longer value kept") << file << "lower" << "???x";
-    QTest::newRow("key of [information] is not a text") << file << "IsLanguageFile" << "";
+    QTest::newRow("present") << file << "mnuNew"
+                             << "&Neu";
+    QTest::newRow("key case-blind") << file << "MNUNEW"
+                                    << "&Neu";
+    QTest::newRow("windows-1252 text") << file << "umlaut"
+                                       << "Öffnen";
+    QTest::newRow("missing key") << file << "mnuOpen"
+                                 << "";
+    QTest::newRow("empty value") << file << "empty"
+                                 << "";
+    QTest::newRow("value ??? counts as missing") << file << "marker"
+                                                 << "";
+    QTest::newRow("longer value kept") << file << "lower"
+                                       << "???x";
+    QTest::newRow("key of [information] is not a text") << file << "IsLanguageFile"
+                                                        << "";
     QTest::newRow("no [language] section") << QByteArray("[other]\r\nmnuNew=x\r\n") << "mnuNew"
                                            << "";
-    QTest::newRow("missing file") << QByteArray() << "mnuNew" << "";
-    QTest::newRow("binary file") << QByteArray("\x00\x01\xFF\xFE\x80\n\x9F", 7) << "mnuNew" << "";
+    QTest::newRow("missing file") << QByteArray() << "mnuNew"
+                                  << "";
+    QTest::newRow("binary file") << QByteArray("\x00\x01\xFF\xFE\x80\n\x9F", 7) << "mnuNew"
+                                 << "";
 }
 
 void TestTextLookup::languageString()
@@ -92,12 +103,17 @@ void TestTextLookup::packageString_data()
     QTest::addColumn<QString>("expected");
 
     const QByteArray file = "[shareware]\r\nManualFile=manual.html\r\nEmpty=\r\n";
-    QTest::newRow("present") << file << "ManualFile" << "manual.html";
-    QTest::newRow("missing key") << file << "Other" << "???";
-    QTest::newRow("empty value stays empty") << file << "Empty" << "";
-    QTest::newRow("missing file") << QByteArray() << "ManualFile" << "???";
-    QTest::newRow("value ??? passed on") << QByteArray("[shareware]\nManualFile=???\n")
-                                         << "ManualFile" << "???";
+    QTest::newRow("present") << file << "ManualFile"
+                             << "manual.html";
+    QTest::newRow("missing key") << file << "Other"
+                                 << "???";
+    QTest::newRow("empty value stays empty") << file << "Empty"
+                                             << "";
+    QTest::newRow("missing file") << QByteArray() << "ManualFile"
+                                  << "???";
+    QTest::newRow("value ??? passed on")
+        << QByteArray("[shareware]\nManualFile=???\n") << "ManualFile"
+        << "???";
 }
 
 void TestTextLookup::packageString()
@@ -129,15 +145,15 @@ void TestTextLookup::readIniStringCutsToSize()
     QFETCH(int, size);
     QFETCH(int, expectedLength);
     m_env.writeFile(QStringLiteral("long.ini"), "[s]\nk=" + QByteArray(valueLength, 'a') + '\n');
-    const QString value = ReadIniString(QStringLiteral("s"), QStringLiteral("k"), QString(),
-                                        m_env.programFolder() + QStringLiteral("/long.ini"),
-                                        quint16(size));
+    const QString value =
+        ReadIniString(QStringLiteral("s"), QStringLiteral("k"), QString(),
+                      m_env.programFolder() + QStringLiteral("/long.ini"), quint16(size));
     QCOMPARE(value.size(), expectedLength);
 
     // The default is cut the same way.
-    const QString fallback = ReadIniString(QStringLiteral("s"), QStringLiteral("missing"),
-                                           QString(valueLength, u'd'), QStringLiteral("/nonexistent"),
-                                           quint16(size));
+    const QString fallback =
+        ReadIniString(QStringLiteral("s"), QStringLiteral("missing"), QString(valueLength, u'd'),
+                      QStringLiteral("/nonexistent"), quint16(size));
     QCOMPARE(fallback.size(), expectedLength);
 }
 

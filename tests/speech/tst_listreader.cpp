@@ -205,7 +205,8 @@ void TestListReader::languageName_data()
         << "overflow" << 1036 << none << ErrorNumber::TypeMismatch;
     QTest::newRow("after an unclosed quote")
         << "unbalanced" << 1036 << none << ErrorNumber::BadFileFormat;
-    QTest::newRow("last record with one field") << "onefield" << 1036 << none << ErrorNumber::PastEnd;
+    QTest::newRow("last record with one field")
+        << "onefield" << 1036 << none << ErrorNumber::PastEnd;
     QTest::newRow("binary") << "binary" << 1031 << none << ErrorNumber::BadFileFormat;
     QTest::newRow("after 100,000-character lines")
         << "longline" << 1036 << S(u"Franz\u00f6sisch"_qs) << 0;

@@ -1,6 +1,6 @@
+#include "engine/EspeakSpeechControl.h"
 #include "PrivateSoundServer.h"
 #include "TestEnvironment.h"
-#include "engine/EspeakSpeechControl.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
-#include "platform/CodePage.h"
 #include "engine/EspeakSpeechControl.h"
 #include "engine/LanguageCodes.h"
+#include "platform/CodePage.h"
 
 #include <QFile>
 #include <QProcess>

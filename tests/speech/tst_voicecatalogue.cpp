@@ -42,7 +42,8 @@ private Q_SLOTS:
 
     void indexIsTheLastOfThatName()
     {
-        FakeSpeechControl voice({{QStringLiteral("Twin"), 2}, {QStringLiteral("Solo"), 1},
+        FakeSpeechControl voice({{QStringLiteral("Twin"), 2},
+                                 {QStringLiteral("Solo"), 1},
                                  {QStringLiteral("Twin"), 1}});
         VoiceCatalogue voices(voice, env.folder());
         QCOMPARE(voices.GetVoiceIndex(QStringLiteral("Twin")), 3);

@@ -62,9 +62,8 @@ bool ScriptedPrompts::next(Kind kind, const Asked &asked, Answer &answer)
     return true;
 }
 
-Prompts::Button ScriptedPrompts::message(QWidget *, Prompts::Icon icon,
-                                                     const QString &title, const QString &text,
-                                                     Prompts::Buttons buttons)
+Prompts::Button ScriptedPrompts::message(QWidget *, Prompts::Icon icon, const QString &title,
+                                         const QString &text, Prompts::Buttons buttons)
 {
     Answer answer;
     if (!next(Kind::Message, {Kind::Message, icon, title, text, buttons, {}, {}}, answer))
@@ -75,8 +74,7 @@ Prompts::Button ScriptedPrompts::message(QWidget *, Prompts::Icon icon,
 QString ScriptedPrompts::openFileName(QWidget *, const QString &filter, const QString &initialPath)
 {
     Answer answer;
-    if (!next(Kind::Open, {Kind::Open, Prompts::NoIcon, {}, {}, {}, filter, initialPath},
-              answer))
+    if (!next(Kind::Open, {Kind::Open, Prompts::NoIcon, {}, {}, {}, filter, initialPath}, answer))
         return {};
     return answer.path;
 }
@@ -84,8 +82,7 @@ QString ScriptedPrompts::openFileName(QWidget *, const QString &filter, const QS
 QString ScriptedPrompts::saveFileName(QWidget *, const QString &filter, const QString &initialPath)
 {
     Answer answer;
-    if (!next(Kind::Save, {Kind::Save, Prompts::NoIcon, {}, {}, {}, filter, initialPath},
-              answer))
+    if (!next(Kind::Save, {Kind::Save, Prompts::NoIcon, {}, {}, {}, filter, initialPath}, answer))
         return {};
     return answer.path;
 }

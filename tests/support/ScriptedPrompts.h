@@ -34,9 +34,8 @@ public:
     QList<Asked> takeAsked();
     int pending() const { return int(m_answers.size()); }
 
-    Prompts::Button message(QWidget *parent, Prompts::Icon icon,
-                                        const QString &title, const QString &text,
-                                        Prompts::Buttons buttons) override;
+    Prompts::Button message(QWidget *parent, Prompts::Icon icon, const QString &title,
+                            const QString &text, Prompts::Buttons buttons) override;
     QString openFileName(QWidget *parent, const QString &filter,
                          const QString &initialPath) override;
     QString saveFileName(QWidget *parent, const QString &filter,

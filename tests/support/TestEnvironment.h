@@ -10,7 +10,8 @@
 // program folder (with a copy of the built resources/) for one test program. Create it before
 // anything touches the native settings: the store's location is fixed at its first use in a
 // process.
-class TestEnvironment {
+class TestEnvironment
+{
 public:
     TestEnvironment();
 

@@ -39,10 +39,7 @@ class TestForm1Document : public QObject
     QString path(const char *name) { return dir.filePath(QString::fromUtf8(name)); }
 
 private Q_SLOTS:
-    void init()
-    {
-        settings.deleteAll();
-    }
+    void init() { settings.deleteAll(); }
 
     void typingMarksAndCounts()
     {

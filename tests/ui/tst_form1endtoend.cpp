@@ -55,14 +55,16 @@ private Q_SLOTS:
         auto *speed = form.findChild<QSlider *>("Slider1");
         speed->setValue(speed->maximum());
 
-        const QString text = QStringLiteral("Guten Morgen.\r\nDas Team trifft sich heute zum Meeting.");
+        const QString text =
+            QStringLiteral("Guten Morgen.\r\nDas Team trifft sich heute zum Meeting.");
         form.document().setText(text);
         auto *doc = form.findChild<QPlainTextEdit *>("Doc");
         QStringList marks;
         QList<int> starts;
         connect(doc, &QPlainTextEdit::selectionChanged, this, [&] {
             const QTextCursor cursor = doc->textCursor();
-            if (cursor.hasSelection() && (starts.isEmpty() || starts.last() != cursor.selectionStart())) {
+            if (cursor.hasSelection() &&
+                (starts.isEmpty() || starts.last() != cursor.selectionStart())) {
                 marks << cursor.selectedText();
                 starts << cursor.selectionStart();
             }
@@ -75,12 +77,13 @@ private Q_SLOTS:
 
         // Every word of the document, in order, each where it stands (the correction list
         // rewrote "Team" and "Meeting" before they were spoken).
-        const QStringList words = {"Guten", "Morgen", "Das", "Team", "trifft", "sich",
-                                   "heute", "zum", "Meeting"};
+        const QStringList words = {"Guten", "Morgen", "Das", "Team",   "trifft",
+                                   "sich",  "heute",  "zum", "Meeting"};
         QCOMPARE(marks, words);
         for (int i = 1; i < starts.size(); ++i)
             QVERIFY(starts[i] > starts[i - 1]);
-        QCOMPARE(doc->textCursor().selectedText(), QStringLiteral("Meeting")); // the last mark stays
+        QCOMPARE(doc->textCursor().selectedText(),
+                 QStringLiteral("Meeting")); // the last mark stays
 
         // The same speech went into the temporary file.
         QTRY_VERIFY_WITH_TIMEOUT(voice2.Busy() == 0, 30000);

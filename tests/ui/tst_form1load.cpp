@@ -32,10 +32,7 @@ class TestForm1Load : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        settings.deleteAll();
-    }
+    void init() { settings.deleteAll(); }
 
     void controlsSitAtTheirPlaces_data()
     {
@@ -180,8 +177,9 @@ private Q_SLOTS:
         QCOMPARE(names, listed);
         QCOMPARE(voices->currentText(), current);
         if (!current.isEmpty())
-            QCOMPARE(h.voice2.callsNamed(QStringLiteral("SelectVoice")).last(),
-                     QStringLiteral("SelectVoice(%1)").arg(h.form->voices().GetVoiceIndex(current)));
+            QCOMPARE(
+                h.voice2.callsNamed(QStringLiteral("SelectVoice")).last(),
+                QStringLiteral("SelectVoice(%1)").arg(h.form->voices().GetVoiceIndex(current)));
     }
 
     void badControlStateIsReportedAndEndsTheRestore_data()
@@ -346,7 +344,8 @@ private Q_SLOTS:
 
         Form1Harness h(env, settings);
         auto &form = h.load(quoting.arg(path));
-        QCOMPARE(form.document().text(), QStringLiteral("Grüße aus Köln – 10 €\r\nZweite Zeile\r\n"));
+        QCOMPARE(form.document().text(),
+                 QStringLiteral("Grüße aus Köln – 10 €\r\nZweite Zeile\r\n"));
         // Opened from the command line the document is clean and saves back to its file.
         QCOMPARE(form.windowTitle(), QStringLiteral("Parlora"));
         QCOMPARE(form.document().fileName(), path);

@@ -1,7 +1,7 @@
 // The voice list, speaking, pause and stop, and the marked spoken word, against a scripted
 // speech control.
-#include "speaking/TempWaveFiles.h"
 #include "Form1Harness.h"
+#include "speaking/TempWaveFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,12 +112,18 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("speed"); // min, max, value
         QTest::addColumn<QList<int>>("volume");
         QTest::addColumn<QList<int>>("pitch");
-        QTest::newRow("Anna") << "Anna" << "female" << "Deutsch" << QList<int>{100, 301, 150}
-                              << QList<int>{0, 200, 100} << QList<int>{-1, 99, 50};
-        QTest::newRow("Bernd") << "Bernd" << "male" << "Deutsch" << QList<int>{80, 450, 175}
-                               << QList<int>{0, 200, 100} << QList<int>{9, 80, 40};
-        QTest::newRow("Clara") << "Clara" << "female" << "Englisch" << QList<int>{80, 450, 175}
-                               << QList<int>{10, 150, 90} << QList<int>{-1, 99, 50};
+        QTest::newRow("Anna") << "Anna"
+                              << "female"
+                              << "Deutsch" << QList<int>{100, 301, 150} << QList<int>{0, 200, 100}
+                              << QList<int>{-1, 99, 50};
+        QTest::newRow("Bernd") << "Bernd"
+                               << "male"
+                               << "Deutsch" << QList<int>{80, 450, 175} << QList<int>{0, 200, 100}
+                               << QList<int>{9, 80, 40};
+        QTest::newRow("Clara") << "Clara"
+                               << "female"
+                               << "Englisch" << QList<int>{80, 450, 175} << QList<int>{10, 150, 90}
+                               << QList<int>{-1, 99, 50};
     }
     void voiceShowsItsSexLanguageAndLimits()
     {
@@ -164,7 +170,8 @@ private Q_SLOTS:
         // Two voices of one name: the later one is used, whichever was chosen.
         QCOMPARE(h.form->voices().GetVoiceIndex(QStringLiteral("Twin")), 3);
         QCOMPARE(h.form->voices().GetVoiceIndex(QStringLiteral("nobody")), 0);
-        QCOMPARE(h.voice.callsNamed("SetCurrentVoice").last(), QStringLiteral("SetCurrentVoice(3)"));
+        QCOMPARE(h.voice.callsNamed("SetCurrentVoice").last(),
+                 QStringLiteral("SetCurrentVoice(3)"));
         // Its language has no record: the previous language stays on show.
         QCOMPARE(h.child<QLabel>("lblLanguage")->text(), QStringLiteral("Deutsch"));
     }
@@ -174,8 +181,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("list"); // null: no file
         QTest::addColumn<QString>("shown");
         QTest::newRow("missing") << QByteArray() << "Deutsch";
-        QTest::newRow("unreadable record first") << QByteArray("x,\"Irgendwas\"\r\n1033,\"Englisch\"\r\n")
-                                                 << "Deutsch";
+        QTest::newRow("unreadable record first")
+            << QByteArray("x,\"Irgendwas\"\r\n1033,\"Englisch\"\r\n") << "Deutsch";
         QTest::newRow("unbalanced quote") << QByteArray("1033,\"Englisch\r\n") << "Deutsch";
         QTest::newRow("match before the damage")
             << QByteArray("1033,\"Englisch\"\r\n1031,\"Deu") << "Englisch";
@@ -194,7 +201,8 @@ private Q_SLOTS:
         chooseVoice(h, QStringLiteral("Clara"));
         QCOMPARE(h.child<QLabel>("lblLanguage")->text(), shown);
         // Voice selection carries on and reports nothing.
-        QCOMPARE(h.voice.callsNamed("SetCurrentVoice").last(), QStringLiteral("SetCurrentVoice(3)"));
+        QCOMPARE(h.voice.callsNamed("SetCurrentVoice").last(),
+                 QStringLiteral("SetCurrentVoice(3)"));
         QCOMPARE(h.child<QSlider>("Slider2")->maximum(), 150);
         QVERIFY(h.reporter.shown.isEmpty());
     }
@@ -235,10 +243,11 @@ private Q_SLOTS:
                               "SetSecondVolume(70)", "SetPitch(30)", "Speak(" + text + ")"}));
         const QString temp = TempWaveFileName(h.form->session().TempWaveNumber());
         QCOMPARE(commands(h.voice2),
-                 (QStringList{"SetOutputFile(" + temp + ")", "SetCurrentVoice(2)",
-                              "SetSpeed(200)", "SetVolume(70)", "SetSecondVolume(70)",
-                              "SetPitch(30)", "Speak(" + text + ")"}));
-        QVERIFY(h.form->session().TempWaveNumber() >= 0 && h.form->session().TempWaveNumber() <= 9999);
+                 (QStringList{"SetOutputFile(" + temp + ")", "SetCurrentVoice(2)", "SetSpeed(200)",
+                              "SetVolume(70)", "SetSecondVolume(70)", "SetPitch(30)",
+                              "Speak(" + text + ")"}));
+        QVERIFY(h.form->session().TempWaveNumber() >= 0 &&
+                h.form->session().TempWaveNumber() <= 9999);
         QCOMPARE(QFileInfo(temp).absolutePath(), TempWaveFolder());
         QVERIFY(h.reporter.shown.isEmpty());
     }
@@ -273,9 +282,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setting"); // null: not stored
         QTest::addColumn<QString>("spoken");
         QTest::newRow("not stored") << QString() << "das tiem hat ein mieting.";
-        QTest::newRow("1") << "1" << "das tiem hat ein mieting.";
-        QTest::newRow("0") << "0" << "Das Team hat ein Meeting.";
-        QTest::newRow("anything else") << "on" << "Das Team hat ein Meeting.";
+        QTest::newRow("1") << "1"
+                           << "das tiem hat ein mieting.";
+        QTest::newRow("0") << "0"
+                           << "Das Team hat ein Meeting.";
+        QTest::newRow("anything else") << "on"
+                                       << "Das Team hat ein Meeting.";
     }
     void pronunciationCorrection()
     {
@@ -327,10 +339,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reported"); // empty: no report
         QTest::newRow("none") << QStringList() << QStringList() << "";
         QTest::newRow("speed") << QStringList{"SetSpeed"} << QStringList() << "SetSpeed refused";
-        QTest::newRow("last one wins") << QStringList{"SetSpeed"} << QStringList{"SetPitch"}
-                                       << "SetPitch refused";
-        QTest::newRow("the speak itself") << QStringList() << QStringList{"Speak"}
-                                          << "Speak refused";
+        QTest::newRow("last one wins")
+            << QStringList{"SetSpeed"} << QStringList{"SetPitch"} << "SetPitch refused";
+        QTest::newRow("the speak itself")
+            << QStringList() << QStringList{"Speak"} << "Speak refused";
         QTest::newRow("temporary file is not reported")
             << QStringList() << QStringList{"SetOutputFile"} << "";
     }
@@ -363,7 +375,8 @@ private Q_SLOTS:
 
     void brokenPronunciationListIsReportedAfterSpeaking()
     {
-        env.writeFile(QStringLiteral("resources/language.dat"), "team,tiem\r\n\"meeting,mieting\r\n");
+        env.writeFile(QStringLiteral("resources/language.dat"),
+                      "team,tiem\r\n\"meeting,mieting\r\n");
         Harness h(env, settings);
         h.load();
         h.form->document().setText(QStringLiteral("Team Meeting"));
@@ -464,15 +477,12 @@ private Q_SLOTS:
         QTest::newRow("first word") << doc << -1 << 0 << QByteArray() << 0 << 0 << "Hallo";
         QTest::newRow("middle word") << doc << -1 << 0 << QByteArray() << 6 << 6 << "schöne";
         QTest::newRow("last word") << doc << -1 << 0 << QByteArray() << 13 << 13 << "Welt";
-        QTest::newRow("after a line break")
-            << QStringLiteral("Erste Zeile\r\nZweite Zeile") << -1 << 0 << QByteArray() << 13
-            << 12 << "Zweite";
-        QTest::newRow("selection spoken")
-            << QStringLiteral("Eins zwei drei vier") << 10 << 9 << QByteArray() << 5 << 15
-            << "vier";
-        QTest::newRow("selection across lines")
-            << QStringLiteral("Eins\r\nzwei\r\ndrei") << 2 << 12 << QByteArray() << 10 << 10
-            << "drei";
+        QTest::newRow("after a line break") << QStringLiteral("Erste Zeile\r\nZweite Zeile") << -1
+                                            << 0 << QByteArray() << 13 << 12 << "Zweite";
+        QTest::newRow("selection spoken") << QStringLiteral("Eins zwei drei vier") << 10 << 9
+                                          << QByteArray() << 5 << 15 << "vier";
+        QTest::newRow("selection across lines") << QStringLiteral("Eins\r\nzwei\r\ndrei") << 2 << 12
+                                                << QByteArray() << 10 << 10 << "drei";
         QTest::newRow("correction made the text longer")
             << QStringLiteral("Ok danke sehr") << -1 << 0 << QByteArray("ok,okay\r\n") << 5 << 3
             << "danke";
@@ -480,8 +490,8 @@ private Q_SLOTS:
             << QStringLiteral("Portemonnaie weg") << -1 << 0
             << QByteArray("portemonnaie,portmonee\r\n") << 10 << 13 << "weg";
         QTest::newRow("replaced word itself")
-            << QStringLiteral("Das Meeting heute") << -1 << 0
-            << QByteArray("meeting,miiiting\r\n") << 4 << 4 << "Meeting";
+            << QStringLiteral("Das Meeting heute") << -1 << 0 << QByteArray("meeting,miiiting\r\n")
+            << 4 << 4 << "Meeting";
         QTest::newRow("past the end") << doc << -1 << 0 << QByteArray() << 500 << 17 << "";
     }
     void marksTheSpokenWord()

@@ -4,9 +4,9 @@
 #include "platform/CodePage.h"
 #include "platform/IniReader.h"
 
-#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -30,10 +30,7 @@ class TestForm1Texts : public QObject
     MemorySettings settings;
 
 private Q_SLOTS:
-    void init()
-    {
-        settings.deleteAll();
-    }
+    void init() { settings.deleteAll(); }
 
     void textsOfTheLanguage_data()
     {
@@ -154,7 +151,8 @@ private Q_SLOTS:
         QVERIFY(count.contains(QStringLiteral("%s")));
         for (const QString &key : UsedLanguageKeys()) {
             if (key.startsWith(QStringLiteral("mnu")))
-                QVERIFY2(IniReader::lookup(content, u"language", key)->contains(u'&'), qPrintable(key));
+                QVERIFY2(IniReader::lookup(content, u"language", key)->contains(u'&'),
+                         qPrintable(key));
         }
     }
 };

@@ -84,7 +84,8 @@ private Q_SLOTS:
         QVERIFY(form.isVisible());
         QCOMPARE(texts.CurrentLanguage(), QStringLiteral("english"));
         QCOMPARE(form.Label1->text(), QStringLiteral("Loading..."));
-        QCOMPARE(form.Label3->text(), texts.GetLanguageString(QStringLiteral("license_information")));
+        QCOMPARE(form.Label3->text(),
+                 texts.GetLanguageString(QStringLiteral("license_information")));
         QVERIFY(!form.Label3->text().isEmpty());
         QCOMPARE(form.Label6->text(), QStringLiteral("Version 1.3"));
         QCOMPARE(form.windowTitle(), QStringLiteral("Parlora loader"));

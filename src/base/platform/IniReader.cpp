@@ -4,7 +4,8 @@
 
 #include <QStringDecoder>
 
-namespace {
+namespace
+{
 
 QString decodeContent(QByteArrayView content)
 {
@@ -12,7 +13,7 @@ QString decodeContent(QByteArrayView content)
         return QString::fromUtf8(content.sliced(3));
     if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF")) {
         QStringDecoder decoder(content.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
-                                                             : QStringDecoder::Utf16BE);
+                                                              : QStringDecoder::Utf16BE);
         return decoder(content.sliced(2));
     }
     return CodePage::decode(content);
@@ -30,7 +31,8 @@ QStringView stripQuotes(QStringView value)
 
 } // namespace
 
-namespace IniReader {
+namespace IniReader
+{
 
 std::optional<QString> lookup(QByteArrayView content, QStringView section, QStringView key)
 {

@@ -7,11 +7,6 @@
 
 #include <QCoreApplication>
 
-QString CommandLineText(const QStringList &arguments)
-{
-    return arguments.mid(1).join(u' ');
-}
-
 StartOutcome Main(const QString &commandLine, Settings &settings, TextLookup &texts,
                   Prompts &prompts, const std::function<void(const QString &)> &openStartWindow)
 {
@@ -26,10 +21,10 @@ StartOutcome Main(const QString &commandLine, Settings &settings, TextLookup &te
         return StartOutcome::Ended;
     }
     if (commandLine == u"-uninst") {
-        const auto answer = prompts.message(
-            nullptr, Prompts::Question, ProgramName,
-            texts.GetLanguageString(QStringLiteral("Uninst_DeleteSettings")),
-            Prompts::Yes | Prompts::No);
+        const auto answer =
+            prompts.message(nullptr, Prompts::Question, ProgramName,
+                            texts.GetLanguageString(QStringLiteral("Uninst_DeleteSettings")),
+                            Prompts::Yes | Prompts::No);
         if (answer == Prompts::Yes)
             settings.deleteAll();
         return StartOutcome::Ended;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <functional>
+#include <QString>
 
 class Prompts;
 class Settings;
@@ -12,9 +11,6 @@ enum class StartOutcome {
     Ended,   // a maintenance switch did its work; the program ends without a window
     Running, // the start-up window is open; run the event loop
 };
-
-// The command line as one text: the program's arguments joined with single blanks.
-QString CommandLineText(const QStringList &arguments);
 
 // The program's start: reads the interface language, serves "-fix", "-uninst" and "-setup",
 // and otherwise opens the start-up window through `openStartWindow`, which gets the

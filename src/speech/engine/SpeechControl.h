@@ -11,7 +11,8 @@
 // Every operation clears lastError() first; one that fails returns false (or 0 / the empty
 // text for a getter), leaves its value unchanged and records a number and a description in
 // lastError(). Nothing is thrown.
-class SpeechControl : public QObject {
+class SpeechControl : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -69,7 +70,10 @@ Q_SIGNALS:
 
 protected:
     void clearError() { m_lastError.clear(); }
-    void setError(qint32 number, const QString &description) { m_lastError.set(number, description); }
+    void setError(qint32 number, const QString &description)
+    {
+        m_lastError.set(number, description);
+    }
 
 private:
     ErrorRecord m_lastError;

@@ -15,12 +15,23 @@ namespace
 {
 
 // eSpeak NG keeps global state and may be initialised only once per process (terminating
-// and initialising again deadlocks): every engine shares that one start and takes turns.
-std::mutex g_libraryMutex;
-int g_librarySampleRate = 0;
-bool g_libraryTried = false;
-// The voice the library has loaded, shared by every engine in the process.
-QByteArray g_libraryVoice;
+// and initialising again deadlocks): this is the program's one process-wide object. Every
+// engine shares that one start and takes turns with the library.
+struct EspeakLibrary {
+    std::mutex mutex;
+    bool tried = false;
+    int sampleRate = 0;
+    QByteArray voice; // the voice the library has loaded
+    // The engine the program's controls share.
+    std::mutex sharedMutex;
+    std::shared_ptr<SpeechEngine> shared;
+};
+
+EspeakLibrary &espeakLibrary()
+{
+    static EspeakLibrary library;
+    return library;
+}
 
 constexpr int kUnityGain = 4096;
 
@@ -44,12 +55,11 @@ struct SpeechEngine::Run {
 
 std::shared_ptr<SpeechEngine> SpeechEngine::shared()
 {
-    static std::mutex mutex;
-    static std::shared_ptr<SpeechEngine> instance;
-    std::lock_guard lock(mutex);
-    if (!instance)
-        instance = std::make_shared<SpeechEngine>();
-    return instance;
+    EspeakLibrary &library = espeakLibrary();
+    std::lock_guard lock(library.sharedMutex);
+    if (!library.shared)
+        library.shared = std::make_shared<SpeechEngine>();
+    return library.shared;
 }
 
 SpeechEngine::SpeechEngine() : m_wavSizeLimit(WavWriter::MaxDataBytes)
@@ -86,14 +96,15 @@ SpeechEngine::~SpeechEngine()
 
 bool SpeechEngine::initialize()
 {
-    std::lock_guard lib(g_libraryMutex);
-    if (!g_libraryTried) {
-        g_libraryTried = true;
+    EspeakLibrary &library = espeakLibrary();
+    std::lock_guard lib(library.mutex);
+    if (!library.tried) {
+        library.tried = true;
         const int rate =
             espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 60, nullptr, espeakINITIALIZE_DONT_EXIT);
-        g_librarySampleRate = rate > 0 ? rate : 0;
+        library.sampleRate = rate > 0 ? rate : 0;
     }
-    m_sampleRate = g_librarySampleRate;
+    m_sampleRate = library.sampleRate;
     if (m_sampleRate <= 0) {
         m_initError = QStringLiteral("The eSpeak NG speech engine could not be started.");
         return false;
@@ -346,7 +357,8 @@ void SpeechEngine::finishJobLocked(SpeechChannel &channel, const std::shared_ptr
 
 void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job)
 {
-    std::lock_guard lib(g_libraryMutex);
+    EspeakLibrary &library = espeakLibrary();
+    std::lock_guard lib(library.mutex);
     const QStringView text(job->text);
     const qsizetype start = job->position;
     const TextPieces::Piece piece = TextPieces::next(text, start);
@@ -356,14 +368,14 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
     bool failed = false;
     QString failure;
     qint32 failureNumber = 0;
-    if (g_libraryVoice != job->voice) {
+    if (library.voice != job->voice) {
         if (espeak_SetVoiceByName(job->voice.constData()) != EE_OK) {
             failed = true;
             failure = QStringLiteral("The voice could not be loaded.");
             failureNumber = ErrorNumber::VoiceNotLoaded;
-            g_libraryVoice.clear();
+            library.voice.clear();
         } else {
-            g_libraryVoice = job->voice;
+            library.voice = job->voice;
         }
     }
     if (!failed) {

@@ -27,8 +27,7 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
         if (control.failed())
             error = control.lastError();
     };
-    const auto put = [&](SpeechControl &control, bool (SpeechControl::*op)(qint32),
-                         qint32 value) {
+    const auto put = [&](SpeechControl &control, bool (SpeechControl::*op)(qint32), qint32 value) {
         (control.*op)(value);
         recordFailure(control);
     };
@@ -96,8 +95,8 @@ void SpeakingSession::StopSpeech()
     m_voice2.Stop();
 }
 
-std::optional<DocumentSelection>
-SpeakingSession::WordInDocument(qint32 speak, qint32 byteOffset, qsizetype documentLength)
+std::optional<DocumentSelection> SpeakingSession::WordInDocument(qint32 speak, qint32 byteOffset,
+                                                                 qsizetype documentLength)
 {
     // Words come in the order of the speaks: an earlier speak has no more to come.
     while (!m_spoken.empty() && m_spoken.front().speak < speak)
@@ -110,9 +109,9 @@ SpeakingSession::WordInDocument(qint32 speak, qint32 byteOffset, qsizetype docum
         SpokenWordSelection(spoken.source, 0, spoken.corrected, WordEventOffset(byteOffset));
     // The spoken text counts a line break as CR LF, the document box as one position.
     const auto toDocument = [&spoken](qsizetype offset) {
-        const auto breaks = std::lower_bound(spoken.lineBreaks.begin(), spoken.lineBreaks.end(),
-                                             offset) -
-                            spoken.lineBreaks.begin();
+        const auto breaks =
+            std::lower_bound(spoken.lineBreaks.begin(), spoken.lineBreaks.end(), offset) -
+            spoken.lineBreaks.begin();
         return spoken.documentStart + offset - breaks;
     };
     const qsizetype last = std::max<qsizetype>(0, documentLength);

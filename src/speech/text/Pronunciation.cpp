@@ -420,8 +420,7 @@ CorrectedText CorrectPronunciationList(const QString &text, QByteArrayView list,
                        maxLength < 0 ? MaxCorrectedLength(text.size()) : maxLength);
 }
 
-CorrectedText CorrectPronunciation(const QString &text, const QString &listPath,
-                                   ErrorRecord &error)
+CorrectedText CorrectPronunciation(const QString &text, const QString &listPath, ErrorRecord &error)
 {
     ListReader reader = ListReader::fromFile(listPath);
     return correctWith(reader, text, error, MaxCorrectedLength(text.size()));

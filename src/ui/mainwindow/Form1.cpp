@@ -39,10 +39,8 @@ template <typename T> T *named(T *object, const char *name)
 Form1::Form1(const MainWindowServices &services, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services),
-      m_voices(services.voice, services.texts.programFolder()),
-      m_session(services.voice, services.voice2, services.settings,
-                services.texts.programFolder()),
+      m_services(services), m_voices(services.voice, services.texts.programFolder()),
+      m_session(services.voice, services.voice2, services.settings, services.texts.programFolder()),
       m_controlStates(services.settings)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -180,7 +178,8 @@ void Form1::createMenus()
         a->setShortcut(QKeySequence(command.shortcut));
         menu->addAction(a);
         if (command.handler)
-            connect(a, &QAction::triggered, this, [this, run = command.handler] { (this->*run)(); });
+            connect(a, &QAction::triggered, this,
+                    [this, run = command.handler] { (this->*run)(); });
         else
             a->setEnabled(false); // its command is not here yet
     }
@@ -198,8 +197,9 @@ void Form1::createToolbar()
 
     for (int slot = 1; slot <= 10; ++slot) {
         const auto commands = MainWindowCommands();
-        const auto command = std::find_if(commands.begin(), commands.end(),
-                                          [slot](const Command &c) { return c.toolbarSlot == slot; });
+        const auto command =
+            std::find_if(commands.begin(), commands.end(),
+                         [slot](const Command &c) { return c.toolbarSlot == slot; });
         QAction *button = nullptr;
         if (command == commands.end()) {
             button = Toolbar1->addSeparator();

@@ -58,8 +58,7 @@ void Form1::Form_KeyDown(int key, Qt::KeyboardModifiers)
 {
     // Whatever Shift, Ctrl or Alt: the program folder in the desktop's file manager.
     if (key == Qt::Key_F4)
-        m_services.launcher.openUrl(
-            QUrl::fromLocalFile(m_services.texts.programFolder().path()));
+        m_services.launcher.openUrl(QUrl::fromLocalFile(m_services.texts.programFolder().path()));
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)

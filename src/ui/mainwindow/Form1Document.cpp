@@ -34,8 +34,7 @@ bool Form1::confirmDiscard()
 void Form1::reportFailure(const char *key, const QString &path)
 {
     m_services.prompts.message(this, Prompts::Warning, ProgramName,
-                               text(key) + QStringLiteral("\n\n") +
-                                   QDir::toNativeSeparators(path),
+                               text(key) + QStringLiteral("\n\n") + QDir::toNativeSeparators(path),
                                Prompts::Ok);
 }
 
@@ -49,8 +48,7 @@ void Form1::OpenFile()
 {
     if (!confirmDiscard())
         return;
-    const QString path =
-        m_services.prompts.openFileName(this, m_fileFilter, m_document.fileName());
+    const QString path = m_services.prompts.openFileName(this, m_fileFilter, m_document.fileName());
     if (path.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor); // a large file takes seconds
@@ -70,8 +68,7 @@ bool Form1::SaveFile()
 
 bool Form1::SaveFileAs()
 {
-    const QString path =
-        m_services.prompts.saveFileName(this, m_fileFilter, m_document.fileName());
+    const QString path = m_services.prompts.saveFileName(this, m_fileFilter, m_document.fileName());
     return !path.isEmpty() && WriteTextToFile(path);
 }
 

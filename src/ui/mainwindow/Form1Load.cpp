@@ -3,18 +3,19 @@
 #include "i18n/TextLookup.h"
 #include "platform/ErrorReporter.h"
 #include "platform/Launcher.h"
+#include "program/CommandLine.h"
 #include "settings/Settings.h"
 #include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QGroupBox>
 
 void Form1::Form_Load(const QString &commandLine)
 {
@@ -42,25 +43,17 @@ void Form1::Form_Load(const QString &commandLine)
         m_services.errorReporter.showError(m_loadError);
     }
     // The command line: a text to speak, or a document to open.
-    if (commandLine.contains(QStringLiteral("*SPEAK*"))) {
-        QString speech = commandLine;
-        speech.remove(QStringLiteral("*SPEAK*"));
-        m_document.setText(speech);
-        if (commandLine.contains(QStringLiteral("*GO*"))) {
-            speech.remove(QStringLiteral("*GO*"));
-            m_document.setText(speech);
+    const CommandLineRequest request = ParseCommandLine(commandLine);
+    if (request.kind == CommandLineRequest::Text) {
+        m_document.setText(request.text);
+        if (request.speak)
             GoSpeak();
-        }
-    } else {
-        QString path = commandLine;
-        path.remove(u'"');
-        if (!path.isEmpty()) {
-            setStatusText(path + u' ' + text("StatusBar_Opened"));
-            // A missing file is an empty document that Save will create.
-            const DocumentFile::ReadResult read = m_document.load(path, true);
-            if (read.status == DocumentFile::ReadStatus::Failed)
-                m_loadError.set(read.errorNumber, read.error);
-        }
+    } else if (request.kind == CommandLineRequest::Document) {
+        setStatusText(request.path + u' ' + text("StatusBar_Opened"));
+        // A missing file is an empty document that Save will create.
+        const DocumentFile::ReadResult read = m_document.load(request.path, true);
+        if (read.status == DocumentFile::ReadStatus::Failed)
+            m_loadError.set(read.errorNumber, read.error);
     }
     if (m_loadError.failed())
         m_services.errorReporter.showError(m_loadError);

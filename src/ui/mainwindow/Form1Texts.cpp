@@ -49,5 +49,4 @@ void Form1::SetLanguage()
         for (int i = 0; i < int(filters.size()) && i < Combo1->count(); ++i)
             Combo1->setItemText(i, text(filters[size_t(i)]));
     }
-
 }

@@ -60,7 +60,6 @@ void Form1::Combo2_Click()
 void Form1::GetLanguage(const QString &voiceName)
 {
     // A failing step leaves the previous language on show; voice selection carries on.
-    if (const auto language =
-            m_voices.LanguageName(voiceName, m_services.texts.CurrentLanguage()))
+    if (const auto language = m_voices.LanguageName(voiceName, m_services.texts.CurrentLanguage()))
         lblLanguage->setText(*language);
 }

@@ -9,11 +9,11 @@ StartUp::~StartUp() = default;
 
 void StartUp::open(const QString &commandLine)
 {
-    m_startWindow = std::make_unique<Form2>(
-        m_services.settings, m_services.texts, [this, commandLine]() -> QWidget * {
-            m_mainWindow = std::make_unique<Form1>(m_services);
-            m_mainWindow->Form_Load(commandLine);
-            return m_mainWindow.get();
-        });
+    m_startWindow = std::make_unique<Form2>(m_services.settings, m_services.texts,
+                                            [this, commandLine]() -> QWidget * {
+                                                m_mainWindow = std::make_unique<Form1>(m_services);
+                                                m_mainWindow->Form_Load(commandLine);
+                                                return m_mainWindow.get();
+                                            });
     m_startWindow->Form_Load();
 }
