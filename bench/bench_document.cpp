@@ -74,6 +74,7 @@ public:
     qint32 MaxVolume() override { return 0; }
     bool SetVolume(qint32) override { return false; }
     bool SetSecondVolume(qint32) override { return false; }
+    bool SetPronunciationList(std::shared_ptr<const PronunciationList>) override { return false; }
     bool Speak(const QString &) override { return false; }
     bool Pause() override { return false; }
     bool Resume() override { return false; }

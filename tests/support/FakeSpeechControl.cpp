@@ -1,5 +1,7 @@
 #include "FakeSpeechControl.h"
 
+#include "text/Pronunciation.h"
+
 #include <algorithm>
 
 FakeSpeechControl::FakeSpeechControl(QList<Voice> voices, QObject *parent)
@@ -161,11 +163,20 @@ bool FakeSpeechControl::SetSecondVolume(qint32 value)
     return true;
 }
 
+bool FakeSpeechControl::SetPronunciationList(std::shared_ptr<const PronunciationList> list)
+{
+    if (!enter(QStringLiteral("SetPronunciationList"), list ? QStringLiteral("list") : QString()))
+        return false;
+    m_pronunciation = std::move(list);
+    return true;
+}
+
 bool FakeSpeechControl::Speak(const QString &text)
 {
     if (!enter(QStringLiteral("Speak"), text))
         return false;
-    m_spoken << text;
+    ErrorRecord ignored;
+    m_spoken << (m_pronunciation ? m_pronunciation->correct(text, ignored).text() : text);
     return true;
 }
 

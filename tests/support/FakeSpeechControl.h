@@ -47,7 +47,14 @@ public:
     }
 
     QList<Voice> &voices() { return m_voices; }
+    // What the voice says: each text handed to Speak, rewritten by the pronunciation list
+    // then set, as a real control rewrites it.
     QStringList spokenTexts() const { return m_spoken; }
+    // Raises SpeechFailed for speak number `speak`.
+    void emitFailure(qint32 speak, qint32 number, const QString &description)
+    {
+        Q_EMIT SpeechFailed(speak, number, description);
+    }
     bool paused() const { return m_paused; }
 
     qint32 VoiceCount() override;
@@ -70,6 +77,7 @@ public:
     qint32 MaxVolume() override;
     bool SetVolume(qint32 value) override;
     bool SetSecondVolume(qint32 value) override;
+    bool SetPronunciationList(std::shared_ptr<const PronunciationList> list) override;
     bool Speak(const QString &text) override;
     bool Pause() override;
     bool Resume() override;
@@ -92,6 +100,7 @@ private:
     qint32 m_busy = 0;
     bool m_paused = false;
     QString m_outputFile;
+    std::shared_ptr<const PronunciationList> m_pronunciation;
     QStringList m_calls;
     QStringList m_spoken;
     QSet<QString> m_failing;

@@ -1,6 +1,7 @@
 // The main window speaking through the real engine to the sound server: the marks move
 // through the document word by word, and the temporary WAV file is written beside it.
 #include "engine/EspeakSpeechControl.h"
+#include "engine/SoundDevices.h"
 #include "engine/SpeechEngine.h"
 #include "i18n/TextLookup.h"
 #include "mainwindow/Form1.h"
@@ -11,10 +12,8 @@
 #include "speaking/TempWaveFiles.h"
 #include "TestEnvironment.h"
 
-#include <QAudioDevice>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QMediaDevices>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTest>
@@ -27,9 +26,9 @@ class TestForm1EndToEnd : public QObject
 private Q_SLOTS:
     void speaksAndMarksWordAfterWord()
     {
-        if (QMediaDevices::audioOutputs().isEmpty()) {
+        if (!SoundCardPresent()) {
             if (SoundServerRequired())
-                QFAIL("scripts/test started a sound server, but Qt lists no audio output");
+                QFAIL("scripts/test started a sound server, but it lists no output");
             QSKIP("no sound server; scripts/test starts one");
         }
         MemorySettings settings;

@@ -5,6 +5,7 @@
 #include "speaking/TempWaveFiles.h"
 
 #include <algorithm>
+#include <QFile>
 
 SpeakingSession::SpeakingSession(SpeechControl &voice, SpeechControl &voice2, Settings &settings,
                                  const ProgramFolder &folder)
@@ -49,29 +50,34 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     put(m_voice, &SpeechControl::SetPitch, request.pitch);
     put(m_voice2, &SpeechControl::SetPitch, request.pitch);
 
-    Spoken spoken;
-    spoken.source = request.text;
-    spoken.documentStart = request.documentStart;
-    for (qsizetype at = request.text.indexOf(u'\r'); at >= 0;
-         at = request.text.indexOf(u'\r', at + 1)) {
-        if (at + 1 < request.text.size() && request.text[at + 1] == u'\n')
-            spoken.lineBreaks.push_back(at);
-    }
+    // The list is read on every speak; the controls rewrite the text with it piece by piece
+    // as they speak, so a long text is not rewritten here in one go.
+    std::shared_ptr<const PronunciationList> list;
     if (m_settings.correctSpeech())
-        spoken.corrected =
-            CorrectPronunciation(request.text, PronunciationListPath(m_folder), error);
-    else
-        spoken.corrected = CorrectedText(request.text);
-    const QString text = spoken.corrected.text();
+        list = PronunciationList::fromFile(PronunciationListPath(m_folder), error);
+    m_voice.SetPronunciationList(list);
+    recordFailure(m_voice);
+    m_voice2.SetPronunciationList(list);
+    recordFailure(m_voice2);
 
     // Speech already in progress goes on; the new text follows it.
-    if (m_voice.Speak(text)) {
-        spoken.speak = ++m_speaks;
+    Issued issued;
+    if (m_voice.Speak(request.text)) {
+        issued.voiceSpeak = ++m_speaks;
+        Spoken spoken;
+        spoken.speak = issued.voiceSpeak;
+        spoken.source = CorrectedText(request.text);
+        spoken.documentStart = request.documentStart;
         m_spoken.push_back(std::move(spoken));
     }
     recordFailure(m_voice);
-    m_voice2.Speak(text);
+    if (m_voice2.Speak(request.text))
+        issued.voice2Speak = ++m_speaks2;
     recordFailure(m_voice2);
+    m_issued.push_back(issued);
+    // Failures come while a speak is heard; a few hundred speaks back is plenty.
+    if (m_issued.size() > 256)
+        m_issued.pop_front();
     return error;
 }
 
@@ -93,6 +99,23 @@ void SpeakingSession::StopSpeech()
 {
     m_voice.Stop();
     m_voice2.Stop();
+    // Nothing is left to resume.
+    m_isPaused = 0;
+}
+
+qsizetype SpeakingSession::toDocument(Spoken &spoken, qsizetype offset)
+{
+    // The spoken text counts a line break as CR LF, the document box as one position.
+    const QString &text = spoken.source.text();
+    offset = std::clamp<qsizetype>(offset, 0, text.size());
+    const auto isBreak = [&text](qsizetype at) {
+        return text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n';
+    };
+    for (; spoken.countedTo < offset; ++spoken.countedTo)
+        spoken.breaksBefore += isBreak(spoken.countedTo) ? 1 : 0;
+    for (; spoken.countedTo > offset; --spoken.countedTo)
+        spoken.breaksBefore -= isBreak(spoken.countedTo - 1) ? 1 : 0;
+    return spoken.documentStart + offset - spoken.breaksBefore;
 }
 
 std::optional<DocumentSelection> SpeakingSession::WordInDocument(qint32 speak, qint32 byteOffset,
@@ -103,27 +126,75 @@ std::optional<DocumentSelection> SpeakingSession::WordInDocument(qint32 speak, q
         m_spoken.pop_front();
     if (m_spoken.empty() || m_spoken.front().speak != speak)
         return std::nullopt;
-    const Spoken &spoken = m_spoken.front();
+    Spoken &spoken = m_spoken.front();
 
     const DocumentSelection word =
-        SpokenWordSelection(spoken.source, 0, spoken.corrected, WordEventOffset(byteOffset));
-    // The spoken text counts a line break as CR LF, the document box as one position.
-    const auto toDocument = [&spoken](qsizetype offset) {
-        const auto breaks =
-            std::lower_bound(spoken.lineBreaks.begin(), spoken.lineBreaks.end(), offset) -
-            spoken.lineBreaks.begin();
-        return spoken.documentStart + offset - breaks;
-    };
+        SpokenWordSelection(spoken.source.text(), 0, spoken.source, WordEventOffset(byteOffset));
+    qsizetype start = toDocument(spoken, word.start);
+    qsizetype end = toDocument(spoken, word.start + word.length);
+    // Through the edits made since: a word whose text was changed is not in view any more.
+    for (const Edit &edit : spoken.edits) {
+        if (end <= edit.position)
+            continue;
+        if (start >= edit.position + edit.removed) {
+            start += edit.added - edit.removed;
+            end += edit.added - edit.removed;
+            continue;
+        }
+        return std::nullopt;
+    }
     const qsizetype last = std::max<qsizetype>(0, documentLength);
-    const qsizetype start = std::min(toDocument(word.start), last);
-    const qsizetype end = std::min(toDocument(word.start + word.length), last);
+    start = std::min(start, last);
+    end = std::min(end, last);
     return DocumentSelection{start, end - start};
+}
+
+void SpeakingSession::DocumentEdited(qsizetype position, qsizetype removed, qsizetype added)
+{
+    for (Spoken &spoken : m_spoken) {
+        // Typing is one insertion after another: they add up to one.
+        if (!spoken.edits.empty() && removed == 0) {
+            Edit &last = spoken.edits.back();
+            if (last.removed == 0 && last.position + last.added == position) {
+                last.added += added;
+                continue;
+            }
+        }
+        spoken.edits.push_back({position, removed, added});
+    }
+}
+
+void SpeakingSession::DocumentReplaced()
+{
+    m_spoken.clear();
+}
+
+std::optional<ErrorRecord> SpeakingSession::BackgroundFailure(const SpeechControl &control,
+                                                              qint32 speak,
+                                                              const ErrorRecord &error)
+{
+    for (Issued &issued : m_issued) {
+        const qint32 number = &control == &m_voice ? issued.voiceSpeak : issued.voice2Speak;
+        if (number != speak)
+            continue;
+        if (issued.reported)
+            return std::nullopt;
+        issued.reported = true;
+        return error;
+    }
+    // Not a speak of this session's making: reported all the same.
+    return error;
 }
 
 void SpeakingSession::SetSecondVoiceControlFilename()
 {
-    // Errors of this step are ignored.
-    ::SetSecondVoiceControlFilename(m_voice2, m_tempWaveNumber);
+    // Errors of this step are ignored. The rendering into the file before stops, so that the
+    // new one starts afresh also when the same number comes again.
+    m_voice2.Stop();
+    const QString path = ::SetSecondVoiceControlFilename(m_voice2, m_tempWaveNumber);
+    if (!m_tempWavePath.isEmpty() && m_tempWavePath != path)
+        QFile::remove(m_tempWavePath);
+    m_tempWavePath = path;
 }
 
 void SpeakingSession::DeleteAllWaveFiles()
