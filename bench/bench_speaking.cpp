@@ -80,7 +80,7 @@ struct Run {
     double stallMs;       // the longest the window's thread did not get to its timer
 };
 
-Run speakOnce(Form1 &form, EspeakSpeechControl &voice)
+Run speakOnce(Form1 &form, EspeakSpeechControl &voice, bool speak = true)
 {
     QElapsedTimer clock;
     std::atomic<qint64> first = -1; // set on the sound output's thread
@@ -103,7 +103,10 @@ Run speakOnce(Form1 &form, EspeakSpeechControl &voice)
     QApplication::processEvents();
     last = clock.nsecsElapsed();
     const qint64 before = last;
-    form.mnuSpeak_Click();
+    if (speak)
+        form.mnuSpeak_Click();
+    else
+        first = clock.nsecsElapsed();
     const qint64 command = clock.nsecsElapsed() - before;
     while (first < 0 && clock.elapsed() < 20000)
         QApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -146,6 +149,14 @@ int main(int argc, char *argv[])
     form.Form_Load(QString());
     form.show();
 
+    // The peer of the stalls: the same window doing nothing.
+    {
+        std::vector<double> idle;
+        for (int i = 0; i < 7; ++i)
+            idle.push_back(speakOnce(form, voice, false).stallMs);
+        std::printf("idle   longest stall %7.1f ms (worst %.1f)   (median of 7)\n", median(idle),
+                    *std::max_element(idle.begin(), idle.end()));
+    }
     const qsizetype sizes[] = {1024, 10 * 1024 * 1024};
     const char *names[] = {"1 KB", "10 MB"};
     Run medians[2];

@@ -38,7 +38,8 @@ Wav readWav(const QString &path)
     w.bits = qFromLittleEndian<quint16>(d + 34);
     w.dataSize = qFromLittleEndian<quint32>(d + 40);
     w.samples.resize((b.size() - 44) / 2);
-    std::memcpy(w.samples.data(), d + 44, w.samples.size() * 2);
+    if (!w.samples.empty())
+        std::memcpy(w.samples.data(), d + 44, w.samples.size() * 2);
     w.valid = true;
     return w;
 }

@@ -1,5 +1,6 @@
 #include "FakeSpeechControl.h"
 
+#include "engine/SpeechText.h"
 #include "text/Pronunciation.h"
 
 #include <algorithm>
@@ -173,11 +174,27 @@ bool FakeSpeechControl::SetPronunciationList(std::shared_ptr<const Pronunciation
 
 bool FakeSpeechControl::Speak(const QString &text)
 {
-    if (!enter(QStringLiteral("Speak"), text))
+    return Speak(SpeechText::whole(text));
+}
+
+bool FakeSpeechControl::Speak(std::shared_ptr<SpeechText> text)
+{
+    if (!enter(QStringLiteral("Speak"), text->joined()))
         return false;
-    ErrorRecord ignored;
-    m_spoken << (m_pronunciation ? m_pronunciation->correct(text, ignored).text() : text);
+    m_texts << std::move(text);
+    m_lists << m_pronunciation;
     return true;
+}
+
+QStringList FakeSpeechControl::spokenTexts() const
+{
+    QStringList spoken;
+    for (qsizetype i = 0; i < m_texts.size(); ++i) {
+        const QString text = m_texts[i]->joined();
+        ErrorRecord ignored;
+        spoken << (m_lists[i] ? m_lists[i]->correct(text, ignored).text() : text);
+    }
+    return spoken;
 }
 
 bool FakeSpeechControl::Pause()

@@ -1,6 +1,7 @@
 #include "engine/EspeakSpeechControl.h"
 
 #include "engine/PulseOutput.h"
+#include "engine/SpeechText.h"
 #include "engine/WavWriter.h"
 
 #include <algorithm>
@@ -179,12 +180,17 @@ bool EspeakSpeechControl::SetPronunciationList(std::shared_ptr<const Pronunciati
 
 bool EspeakSpeechControl::Speak(const QString &text)
 {
+    return Speak(SpeechText::whole(text));
+}
+
+bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)
+{
     clearError();
     if (!checkVoice(m_voice))
         return false;
     const VoiceInfo &voice = m_engine->voices()[size_t(m_voice - 1)];
     auto job = std::make_shared<SpeechJob>();
-    job->text = text;
+    job->text = std::move(text);
     job->voice = voice.espeakName;
     job->rate = m_speed;
     job->pitch = m_pitch;

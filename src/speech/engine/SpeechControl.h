@@ -8,6 +8,7 @@
 #include <memory>
 
 class PronunciationList;
+class SpeechText;
 
 // One speech output of the main window (the window holds two: `Voice` for the sound device,
 // `Voice2` for the temporary WAV file). Voices are numbered from 1 to VoiceCount().
@@ -56,6 +57,9 @@ public:
 
     // Returns at once; the text follows whatever this control is still speaking.
     virtual bool Speak(const QString &text) = 0;
+    // The same with a text that may still be growing: speech starts on its first part, and
+    // word positions count from the start of the whole.
+    virtual bool Speak(std::shared_ptr<SpeechText> text) = 0;
     virtual bool Pause() = 0;
     virtual bool Resume() = 0;
     virtual bool Stop() = 0;

@@ -1,6 +1,7 @@
 #include "engine/SpeechEngine.h"
 
 #include "engine/LanguageCodes.h"
+#include "engine/SpeechText.h"
 #include "engine/TextPieces.h"
 #include "engine/WavWriter.h"
 #include "text/Pronunciation.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <optional>
@@ -174,6 +176,7 @@ void SpeechEngine::enqueue(SpeechChannel &channel, std::shared_ptr<SpeechJob> jo
     {
         std::lock_guard lock(m_mutex);
         job->generation = channel.generation;
+        job->part = 0;
         job->position = 0;
         channel.jobs.push_back(std::move(job));
     }
@@ -234,6 +237,7 @@ bool SpeechEngine::enqueueToOpenFile(SpeechChannel &channel, std::shared_ptr<Spe
             return false;
         job->writer = writer;
         job->generation = channel.generation;
+        job->part = 0;
         job->position = 0;
         channel.jobs.push_back(std::move(job));
     }
@@ -344,6 +348,10 @@ std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJo
         if (ch->jobs.empty() || ch->paused)
             continue;
         const auto &head = ch->jobs.front();
+        if (stateOf(*head) == JobState::WaitingForText) {
+            m_waitingForText = true;
+            continue;
+        }
         if (!head->writer) {
             const qint64 ahead = ch->written - ch->consumed;
             if (ahead >= m_aheadLimit)
@@ -364,22 +372,39 @@ std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJo
     return candidate;
 }
 
+SpeechEngine::JobState SpeechEngine::stateOf(const SpeechJob &job)
+{
+    if (job.part < job.text->partCount())
+        return JobState::Ready;
+    return job.text->complete() ? JobState::Done : JobState::WaitingForText;
+}
+
 void SpeechEngine::workerMain()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
         std::shared_ptr<SpeechJob> job;
-        std::shared_ptr<SpeechChannel> channel;
-        m_workAvailable.wait(lock, [&] { return m_quit || (channel = pickLocked(job)); });
+        m_waitingForText = false;
+        std::shared_ptr<SpeechChannel> channel = m_quit ? nullptr : pickLocked(job);
         if (m_quit)
             return;
-        channel->inWorker = true;
-        lock.unlock();
-        synthesizePiece(*channel, job);
-        lock.lock();
-        channel->inWorker = false;
+        if (!channel) {
+            // The rest of a text comes within moments of its start: look again soon.
+            if (m_waitingForText)
+                m_workAvailable.wait_for(lock, std::chrono::milliseconds(5));
+            else
+                m_workAvailable.wait(lock);
+            continue;
+        }
+        if (stateOf(*job) != JobState::Done) {
+            channel->inWorker = true;
+            lock.unlock();
+            synthesizePiece(*channel, job);
+            lock.lock();
+            channel->inWorker = false;
+        }
         if (job->generation == channel->generation && !channel->jobs.empty() &&
-            channel->jobs.front() == job && job->position >= job->text.size())
+            channel->jobs.front() == job && stateOf(*job) == JobState::Done)
             finishJobLocked(*channel, job);
         m_channelReleased.notify_all();
     }
@@ -399,9 +424,15 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
 {
     EspeakLibrary &library = espeakLibrary();
     std::lock_guard lib(library.mutex);
+    SpeechText::Part part;
+    if (!job->text->part(job->part, part))
+        return;
     const qsizetype start = job->position;
-    const TextPieces::Piece piece = TextPieces::next(job->text, start);
-    const QString source = job->text.sliced(start, piece.end - start);
+    TextPieces::Piece piece = TextPieces::next(part.text, start);
+    // A part cut where no sentence ends goes on in the next without a pause.
+    if (piece.end == part.text.size() && !part.sentenceEnd)
+        piece.sentenceEnd = false;
+    const QString source = part.text.sliced(start, piece.end - start);
     // The list rewrites one piece at a time, here on the worker, so that a long text starts
     // as soon as a short one.
     std::optional<CorrectedText> corrected;
@@ -435,7 +466,7 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
                 job.get(),
                 &encoded.codePointOffsets,
                 corrected ? &*corrected : nullptr,
-                start,
+                part.offset + start,
                 sampleBase,
                 !job->writer};
         const unsigned flags = espeakCHARS_UTF8 | (piece.sentenceEnd ? espeakENDPAUSE : 0);
@@ -471,6 +502,10 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
     }
     if (!failure.failed()) {
         job->position = piece.end;
+        if (job->position >= part.text.size()) {
+            ++job->part;
+            job->position = 0;
+        }
         return;
     }
     // A failed job ends, and with it every job that would go on in the same file.

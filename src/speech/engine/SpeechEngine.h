@@ -18,6 +18,7 @@
 #include <vector>
 
 class PronunciationList;
+class SpeechText;
 class WavWriter;
 
 // One voice of the catalogue: an eSpeak NG language voice in a male or female rendition.
@@ -31,7 +32,7 @@ struct VoiceInfo {
 
 // What one speak hands to the engine: the text and the control's values at that moment.
 struct SpeechJob {
-    QString text;
+    std::shared_ptr<SpeechText> text;
     QByteArray voice;
     int rate = 175;
     int pitch = 50;
@@ -40,7 +41,8 @@ struct SpeechJob {
     // Rewrites each piece before it is spoken; word positions stay those of `text`.
     std::shared_ptr<const PronunciationList> pronunciation;
     qint32 speak = 0;                // the control's number of this speak
-    qsizetype position = 0;          // next piece starts here (worker only)
+    size_t part = 0;                 // next piece starts in this part of the text...
+    qsizetype position = 0;          // ...here (worker only)
     bool correctionReported = false; // worker only
     std::uint64_t generation = 0;
 };
@@ -149,6 +151,8 @@ private:
     void synthesizePiece(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job);
     int onAudio(Run &run, short *wav, int count, espeak_EVENT *events);
     void finishJobLocked(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job);
+    enum class JobState { Ready, WaitingForText, Done };
+    static JobState stateOf(const SpeechJob &job);
     static void reportLocked(SpeechChannel &channel, qint32 speak, qint32 number,
                              const QString &description);
     void dropJobsLocked(SpeechChannel &channel, std::vector<std::shared_ptr<WavWriter>> &writers);
@@ -161,6 +165,7 @@ private:
     bool m_quit = false;
     qint64 m_aheadLimit = 0;
     qint64 m_lowWater = 0;
+    bool m_waitingForText = false; // a job waits for the rest of its text
     qint64 m_wavSizeLimit;
 
     int m_sampleRate = 0;

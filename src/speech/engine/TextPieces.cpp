@@ -117,6 +117,28 @@ Piece next(QStringView text, qsizetype start, qsizetype minLength, qsizetype max
     return {cut, false};
 }
 
+Piece lastBreak(QStringView text)
+{
+    Piece best;
+    for (qsizetype at = 0; at < text.size();) {
+        const Piece piece = next(text, at, 1, text.size() - at);
+        if (piece.end >= text.size())
+            break;
+        best = piece;
+        at = piece.end;
+    }
+    if (best.end > 0)
+        return best;
+    for (qsizetype i = text.size(); i > 0; --i) {
+        if (isBlank(text[i - 1].unicode()))
+            return {i, false};
+    }
+    qsizetype cut = text.size();
+    if (cut > 1 && text[cut - 1].isHighSurrogate())
+        --cut;
+    return {cut, false};
+}
+
 void encode(QStringView piece, Encoded &out)
 {
     out.utf8.clear();

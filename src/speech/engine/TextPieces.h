@@ -22,6 +22,11 @@ struct Piece {
 Piece next(QStringView text, qsizetype start, qsizetype minLength = 160,
            qsizetype maxLength = 1500);
 
+// Where a text taken in parts may be cut so that a piece ends there: after its last sentence
+// or paragraph end and the blanks that follow (a pause there), else after its last blank (no
+// pause), else at its end. A break right at the end does not count: the next part may go on.
+Piece lastBreak(QStringView text);
+
 // The piece as the engine's UTF-8 input (NUL characters and line breaks become blanks,
 // unpaired surrogates U+FFFD) and, per code point, its UTF-16 offset from the start of the
 // piece; one entry more for the end.

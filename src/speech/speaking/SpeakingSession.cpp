@@ -1,16 +1,40 @@
 #include "speaking/SpeakingSession.h"
 
 #include "engine/SpeechControl.h"
+#include "engine/SpeechText.h"
+#include "engine/TextPieces.h"
 #include "settings/Settings.h"
 #include "speaking/TempWaveFiles.h"
 
 #include <algorithm>
 #include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace
+{
+
+// The first part is small, so that speech starts at once; the others are taken one per turn
+// of the event loop, each in a few milliseconds.
+constexpr qsizetype kFirstPart = 4 * 1024;
+constexpr qsizetype kPart = 512 * 1024;
+
+} // namespace
 
 SpeakingSession::SpeakingSession(SpeechControl &voice, SpeechControl &voice2, Settings &settings,
                                  const ProgramFolder &folder)
     : m_voice(voice), m_voice2(voice2), m_settings(settings), m_folder(folder)
 {
+    m_takeTimer.setSingleShot(true);
+    QObject::connect(&m_takeTimer, &QTimer::timeout, [this] {
+        if (takePart(kPart))
+            m_takeTimer.start(0);
+    });
+}
+
+SpeakingSession::~SpeakingSession()
+{
+    stopTaking();
 }
 
 void SpeakingSession::SelectVoice(qint32 voice)
@@ -60,25 +84,109 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     m_voice2.SetPronunciationList(list);
     recordFailure(m_voice2);
 
+    // A Speak before the text of the last one was all taken: that one is completed first.
+    takeRest();
+    auto text = std::make_shared<SpeechText>();
+    Spoken spoken;
+    bool more = false;
+    if (request.document) {
+        // The first part before the speak, so that it starts at once; the rest from the
+        // event loop.
+        m_taking = Taking{text, request.document, request.documentStart,
+                          std::max(request.documentStart, request.documentEnd), 0};
+        more = takePart(kFirstPart, &spoken);
+    } else {
+        addSegment(spoken, 0, request.documentStart, request.text);
+        text->append(request.text);
+        text->finish();
+    }
+
     // Speech already in progress goes on; the new text follows it.
     Issued issued;
-    if (m_voice.Speak(request.text)) {
+    if (m_voice.Speak(text)) {
         issued.voiceSpeak = ++m_speaks;
-        Spoken spoken;
         spoken.speak = issued.voiceSpeak;
-        spoken.source = CorrectedText(request.text);
-        spoken.documentStart = request.documentStart;
         m_spoken.push_back(std::move(spoken));
+        if (m_taking)
+            m_taking->speak = issued.voiceSpeak;
     }
     recordFailure(m_voice);
-    if (m_voice2.Speak(request.text))
+    if (m_voice2.Speak(text))
         issued.voice2Speak = ++m_speaks2;
     recordFailure(m_voice2);
     m_issued.push_back(issued);
     // Failures come while a speak is heard; a few hundred speaks back is plenty.
     if (m_issued.size() > 256)
         m_issued.pop_front();
+    if (more)
+        m_takeTimer.start(0);
     return error;
+}
+
+bool SpeakingSession::takePart(qsizetype positions, Spoken *into)
+{
+    if (!m_taking)
+        return false;
+    Taking &taking = *m_taking;
+    if (!taking.document || taking.position >= taking.end) {
+        stopTaking();
+        return false;
+    }
+    const qsizetype from = taking.position;
+    const qsizetype to = std::min(taking.end, from + positions);
+    QTextCursor cursor(const_cast<QTextDocument *>(taking.document.data()));
+    cursor.setPosition(int(from));
+    cursor.setPosition(int(to), QTextCursor::KeepAnchor);
+    // The text box's line breaks are one position each.
+    QString part = cursor.selectedText();
+    TextPieces::Piece cut{part.size(), true};
+    if (to < taking.end)
+        cut = TextPieces::lastBreak(part);
+    part.truncate(cut.end);
+    taking.position = from + cut.end;
+    part.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    if (Spoken *spoken = into ? into : findSpoken(taking.speak))
+        addSegment(*spoken, taking.text->size(), from, part);
+    taking.text->append(part, cut.sentenceEnd);
+    if (taking.position < taking.end)
+        return true;
+    stopTaking();
+    return false;
+}
+
+void SpeakingSession::takeRest()
+{
+    while (takePart(kPart)) {
+    }
+    m_takeTimer.stop();
+}
+
+void SpeakingSession::stopTaking()
+{
+    // What was taken is all there is: the speech ends there.
+    if (m_taking)
+        m_taking->text->finish();
+    m_taking.reset();
+    m_takeTimer.stop();
+}
+
+SpeakingSession::Spoken *SpeakingSession::findSpoken(qint32 speak)
+{
+    for (Spoken &spoken : m_spoken) {
+        if (spoken.speak == speak)
+            return &spoken;
+    }
+    return nullptr;
+}
+
+void SpeakingSession::addSegment(Spoken &spoken, qsizetype textOffset, qsizetype documentStart,
+                                 const QString &text)
+{
+    Segment segment;
+    segment.textOffset = textOffset;
+    segment.documentStart = documentStart;
+    segment.text = CorrectedText(text);
+    spoken.segments.push_back(std::move(segment));
 }
 
 bool SpeakingSession::Pause()
@@ -97,25 +205,26 @@ bool SpeakingSession::Pause()
 
 void SpeakingSession::StopSpeech()
 {
+    stopTaking();
     m_voice.Stop();
     m_voice2.Stop();
     // Nothing is left to resume.
     m_isPaused = 0;
 }
 
-qsizetype SpeakingSession::toDocument(Spoken &spoken, qsizetype offset)
+qsizetype SpeakingSession::toDocument(Segment &segment, qsizetype offset)
 {
     // The spoken text counts a line break as CR LF, the document box as one position.
-    const QString &text = spoken.source.text();
+    const QString &text = segment.text.text();
     offset = std::clamp<qsizetype>(offset, 0, text.size());
     const auto isBreak = [&text](qsizetype at) {
         return text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n';
     };
-    for (; spoken.countedTo < offset; ++spoken.countedTo)
-        spoken.breaksBefore += isBreak(spoken.countedTo) ? 1 : 0;
-    for (; spoken.countedTo > offset; --spoken.countedTo)
-        spoken.breaksBefore -= isBreak(spoken.countedTo - 1) ? 1 : 0;
-    return spoken.documentStart + offset - spoken.breaksBefore;
+    for (; segment.countedTo < offset; ++segment.countedTo)
+        segment.breaksBefore += isBreak(segment.countedTo) ? 1 : 0;
+    for (; segment.countedTo > offset; --segment.countedTo)
+        segment.breaksBefore -= isBreak(segment.countedTo - 1) ? 1 : 0;
+    return segment.documentStart + offset - segment.breaksBefore;
 }
 
 std::optional<DocumentSelection> SpeakingSession::WordInDocument(qint32 speak, qint32 byteOffset,
@@ -127,13 +236,20 @@ std::optional<DocumentSelection> SpeakingSession::WordInDocument(qint32 speak, q
     if (m_spoken.empty() || m_spoken.front().speak != speak)
         return std::nullopt;
     Spoken &spoken = m_spoken.front();
+    const qsizetype offset = WordEventOffset(byteOffset);
+    auto after = std::upper_bound(
+        spoken.segments.begin(), spoken.segments.end(), offset,
+        [](qsizetype value, const Segment &segment) { return value < segment.textOffset; });
+    if (after == spoken.segments.begin())
+        return std::nullopt;
+    Segment &segment = *(after - 1);
 
     const DocumentSelection word =
-        SpokenWordSelection(spoken.source.text(), 0, spoken.source, WordEventOffset(byteOffset));
-    qsizetype start = toDocument(spoken, word.start);
-    qsizetype end = toDocument(spoken, word.start + word.length);
+        SpokenWordSelection(segment.text.text(), 0, segment.text, offset - segment.textOffset);
+    qsizetype start = toDocument(segment, word.start);
+    qsizetype end = toDocument(segment, word.start + word.length);
     // Through the edits made since: a word whose text was changed is not in view any more.
-    for (const Edit &edit : spoken.edits) {
+    for (const Edit &edit : segment.edits) {
         if (end <= edit.position)
             continue;
         if (start >= edit.position + edit.removed) {
@@ -152,20 +268,35 @@ std::optional<DocumentSelection> SpeakingSession::WordInDocument(qint32 speak, q
 void SpeakingSession::DocumentEdited(qsizetype position, qsizetype removed, qsizetype added)
 {
     for (Spoken &spoken : m_spoken) {
-        // Typing is one insertion after another: they add up to one.
-        if (!spoken.edits.empty() && removed == 0) {
-            Edit &last = spoken.edits.back();
-            if (last.removed == 0 && last.position + last.added == position) {
-                last.added += added;
-                continue;
+        for (Segment &segment : spoken.segments) {
+            // Typing is one insertion after another: they add up to one.
+            if (!segment.edits.empty() && removed == 0) {
+                Edit &last = segment.edits.back();
+                if (last.removed == 0 && last.position + last.added == position) {
+                    last.added += added;
+                    continue;
+                }
             }
+            segment.edits.push_back({position, removed, added});
         }
-        spoken.edits.push_back({position, removed, added});
+    }
+    // The rest still to be taken is taken as the document stands now.
+    if (m_taking) {
+        const auto move = [&](qsizetype &at) {
+            if (position + removed <= at)
+                at += added - removed;
+            else if (position < at)
+                at = position + added;
+        };
+        move(m_taking->position);
+        move(m_taking->end);
+        m_taking->end = std::max(m_taking->end, m_taking->position);
     }
 }
 
 void SpeakingSession::DocumentReplaced()
 {
+    stopTaking();
     m_spoken.clear();
 }
 

@@ -5,18 +5,27 @@
 #include "text/Pronunciation.h"
 
 #include <deque>
+#include <memory>
 #include <optional>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <vector>
 
+class QTextDocument;
 class Settings;
 class SpeechControl;
+class SpeechText;
 
-// What one Speak hands over: the text as taken from the document, where it starts there, and
-// the voice and slider values at that moment.
+// What one Speak hands over: the text, where it starts in the document, and the voice and
+// slider values at that moment. The text is either given whole, or taken from `document`
+// (text-box positions `documentStart` to `documentEnd`) a part at a time, so that a long
+// document starts speaking at once and the window is never held up for long.
 struct SpeakRequest {
     QString text; // line breaks as CR LF
+    const QTextDocument *document = nullptr;
     qsizetype documentStart = 0;
+    qsizetype documentEnd = 0;
     qint32 voice = 0;
     qint32 speed = 0;
     qint32 volume = 0;
@@ -33,6 +42,9 @@ class SpeakingSession
 public:
     SpeakingSession(SpeechControl &voice, SpeechControl &voice2, Settings &settings,
                     const ProgramFolder &folder);
+    ~SpeakingSession();
+    SpeakingSession(const SpeakingSession &) = delete;
+    SpeakingSession &operator=(const SpeakingSession &) = delete;
 
     // Makes `voice` current on both controls (and selected on the second).
     void SelectVoice(qint32 voice);
@@ -41,6 +53,8 @@ public:
     // is returned, for the error report. The pronunciation list is read here and handed to
     // both controls, which rewrite the text piece by piece as they speak it.
     ErrorRecord SpeakText(const SpeakRequest &request);
+    // True while the text of the last Speak is still being taken from the document.
+    bool TakingText() const { return m_taking.has_value(); }
     // Toggles pause and resume; true when speech is paused afterwards.
     bool Pause();
     // Stops both controls and ends a pause.
@@ -78,17 +92,22 @@ private:
         qsizetype removed;
         qsizetype added;
     };
-    // What one speak handed to `voice`, to find its words in the document.
-    struct Spoken {
-        qint32 speak = 0;
-        CorrectedText source; // as taken from the document, positions as spoken
+    // A stretch of what one speak handed to `voice`, as taken from the document in one go.
+    struct Segment {
+        qsizetype textOffset = 0; // in the spoken text
         qsizetype documentStart = 0;
-        // Line breaks (CR LF) in `source` before `countedTo`: the words of a speak come in
+        CorrectedText text; // the stretch, positions as spoken
+        // Line breaks (CR LF) in `text` before `countedTo`: the words of a speak come in
         // order, so each count goes on from the last.
         qsizetype countedTo = 0;
         qsizetype breaksBefore = 0;
-        // Changes of the document since the speak, oldest first.
+        // Changes of the document since the stretch was taken, oldest first.
         std::vector<Edit> edits;
+    };
+    // What one speak handed to `voice`, to find its words in the document.
+    struct Spoken {
+        qint32 speak = 0;
+        std::vector<Segment> segments;
     };
     // Which speak of each control one Speak was, and whether a failure of it was reported.
     struct Issued {
@@ -96,7 +115,24 @@ private:
         qint32 voice2Speak = 0;
         bool reported = false;
     };
-    static qsizetype toDocument(Spoken &spoken, qsizetype offset);
+    // The text of the last Speak while the rest of it is still being taken.
+    struct Taking {
+        std::shared_ptr<SpeechText> text;
+        QPointer<const QTextDocument> document;
+        qsizetype position = 0; // the next part starts here
+        qsizetype end = 0;
+        qint32 speak = 0; // voice's number, 0 when it refused the text
+    };
+
+    // Takes the next part of the text being taken, its words found through `into` (or the
+    // speak's own record); false once it is complete.
+    bool takePart(qsizetype positions, Spoken *into = nullptr);
+    void takeRest();
+    void stopTaking();
+    Spoken *findSpoken(qint32 speak);
+    static void addSegment(Spoken &spoken, qsizetype textOffset, qsizetype documentStart,
+                           const QString &text);
+    static qsizetype toDocument(Segment &segment, qsizetype offset);
 
     SpeechControl &m_voice;
     SpeechControl &m_voice2;
@@ -112,4 +148,6 @@ private:
     std::deque<Spoken> m_spoken;
     // The latest Speaks, oldest first.
     std::deque<Issued> m_issued;
+    std::optional<Taking> m_taking;
+    QTimer m_takeTimer;
 };

@@ -33,13 +33,15 @@ void Form1::connectSpeaking()
 
 void Form1::GoSpeak()
 {
+    // The session takes the text from the document itself, a part at a time.
     SpeakRequest request;
+    request.document = m_document.textDocument();
     if (chkOnlyReadSelText->isChecked()) {
         const QTextCursor cursor = Doc->textCursor();
         request.documentStart = cursor.selectionStart();
-        request.text = DocumentFile::selectedText(cursor);
+        request.documentEnd = cursor.selectionEnd();
     } else {
-        request.text = m_document.text();
+        request.documentEnd = m_document.textDocument()->characterCount() - 1;
     }
     request.voice = m_voices.GetVoiceIndex(Combo2->currentText());
     request.speed = Slider1->value();
