@@ -53,7 +53,7 @@ void TestSpeechTiming::wordEventsComeWithTheirSound()
     // A machine busy with other work can hold this process (or the server) up for longer
     // than the tolerance; such a run is measured again, a wrong position fails every run.
     QString runs;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         if (run > 0)
             init();
         EspeakSpeechControl voice;

@@ -57,7 +57,7 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
         recordFailure(control);
     };
 
-    SetSecondVoiceControlFilename();
+    const QString previousTempFile = drawTempWaveFile();
 
     put(m_voice, &SpeechControl::SetCurrentVoice, request.voice);
     put(m_voice2, &SpeechControl::SetCurrentVoice, request.voice);
@@ -120,6 +120,9 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
         m_issued.pop_front();
     if (more)
         m_takeTimer.start(0);
+    // Deleting a long rendering takes a moment: after the speech has started.
+    if (!previousTempFile.isEmpty())
+        QFile::remove(previousTempFile);
     return error;
 }
 
@@ -317,15 +320,24 @@ std::optional<ErrorRecord> SpeakingSession::BackgroundFailure(const SpeechContro
     return error;
 }
 
-void SpeakingSession::SetSecondVoiceControlFilename()
+QString SpeakingSession::drawTempWaveFile()
 {
     // Errors of this step are ignored. The rendering into the file before stops, so that the
     // new one starts afresh also when the same number comes again.
     m_voice2.Stop();
     const QString path = ::SetSecondVoiceControlFilename(m_voice2, m_tempWaveNumber);
-    if (!m_tempWavePath.isEmpty() && m_tempWavePath != path)
-        QFile::remove(m_tempWavePath);
+    QString previous;
+    if (m_tempWavePath != path)
+        previous = m_tempWavePath;
     m_tempWavePath = path;
+    return previous;
+}
+
+void SpeakingSession::SetSecondVoiceControlFilename()
+{
+    const QString previous = drawTempWaveFile();
+    if (!previous.isEmpty())
+        QFile::remove(previous);
 }
 
 void SpeakingSession::DeleteAllWaveFiles()
