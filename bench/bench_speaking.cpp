@@ -152,9 +152,9 @@ int main(int argc, char *argv[])
     // The peer of the stalls: the same window doing nothing.
     {
         std::vector<double> idle;
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < 15; ++i)
             idle.push_back(speakOnce(form, voice, false).stallMs);
-        std::printf("idle   longest stall %7.1f ms (worst %.1f)   (median of 7)\n", median(idle),
+        std::printf("idle   longest stall %7.1f ms (worst %.1f)   (median of 15)\n", median(idle),
                     *std::max_element(idle.begin(), idle.end()));
     }
     const qsizetype sizes[] = {1024, 10 * 1024 * 1024};
@@ -165,7 +165,7 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         speakOnce(form, voice); // warm up
         std::vector<double> first, command, stall;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 15; ++i) {
             const Run run = speakOnce(form, voice);
             first.push_back(run.firstSampleMs);
             command.push_back(run.commandMs);
@@ -173,7 +173,7 @@ int main(int argc, char *argv[])
         }
         medians[s] = {median(first), median(command), median(stall)};
         std::printf("%-5s  first sample %7.1f ms   Speak command %7.1f ms   longest stall %7.1f ms "
-                    "(worst %.1f)   (median of 7)\n",
+                    "(worst %.1f)   (median of 15)\n",
                     names[s], medians[s].firstSampleMs, medians[s].commandMs, medians[s].stallMs,
                     *std::max_element(stall.begin(), stall.end()));
     }

@@ -245,11 +245,10 @@ private Q_SLOTS:
                               "Speak(" + text + ")"}));
         // The rendering into the temporary file before stops: only the new one is kept.
         const QString temp = TempWaveFileName(h.form->session().TempWaveNumber());
-        QCOMPARE(
-            commands(h.voice2),
-            (QStringList{"Stop()", "SetOutputFile(" + temp + ")", "SetCurrentVoice(2)",
-                         "SetSpeed(200)", "SetVolume(70)", "SetSecondVolume(70)", "SetPitch(30)",
-                         "SetPronunciationList(list)", "Speak(" + text + ")"}));
+        QCOMPARE(commands(h.voice2),
+                 (QStringList{"SetOutputFile(" + temp + ")", "SetCurrentVoice(2)", "SetSpeed(200)",
+                              "SetVolume(70)", "SetSecondVolume(70)", "SetPitch(30)",
+                              "SetPronunciationList(list)", "Stop()", "Speak(" + text + ")"}));
         QVERIFY(h.form->session().TempWaveNumber() >= 0 &&
                 h.form->session().TempWaveNumber() <= 9999);
         QCOMPARE(QFileInfo(temp).absolutePath(), TempWaveFolder());

@@ -111,6 +111,9 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
             m_taking->speak = issued.voiceSpeak;
     }
     recordFailure(m_voice);
+    // The rendering into the temporary file before stops here, once the speech has started:
+    // the new one starts afresh, also in a file of the same name.
+    m_voice2.Stop();
     if (m_voice2.Speak(text))
         issued.voice2Speak = ++m_speaks2;
     recordFailure(m_voice2);
@@ -322,9 +325,7 @@ std::optional<ErrorRecord> SpeakingSession::BackgroundFailure(const SpeechContro
 
 QString SpeakingSession::drawTempWaveFile()
 {
-    // Errors of this step are ignored. The rendering into the file before stops, so that the
-    // new one starts afresh also when the same number comes again.
-    m_voice2.Stop();
+    // Errors of this step are ignored.
     const QString path = ::SetSecondVoiceControlFilename(m_voice2, m_tempWaveNumber);
     QString previous;
     if (m_tempWavePath != path)
@@ -335,6 +336,9 @@ QString SpeakingSession::drawTempWaveFile()
 
 void SpeakingSession::SetSecondVoiceControlFilename()
 {
+    // The rendering into the file before stops, so that a new one starts afresh also when the
+    // same number comes again.
+    m_voice2.Stop();
     const QString previous = drawTempWaveFile();
     if (!previous.isEmpty())
         QFile::remove(previous);

@@ -124,8 +124,8 @@ private:
         qint32 speak = 0; // voice's number, 0 when it refused the text
     };
 
-    // Stops the rendering into the temporary file, draws a new one and points voice2 at it;
-    // returns the file before when it is now to be deleted.
+    // Draws a new temporary file and points voice2 at it; returns the file before when it is
+    // now to be deleted.
     QString drawTempWaveFile();
     // Takes the next part of the text being taken, its words found through `into` (or the
     // speak's own record); false once it is complete.
