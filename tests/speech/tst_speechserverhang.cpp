@@ -83,8 +83,10 @@ void TestSpeechServerHang::speakWhileTheServerIsStopped()
     clock.start();
     QVERIFY(voice.Speak(QStringLiteral("This is not heard now.")));
     QCOMPARE(voice.Busy(), 1);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    const qint64 speak = clock.elapsed();
+    QVERIFY2(speak < 1000, qPrintable(QString::number(speak)));
     const qint64 stall = longestStall(1500);
+    qInfo("Speak took %lld ms, the event loop waited at most %lld ms", speak, stall);
     QVERIFY2(stall < 1000, qPrintable(QString::number(stall)));
     QCOMPARE(voice.Busy(), 1);
     // Stop and a new speak do not wait for the server either.
