@@ -181,14 +181,15 @@ int main(int argc, char *argv[])
     const QString copy = dir.filePath(QStringLiteral("kopie.txt"));
     const QString saved = dir.filePath(QStringLiteral("gespeichert.txt"));
     const QString text = sampleText(50 * 1024 * 1024);
-    DocumentFile::write(source, text);
+    DocumentFile::write(source, text, DocumentFile::Encoding::Windows1252);
     copyWithCp(source, copy); // warm the page cache
 
     std::vector<double> cp, open, save;
     for (int i = 0; i < 5; ++i) {
         cp.push_back(copyWithCp(source, copy));
         open.push_back(millis([&] { DocumentFile::read(source); }));
-        save.push_back(millis([&] { DocumentFile::write(saved, text); }));
+        save.push_back(
+            millis([&] { DocumentFile::write(saved, text, DocumentFile::Encoding::Windows1252); }));
     }
     // Peers for the floors: fresh memory for the text (first touches are dear on some
     // machines) and a copy that also waits for the disk, as an atomic save does.
@@ -220,7 +221,9 @@ int main(int argc, char *argv[])
         millis([&] { form.document().setText(DocumentFile::read(source).text); });
     QString taken;
     const double takeText = millis([&] { taken = form.document().text(); });
-    const double outOfWindow = millis([&] { DocumentFile::write(saved, form.document().text()); });
+    const double outOfWindow = millis([&] {
+        DocumentFile::write(saved, form.document().fileText(), form.document().encoding());
+    });
     std::printf("  take the text out of the window: %.1f ms\n", takeText);
     std::printf("  open into the window:  %8.1f ms   ratio to cp %.2f\n", intoWindow,
                 intoWindow / cpMs);
