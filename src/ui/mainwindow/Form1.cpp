@@ -176,6 +176,8 @@ void Form1::createMenus()
             menu->addSeparator();
         auto *a = named(new QAction(this), command.name);
         a->setShortcut(QKeySequence(command.shortcut));
+        if (command.shortcut != QKeyCombination(Qt::Key_unknown))
+            m_shortcutActions << a;
         menu->addAction(a);
         if (command.handler)
             connect(a, &QAction::triggered, this,
