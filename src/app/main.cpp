@@ -2,6 +2,7 @@
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SoundDevices.h"
 #include "engine/SpeechEngine.h"
+#include "i18n/QtTranslations.h"
 #include "i18n/TextLookup.h"
 #include "mainwindow/StartUp.h"
 #include "platform/Launcher.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     const ProgramFolder folder = ProgramFolder::ofExecutable();
     NativeSettings settings;
     TextLookup texts(folder);
+    QtTranslations qtTexts(texts); // Qt's own texts follow the interface language
     QtPrompts prompts;
     DesktopLauncher launcher(folder);
     Form9Reporter errorReporter(launcher, folder);
