@@ -39,7 +39,8 @@ template <typename T> T *named(T *object, const char *name)
 Form1::Form1(const MainWindowServices &services, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_voices(services.voice, services.texts.programFolder()),
+      m_services(services),
+      m_voices(services.voice, services.texts.programFolder(), services.locale),
       m_session(services.voice, services.voice2, services.settings, services.texts.programFolder()),
       m_controlStates(services.settings)
 {
