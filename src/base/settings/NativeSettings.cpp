@@ -115,6 +115,8 @@ QString NativeSettings::read(const QString &section, const QString &key,
     if (value.typeId() != QMetaType::QString) {
         if (const auto raw = rawValue(store.fileName(), group, name))
             return *raw;
+        if (value.typeId() == QMetaType::QStringList) // from a file elsewhere (/etc/xdg)
+            return value.toStringList().join(u',');
     }
     return value.toString();
 }
