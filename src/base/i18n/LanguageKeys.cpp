@@ -19,6 +19,7 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("StatusBar_CharCount"),
         QStringLiteral("SaveFile_failed"),
         QStringLiteral("OpenFile_failed"),
+        QStringLiteral("SaveFile_Utf8"),
         // voices and speaking
         QStringLiteral("male"),
         QStringLiteral("female"),

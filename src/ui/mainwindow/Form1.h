@@ -7,8 +7,8 @@
 #include "speaking/SpeakingSession.h"
 #include "speaking/VoiceCatalogue.h"
 
+#include <QList>
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -16,12 +16,14 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QSlider;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
+class QWindow;
 
 // The document window. Its load step brings the program up; its commands are bound to the
 // menus, the toolbar and F4. The document, the voices and the speaking live in classes of
@@ -94,6 +96,10 @@ private:
     void createToolbar();
     void arrangeSplitter();
     QAction *action(const char *name) const;
+    // True for this window's own window and the popups of its controls.
+    bool ownsWindow(const QWindow *window) const;
+    // True when `key` is the shortcut of one of the window's enabled commands.
+    bool isCommandShortcut(const QKeyEvent &key) const;
     // Asks before the document is replaced or dropped; false when the user kept it.
     bool confirmDiscard();
     QString text(const char *key) const;
@@ -109,10 +115,9 @@ private:
     ControlStates m_controlStates;
     // The error record of the load: its last failure is reported at the end.
     ErrorRecord m_loadError;
-    QString m_fileFilter; // set once at load: a later language change keeps it
+    QString m_fileFilter;               // set once at load: a later language change keeps it
+    QList<QAction *> m_shortcutActions; // the commands that have a shortcut
     bool m_centred = false;
-    const QEvent *m_lastF4 = nullptr; // only compared, never used
-    QPointer<QWidget> m_lastF4Receiver;
 
     QToolBar *Toolbar1 = nullptr;
     QLabel *imgSide = nullptr;
