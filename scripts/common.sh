@@ -4,7 +4,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev
   libespeak-ng-dev espeak-ng-data espeak-ng pulseaudio pulseaudio-utils xvfb xauth sed
-  clang-format git)
+  clang-format git fonts-dejavu-core)
 
 install_missing_packages() {
   local missing=()

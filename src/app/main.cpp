@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     TextLookup texts(folder);
     QtPrompts prompts;
     DesktopLauncher launcher(folder);
-    Form9Reporter errorReporter(launcher, folder);
+    Form9Reporter errorReporter(launcher, texts);
     // Made only for a normal start: the switches need no speech. Both controls share one
     // engine, as eSpeak NG keeps its state per process.
     std::unique_ptr<EspeakSpeechControl> voice;
