@@ -3,6 +3,7 @@
 #include "dialogs/Form3.h"
 #include "dialogs/frmAbout.h"
 #include "help/HelpLinks.h"
+#include "i18n/Placeholders.h"
 #include "i18n/TextLookup.h"
 #include "platform/Launcher.h"
 #include "platform/Prompts.h"
@@ -13,17 +14,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QSlider>
-
-namespace
-{
-// A language text with the detail put in for "%1", or added behind it.
-QString WithDetail(const QString &text, const QString &detail)
-{
-    if (text.contains(QStringLiteral("%1")))
-        return QString(text).replace(QStringLiteral("%1"), detail);
-    return text.isEmpty() ? detail : text + u' ' + detail;
-}
-} // namespace
 
 void Form1::mnuLanguageSettings_Click()
 {
@@ -43,7 +33,7 @@ void Form1::mnuHelp_Click()
     const QString manual = HelpLinks::ManualPath(m_services.texts);
     if (!QFileInfo(manual).isFile()) {
         m_services.prompts.message(this, Prompts::Warning, ProgramName,
-                                   WithDetail(text("manual_missing"), manual), Prompts::Ok);
+                                   FillPlaceholders(text("manual_missing"), {manual}), Prompts::Ok);
         return;
     }
     m_services.launcher.openUrl(QUrl::fromLocalFile(manual));
@@ -56,7 +46,8 @@ void Form1::mnuSearchForUpdates_Click()
         m_services.launcher.startDetached(updater, {ProgramName, ProgramVersion::UpdaterText()});
     if (!started)
         m_services.prompts.message(this, Prompts::Warning, ProgramName,
-                                   WithDetail(text("updater_failed"), started.error), Prompts::Ok);
+                                   FillPlaceholders(text("updater_failed"), {started.error}),
+                                   Prompts::Ok);
 }
 
 void Form1::mnuSnipvox_Click()
