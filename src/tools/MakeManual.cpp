@@ -100,8 +100,9 @@ int main(int argc, char *argv[])
     QPdfWriter pdf(args.at(0));
     pdf.setTitle(Title(manual));
     pdf.setCreator(QStringLiteral("Parlora"));
+    // Printing adds margins of its own (2 cm), the page needs none besides.
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                  QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+                                  QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     manual.print(&pdf);
 
     QString pageText;
