@@ -257,6 +257,25 @@ int main(int argc, char *argv[])
         save(image, qPrintable(QStringLiteral("images/anim%1.png").arg(frame)));
     }
 
+    // The About box's animation: a black disc, a dark blue square, a red triangle.
+    for (int frame = 0; frame < 3; ++frame) {
+        QImage image = canvas(32, 32);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        if (frame == 0) {
+            p.setBrush(Qt::black);
+            p.drawEllipse(QRectF(5, 5, 22, 22));
+        } else if (frame == 1) {
+            p.setBrush(kBlue);
+            p.drawRect(QRectF(6, 6, 20, 20));
+        } else {
+            p.setBrush(QColor(0xc0, 0x39, 0x2b));
+            p.drawPolygon(QPolygonF({QPointF(16, 4), QPointF(28, 27), QPointF(4, 27)}));
+        }
+        save(image, qPrintable(QStringLiteral("images/about%1.png").arg(frame)));
+    }
+
     // Side picture at the right end of the toolbar, 113 x 57.
     {
         QImage image(113, 57, QImage::Format_RGB32);

@@ -73,9 +73,7 @@ private Q_SLOTS:
     {
         Form1Harness h(env, settings);
         h.load();
-        for (const char *name : {"mnuExport", "mnuLanguageSettings", "mnuProgramSettings",
-                                 "mnuSnipvox", "mnuGetMoreTools", "mnuHelp", "mnuSearchForUpdates",
-                                 "mnuGetMoreVoices", "mnuSubmitBugReport", "mnuAbout"})
+        for (const char *name : {"mnuExport", "mnuProgramSettings"})
             QVERIFY2(!h.child<QAction>(name)->isEnabled(), name);
         QVERIFY(!h.child<QToolBar>("Toolbar1")->actions().at(9)->isEnabled());
     }

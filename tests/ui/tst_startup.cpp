@@ -110,7 +110,7 @@ private Q_SLOTS:
             TextLookup texts(env.folder());
             ScriptedPrompts prompts;
             RecordingLauncher launcher;
-            Form9Reporter reporter(launcher, env.folder());
+            Form9Reporter reporter(launcher, texts);
             FakeSpeechControl voice;
             FakeSpeechControl voice2;
             StartUp startUp(StartUpServices{settings, texts, prompts, launcher, reporter,

@@ -141,3 +141,8 @@ void NativeSettings::deleteAll()
     store.clear();
     store.sync();
 }
+
+QString NativeSettings::location()
+{
+    return openStore().fileName();
+}

@@ -77,6 +77,16 @@ public:
     void mnuStop_Click() { StopSpeech(); }
     void mnuPause_Click() { Pause(); }
     void Toolbar1_ButtonClick(int index);
+    // The language chooser, the About box, the manual, the updater, the clipboard reader and
+    // the maker's web pages.
+    void mnuLanguageSettings_Click();
+    void mnuAbout_Click();
+    void mnuHelp_Click();
+    void mnuSearchForUpdates_Click();
+    void mnuSnipvox_Click();
+    void mnuGetMoreTools_Click();
+    void mnuGetMoreVoices_Click();
+    void mnuSubmitBugReport_Click();
     void Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     // Speaking.
@@ -107,6 +117,8 @@ private:
     void showCharacterCount();
     void showModified(bool modified);
     void reportFailure(const char *key, const QString &path);
+    // Keeps the voice and the slider values for the clipboard reader.
+    void storeSpeechChoice();
 
     MainWindowServices m_services;
     Document m_document;
