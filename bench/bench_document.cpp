@@ -40,7 +40,7 @@ public:
 class NoLauncher : public Launcher
 {
 public:
-    bool startDetached(const QString &, const QStringList &) override { return false; }
+    StartResult startDetached(const QString &, const QStringList &) override { return {}; }
     bool openUrl(const QUrl &) override { return false; }
     void exitNow(int) override {}
 };
@@ -183,14 +183,15 @@ int main(int argc, char *argv[])
     const QString copy = dir.filePath(QStringLiteral("kopie.txt"));
     const QString saved = dir.filePath(QStringLiteral("gespeichert.txt"));
     const QString text = sampleText(50 * 1024 * 1024);
-    DocumentFile::write(source, text);
+    DocumentFile::write(source, text, DocumentFile::Encoding::Windows1252);
     copyWithCp(source, copy); // warm the page cache
 
     std::vector<double> cp, open, save;
     for (int i = 0; i < 5; ++i) {
         cp.push_back(copyWithCp(source, copy));
         open.push_back(millis([&] { DocumentFile::read(source); }));
-        save.push_back(millis([&] { DocumentFile::write(saved, text); }));
+        save.push_back(
+            millis([&] { DocumentFile::write(saved, text, DocumentFile::Encoding::Windows1252); }));
     }
     // Peers for the floors: fresh memory for the text (first touches are dear on some
     // machines) and a copy that also waits for the disk, as an atomic save does.
@@ -217,12 +218,31 @@ int main(int argc, char *argv[])
                 "to cp then sync %.2f\n",
                 median(save), median(save) / cpMs, median(save) / median(cpSync));
 
+    // The same text as UTF-8, this platform's text file: validated and decoded on the way in.
+    const QString utf8Source = dir.filePath(QStringLiteral("gross-utf8.txt"));
+    DocumentFile::write(utf8Source, text, DocumentFile::Encoding::Utf8);
+    std::vector<double> utf8Cp, utf8Open, utf8Save;
+    for (int i = 0; i < 5; ++i) {
+        utf8Cp.push_back(copyWithCp(utf8Source, copy));
+        utf8Open.push_back(millis([&] { DocumentFile::read(utf8Source); }));
+        utf8Save.push_back(
+            millis([&] { DocumentFile::write(saved, text, DocumentFile::Encoding::Utf8); }));
+    }
+    std::printf("\nThe same text as UTF-8 (median of 5)\n");
+    std::printf("  cp:                    %8.1f ms\n", median(utf8Cp));
+    std::printf("  open (read, decode):   %8.1f ms   ratio to cp %.2f (goal < 3)\n",
+                median(utf8Open), median(utf8Open) / median(utf8Cp));
+    std::printf("  save (encode, write):  %8.1f ms   ratio to cp %.2f (goal < 3)\n",
+                median(utf8Save), median(utf8Save) / median(utf8Cp));
+
     // Through the window: the text box takes the text, and Save takes it back out.
     const double intoWindow =
         millis([&] { form.document().setText(DocumentFile::read(source).text); });
     QString taken;
     const double takeText = millis([&] { taken = form.document().text(); });
-    const double outOfWindow = millis([&] { DocumentFile::write(saved, form.document().text()); });
+    const double outOfWindow = millis([&] {
+        DocumentFile::write(saved, form.document().fileText(), form.document().encoding());
+    });
     std::printf("  take the text out of the window: %.1f ms\n", takeText);
     std::printf("  open into the window:  %8.1f ms   ratio to cp %.2f\n", intoWindow,
                 intoWindow / cpMs);

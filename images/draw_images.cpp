@@ -2,10 +2,16 @@
 //   g++ -std=c++20 -fPIC images/draw_images.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw
 //   QT_QPA_PLATFORM=offscreen /tmp/draw
 //   convert /tmp/side.png resources/side.gif     (ImageMagick: Qt reads GIF but cannot write it)
+// The program icon for the desktop goes to images/icons/ in every size the menus ask for, and
+// as SVG written from the same shapes.
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace
 {
@@ -76,24 +82,86 @@ void page(QPainter &p)
     p.drawLine(QPointF(14, 7), QPointF(19, 7));
 }
 
+// The program icon on a 64 x 64 grid: a speech bubble with three lines of text and two sound
+// waves. The SVG below repeats these shapes.
+void programIcon(QPainter &p)
+{
+    bubble(p, QRectF(4, 8, 42, 34), kBlue);
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(12, 17 + i * 8), QPointF(i == 2 ? 28 : 38, 17 + i * 8));
+    waves(p, QPointF(46, 26), 7, 2, kOrange, 3.5);
+}
+
+QImage programIconImage(int size)
+{
+    QImage image = canvas(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
+    programIcon(p);
+    return image;
+}
+
+void writeProgramIconSvg(const QString &path)
+{
+    // bubble(): a rounded rectangle of radius 0.3 h with its tail; waves(): arcs of +-50 degrees.
+    const double x = 4, y = 8, w = 42, h = 34, r = h * 0.3;
+    QString arcs;
+    for (int i = 1; i <= 2; ++i) {
+        const double radius = 7.0 * i;
+        const double dx = radius * std::cos(50 * M_PI / 180);
+        const double dy = radius * std::sin(50 * M_PI / 180);
+        arcs += QStringLiteral("<path d=\"M %1 %2 A %3 %3 0 0 0 %1 %4\" fill=\"none\" "
+                               "stroke=\"#f08a24\" stroke-width=\"3.5\" "
+                               "stroke-linecap=\"round\"/>\n")
+                    .arg(46 + dx, 0, 'f', 2)
+                    .arg(26 + dy, 0, 'f', 2)
+                    .arg(radius, 0, 'f', 2)
+                    .arg(26 - dy, 0, 'f', 2);
+    }
+    const QString svg =
+        QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" "
+            "viewBox=\"0 0 64 64\">\n"
+            "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"#1f3a68\" "
+            "stroke=\"none\"/>\n"
+            "<path d=\"M %6 %7 L %8 %9 L %10 %7 Z\" fill=\"#1f3a68\" stroke=\"none\"/>\n"
+            "<path d=\"M 12 17 H 38 M 12 25 H 38 M 12 33 H 28\" fill=\"none\" stroke=\"#ffffff\" "
+            "stroke-width=\"3\" stroke-linecap=\"round\"/>\n"
+            "%11"
+            "</svg>\n")
+            .arg(x)
+            .arg(y)
+            .arg(w)
+            .arg(h)
+            .arg(r, 0, 'f', 1)
+            .arg(x + w * 0.25, 0, 'f', 2)
+            .arg(y + h - 1, 0, 'f', 2)
+            .arg(x + w * 0.15, 0, 'f', 2)
+            .arg(y + h + h * 0.35, 0, 'f', 2)
+            .arg(x + w * 0.45, 0, 'f', 2)
+            .arg(arcs);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(svg.toUtf8()) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
 
-    // Window icon: a speech bubble with sound waves.
-    {
-        QImage image = canvas(64, 64);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        bubble(p, QRectF(4, 8, 42, 34), kBlue);
-        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-        for (int i = 0; i < 3; ++i)
-            p.drawLine(QPointF(12, 17 + i * 8), QPointF(i == 2 ? 28 : 38, 17 + i * 8));
-        waves(p, QPointF(46, 26), 7, 2, kOrange, 3.5);
-        save(image, "images/parlora.png");
+    // Window icon, and the desktop's icons of the same drawing.
+    save(programIconImage(64), "images/parlora.png");
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QStringLiteral("images/icons/%1x%1").arg(size);
+        QDir().mkpath(folder);
+        save(programIconImage(size), qPrintable(folder + QStringLiteral("/parlora.png")));
     }
+    QDir().mkpath(QStringLiteral("images/icons/scalable"));
+    writeProgramIconSvg(QStringLiteral("images/icons/scalable/parlora.svg"));
 
     save(icon24([](QPainter &p) {
              page(p);
@@ -187,6 +255,25 @@ int main(int argc, char *argv[])
         p.drawPolygon(speaker);
         waves(p, QPointF(14, 16), 5, frame + 1, kOrange, 2.2);
         save(image, qPrintable(QStringLiteral("images/anim%1.png").arg(frame)));
+    }
+
+    // The About box's animation: a black disc, a dark blue square, a red triangle.
+    for (int frame = 0; frame < 3; ++frame) {
+        QImage image = canvas(32, 32);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        if (frame == 0) {
+            p.setBrush(Qt::black);
+            p.drawEllipse(QRectF(5, 5, 22, 22));
+        } else if (frame == 1) {
+            p.setBrush(kBlue);
+            p.drawRect(QRectF(6, 6, 20, 20));
+        } else {
+            p.setBrush(QColor(0xc0, 0x39, 0x2b));
+            p.drawPolygon(QPolygonF({QPointF(16, 4), QPointF(28, 27), QPointF(4, 27)}));
+        }
+        save(image, qPrintable(QStringLiteral("images/about%1.png").arg(frame)));
     }
 
     // Side picture at the right end of the toolbar, 113 x 57.

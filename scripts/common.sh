@@ -4,7 +4,10 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev libpulse-dev libgl-dev
   libespeak-ng-dev espeak-ng-data espeak-ng pulseaudio pulseaudio-utils xvfb xauth sed
-  clang-format git)
+  clang-format git libxcb1-dev qt6-translations-l10n fonts-dejavu-core)
+# Checks of the installed layout (scripts/test) and the package build (scripts/package).
+INSTALL_TOOLS=(desktop-file-utils appstream strace)
+PACKAGE_TOOLS=(dpkg-dev lintian)
 
 install_missing_packages() {
   local missing=()

@@ -2,6 +2,7 @@
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SoundDevices.h"
 #include "engine/SpeechEngine.h"
+#include "i18n/QtTranslations.h"
 #include "i18n/TextLookup.h"
 #include "mainwindow/StartUp.h"
 #include "platform/Launcher.h"
@@ -38,20 +39,24 @@ int main(int argc, char *argv[])
     const ProgramFolder folder = ProgramFolder::ofExecutable();
     NativeSettings settings;
     TextLookup texts(folder);
+    QtTranslations qtTexts(texts); // Qt's own texts follow the interface language
     QtPrompts prompts;
     DesktopLauncher launcher(folder);
-    Form9Reporter errorReporter(launcher, folder);
-    // Made only for a normal start: the switches need no speech. Both controls share one
-    // engine, as eSpeak NG keeps its state per process.
+    Form9Reporter errorReporter(launcher, texts);
+    // Made only for a normal start, once the start-up window shows: the switches need no
+    // speech. Both controls share one engine, as eSpeak NG keeps its state per process.
     std::unique_ptr<EspeakSpeechControl> voice;
     std::unique_ptr<EspeakSpeechControl> voice2;
-    std::unique_ptr<StartUp> startUp;
-    const auto openStartWindow = [&](const QString &mainCommandLine) {
+    const auto startSpeech = [&]() -> SpeechControls {
         const auto engine = SpeechEngine::shared();
         voice = std::make_unique<EspeakSpeechControl>(engine);
         voice2 = std::make_unique<EspeakSpeechControl>(engine);
-        startUp = std::make_unique<StartUp>(MainWindowServices{
-            settings, texts, prompts, launcher, errorReporter, *voice, *voice2, SoundCardPresent});
+        return {*voice, *voice2};
+    };
+    std::unique_ptr<StartUp> startUp;
+    const auto openStartWindow = [&](const QString &mainCommandLine) {
+        startUp = std::make_unique<StartUp>(StartUpServices{
+            settings, texts, prompts, launcher, errorReporter, SoundCardPresent, startSpeech});
         startUp->open(mainCommandLine);
     };
     if (Main(commandLine, settings, texts, prompts, openStartWindow) == StartOutcome::Ended)

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void brokenStoreGivesDefaults_data();
     void brokenStoreGivesDefaults();
     void storeLivesInTheConfigFolder();
+    void handEditedValuesComeBackAsStored_data();
+    void handEditedValuesComeBackAsStored();
     void typedValuesCompareTexts_data();
     void typedValuesCompareTexts();
 
@@ -171,6 +173,41 @@ void TestSettings::storeLivesInTheConfigFolder()
     QVERIFY(QFile::exists(m_env.configFile()));
     QSettings raw(m_env.configFile(), QSettings::IniFormat);
     QCOMPARE(raw.value("data/path").toString(), QStringLiteral("/opt/parlora"));
+}
+
+void TestSettings::handEditedValuesComeBackAsStored_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("commas") << QByteArray("language=a,b") << QStringLiteral("a,b");
+    QTest::newRow("commas and blanks")
+        << QByteArray("language = a, b ,c ") << QStringLiteral("a, b ,c");
+    QTest::newRow("comma at the end") << QByteArray("language=x,") << QStringLiteral("x,");
+    QTest::newRow("quoted parts") << QByteArray("language=\"a, b\",c") << QStringLiteral("a, b,c");
+    QTest::newRow("escapes in a list")
+        << QByteArray("language=a\\tb,\\x41\\\\,\\101") << QStringLiteral("a\tb,A\\,A");
+    QTest::newRow("a type form") << QByteArray("language=@ByteArray(abc)")
+                                 << QStringLiteral("@ByteArray(abc)");
+    QTest::newRow("key in other letter case")
+        << QByteArray("LANGUAGE=1,5") << QStringLiteral("1,5");
+    QTest::newRow("plain") << QByteArray("language=english") << QStringLiteral("english");
+}
+
+void TestSettings::handEditedValuesComeBackAsStored()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, value);
+    QTest::qWait(1100); // file times have a resolution of a second on some file systems
+    QDir().mkpath(QFileInfo(m_env.configFile()).absolutePath());
+    QFile file(m_env.configFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[other]\nlanguage=nicht hier\n[Data]\n" + line + "\nstartdelay=1,0\n");
+    file.close();
+    QCOMPARE(m_native.read("data", "language", "deutsch"), value);
+    QCOMPARE(m_native.read("data", "startdelay", "2000"), QStringLiteral("1,0"));
+    // What the program writes comes back the same way.
+    m_native.write("data", "language", value);
+    QCOMPARE(m_native.read("DATA", "Language", "deutsch"), value);
 }
 
 void TestSettings::typedValuesCompareTexts_data()

@@ -36,7 +36,54 @@ private Q_SLOTS:
         QFETCH(int, filter);
         QFETCH(QStringList, names);
         FakeSpeechControl voice;
-        VoiceCatalogue voices(voice, env.folder());
+        VoiceCatalogue voices(voice, env.folder(), QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(voices.Names(filter), names);
+    }
+
+    // As the engine lists them: by its file names, not by what the list shows.
+    void voicesOfTheLocaleComeFirst_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QStringList>("names");
+        const QString af = QStringLiteral("Afrikaans male");
+        const QString cv = QStringLiteral("Chuvash male");
+        const QString us = QStringLiteral("English (America) male");
+        const QString gb = QStringLiteral("English (Great Britain) male");
+        const QString deF = QStringLiteral("German female");
+        const QString deM = QStringLiteral("German male");
+        const QString cy = QStringLiteral("Welsh male");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                                << int(VoiceCatalogue::AllVoices)
+                                << QStringList{deF, deM, af, cv, us, gb, cy};
+        QTest::newRow("German in Austria, male voices")
+            << QLocale(QLocale::German, QLocale::Austria) << int(VoiceCatalogue::MaleVoices)
+            << QStringList{deM, af, cv, us, gb, cy};
+        QTest::newRow("American English")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << int(VoiceCatalogue::AllVoices)
+            << QStringList{us, gb, af, cv, deF, deM, cy};
+        QTest::newRow("British English")
+            << QLocale(QLocale::English, QLocale::UnitedKingdom) << int(VoiceCatalogue::AllVoices)
+            << QStringList{gb, us, af, cv, deF, deM, cy};
+        QTest::newRow("the C locale") << QLocale::c() << int(VoiceCatalogue::AllVoices)
+                                      << QStringList{us, gb, af, cv, deF, deM, cy};
+        QTest::newRow("a language without voices")
+            << QLocale(QLocale::Japanese, QLocale::Japan) << int(VoiceCatalogue::AllVoices)
+            << QStringList{af, cv, us, gb, deF, deM, cy};
+    }
+    void voicesOfTheLocaleComeFirst()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, filter);
+        QFETCH(QStringList, names);
+        FakeSpeechControl voice({{QStringLiteral("Afrikaans male"), 2, 1078},
+                                 {QStringLiteral("Chuvash male"), 2, 4096},
+                                 {QStringLiteral("Welsh male"), 2, 1106},
+                                 {QStringLiteral("English (Great Britain) male"), 2, 2057},
+                                 {QStringLiteral("German male"), 2, 1031},
+                                 {QStringLiteral("English (America) male"), 2, 1033},
+                                 {QStringLiteral("German female"), 1, 1031}});
+        VoiceCatalogue voices(voice, env.folder(), locale);
         QCOMPARE(voices.Names(filter), names);
     }
 

@@ -20,12 +20,13 @@ public:
     QList<int> exits;
     // What startDetached and openUrl report back.
     bool startSucceeds = true;
+    QString startError = QStringLiteral("No such file or directory");
     bool openSucceeds = true;
 
-    bool startDetached(const QString &program, const QStringList &arguments) override
+    StartResult startDetached(const QString &program, const QStringList &arguments) override
     {
         starts.append({program, arguments});
-        return startSucceeds;
+        return {startSucceeds, startSucceeds ? QString() : startError};
     }
     bool openUrl(const QUrl &url) override
     {

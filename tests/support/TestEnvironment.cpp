@@ -21,6 +21,15 @@ TestEnvironment::TestEnvironment()
     }
     QFile::copy(built + QStringLiteral("/shareware.ini"),
                 programFolder() + QStringLiteral("/shareware.ini"));
+    // The manual's pages that the program shows itself.
+    QDirIterator manual(built + QStringLiteral("/manual"), QDir::Files,
+                        QDirIterator::Subdirectories);
+    while (manual.hasNext()) {
+        const QString file = manual.next();
+        const QString copy = programFolder() + file.mid(built.size());
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        QFile::copy(file, copy);
+    }
 }
 
 QString TestEnvironment::configFile() const

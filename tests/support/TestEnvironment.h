@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 
 // A private settings store, a private cache folder (temporary WAV files) and a private
-// program folder (with a copy of the built resources/) for one test program. Create it before
-// anything touches the native settings: the store's location is fixed at its first use in a
-// process.
+// program folder (with a copy of the built resources/ and manual pages) for one test program.
+// Create it before anything touches the native settings: the store's location is fixed at its
+// first use in a process.
 class TestEnvironment
 {
 public:

@@ -43,9 +43,9 @@ template <typename Window> struct Form1HarnessOf {
         : settings(stored), texts(env.folder())
     {
         texts.SetCurrentLanguage(QStringLiteral("deutsch"));
-        form = std::make_unique<Window>(MainWindowServices{settings, texts, prompts, launcher,
-                                                           reporter, voice, voice2,
-                                                           [this] { return soundCard; }});
+        form = std::make_unique<Window>(
+            MainWindowServices{settings, texts, prompts, launcher, reporter, voice, voice2,
+                               [this] { return soundCard; }, QLocale(QLocale::German)});
     }
 
     Window &load(const QString &commandLine = {})

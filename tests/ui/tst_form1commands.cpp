@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QToolBar>
@@ -72,9 +73,7 @@ private Q_SLOTS:
     {
         Form1Harness h(env, settings);
         h.load();
-        for (const char *name : {"mnuExport", "mnuLanguageSettings", "mnuProgramSettings",
-                                 "mnuSnipvox", "mnuGetMoreTools", "mnuHelp", "mnuSearchForUpdates",
-                                 "mnuGetMoreVoices", "mnuSubmitBugReport", "mnuAbout"})
+        for (const char *name : {"mnuExport", "mnuProgramSettings"})
             QVERIFY2(!h.child<QAction>(name)->isEnabled(), name);
         QVERIFY(!h.child<QToolBar>("Toolbar1")->actions().at(9)->isEnabled());
     }
@@ -191,17 +190,68 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         QFETCH(bool, opens);
         Form1Harness h(env, settings);
-        h.load();
+        auto &form = h.load();
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         for (const char *target : {"Doc", "Combo2", "Slider1"}) {
             h.launcher.urls.clear();
-            QTest::keyClick(h.child<QWidget>(target), Qt::Key(key),
-                            Qt::KeyboardModifiers(modifiers));
-            if (opens)
-                QCOMPARE(h.launcher.urls, QList<QUrl>{QUrl::fromLocalFile(env.programFolder())});
-            else
-                QVERIFY(h.launcher.urls.isEmpty());
+            h.child<QWidget>(target)->setFocus();
+            for (int press = 0; press < 3; ++press) {
+                // The platform hands a press to the open popup (F4 opens and closes the voice
+                // list's drop-down), else to the window, which passes it to the focus.
+                QWidget *popup = QApplication::activePopupWidget();
+                QTest::keyClick(popup ? popup->windowHandle() : form.windowHandle(), Qt::Key(key),
+                                Qt::KeyboardModifiers(modifiers));
+            }
+            const QList<QUrl> expected(opens ? 3 : 0, QUrl::fromLocalFile(env.programFolder()));
+            QCOMPARE(h.launcher.urls, expected);
+            // The focused control still got every press: open, closed, open again.
+            const bool dropDown = QByteArrayView(target) == "Combo2" && key == Qt::Key_F4 &&
+                                  modifiers == Qt::NoModifier;
+            QCOMPARE(QApplication::activePopupWidget() != nullptr, dropDown);
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
         }
         QVERIFY(h.launcher.starts.isEmpty());
+    }
+
+    void clipboardKeysInTheDocumentRunTheCommands_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("clipboard");
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << "mnuCopy"
+                                << "eins\r\nzwei"
+                                << "ns\nzw";
+        QTest::newRow("Ctrl+X") << int(Qt::Key_X) << "mnuCut"
+                                << "eiei"
+                                << "ns\nzw";
+        QTest::newRow("Ctrl+V") << int(Qt::Key_V) << "mnuPaste"
+                                << "eineu\r\nesei"
+                                << "neu\r\nes";
+    }
+    void clipboardKeysInTheDocumentRunTheCommands()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, command);
+        QFETCH(QString, document);
+        QFETCH(QString, clipboard);
+        Form1Harness h(env, settings);
+        auto &form = h.load(QStringLiteral("*SPEAK*eins\r\nzwei"));
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QGuiApplication::clipboard()->setText(QStringLiteral("neu\r\nes"));
+        auto *doc = h.child<QPlainTextEdit>("Doc");
+        doc->setFocus();
+        select(doc, 2, 5);
+        QSignalSpy ran(h.action(qPrintable(command)), &QAction::triggered);
+        QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(ran.count(), 1);
+        QCOMPARE(form.document().text(), document);
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     }
 
     void copyPutsSelectionOnClipboard()
@@ -212,7 +262,7 @@ private Q_SLOTS:
         auto *doc = h.child<QPlainTextEdit>("Doc");
         select(doc, 2, 5);
         h.action("mnuCopy")->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ns\r\nzw"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ns\nzw")); // LF, as here
         QCOMPARE(form.windowTitle(), QStringLiteral("Parlora"));
         select(doc, 3, 0);
         form.mnuCopy_Click();

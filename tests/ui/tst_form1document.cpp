@@ -13,6 +13,14 @@ const QString kClean = QStringLiteral("Parlora");
 const QString kModified = QStringLiteral("Parlora*");
 const QString kFilter = QStringLiteral("Textdateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*");
 
+QByteArray fixture(const char *name)
+{
+    QFile f(QStringLiteral(PARLORA_TEST_DATA "/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return f.readAll();
+}
+
 QByteArray contents(const QString &path)
 {
     QFile f(path);
@@ -282,27 +290,59 @@ private Q_SLOTS:
 
     void savedBytes_data()
     {
+        QTest::addColumn<QByteArray>("original");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("empty") << QString() << QByteArray();
-        QTest::newRow("Windows-1252 with line breaks") << QStringLiteral("Grüße\r\n€")
-                                                       << QByteArray("Gr\xFC\xDF"
-                                                                     "e\r\n\x80");
-        QTest::newRow("outside Windows-1252")
-            << QStringLiteral("Ελληνικά")
-            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("Ελληνικά").toUtf8();
+        QTest::addColumn<bool>("becameUtf8");
+        const QString text = QStringLiteral("Grüße\r\n€");
+        // A longer file is cut to the new length.
+        const QByteArray ascii(5000, 'x');
+        QTest::newRow("empty") << ascii << QString() << QByteArray() << false;
+        QTest::newRow("UTF-8 file") << ascii << text
+                                    << QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                                  "e\n\xE2\x82\xAC")
+                                    << false;
+        QTest::newRow("Windows-1252 file, CR LF") << QByteArray("\xE4\r\n") + ascii << text
+                                                  << QByteArray("Gr\xFC\xDF"
+                                                                "e\r\n\x80")
+                                                  << false;
+        QTest::newRow("UTF-16LE file") << fixture("doc-utf16le-bom.txt") << QStringLiteral("ä")
+                                       << QByteArray("\xFF\xFE\xE4\x00", 4) << false;
+        QTest::newRow("Windows-1252 file, a character it lacks")
+            << QByteArray("\xE4\n") + ascii << QStringLiteral("Ελληνικά\r\n")
+            << QStringLiteral("Ελληνικά\n").toUtf8() << true;
     }
     void savedBytes()
     {
+        QFETCH(QByteArray, original);
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, becameUtf8);
         const QString file = path("bytes.txt");
-        writeFile(file, QByteArray(5000, 'x')); // a longer file is cut to the new length
+        writeFile(file, original);
         Form1Harness h(env, settings);
-        auto &form = h.load(file);
+        auto &form = h.load();
+        h.prompts.answerOpen(file);
+        form.OpenFile();
         form.document().setText(text);
         QVERIFY(form.SaveFile());
         QCOMPARE(contents(file), bytes);
+        QCOMPARE(status(h) == h.text(QStringLiteral("SaveFile_Utf8")), becameUtf8);
+        QVERIFY(!h.text(QStringLiteral("SaveFile_Utf8")).isEmpty());
+    }
+
+    void openThenSaveKeepsTheBytes()
+    {
+        const QString file = path("köln.txt");
+        const QByteArray original = fixture("doc-utf8-lf.txt");
+        writeFile(file, original);
+        Form1Harness h(env, settings);
+        auto &form = h.load();
+        h.prompts.answerOpen(file);
+        form.OpenFile();
+        QCOMPARE(doc(h)->toPlainText(), QStringLiteral("Schöne Grüße aus Köln\nZweite Zeile\n"));
+        QVERIFY(form.SaveFile());
+        QCOMPARE(contents(file), original);
     }
 
     void failedSaveKeepsEverything()

@@ -1,6 +1,7 @@
 // A normal start: Main opens the start-up window, which hands the command line to the
 // main window's load.
 #include "dialogs/Form2.h"
+#include "dialogs/Form9Reporter.h"
 #include "FakeSpeechControl.h"
 #include "i18n/TextLookup.h"
 #include "mainwindow/Form1.h"
@@ -12,9 +13,14 @@
 #include "settings/MemorySettings.h"
 #include "TestEnvironment.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestStartUp : public QObject
 {
@@ -50,8 +56,11 @@ private Q_SLOTS:
         RecordingErrorReporter reporter;
         FakeSpeechControl voice;
         FakeSpeechControl voice2;
-        StartUp startUp(MainWindowServices{settings, texts, prompts, launcher, reporter, voice,
-                                           voice2, [] { return true; }});
+        StartUp startUp(StartUpServices{settings, texts, prompts, launcher, reporter,
+                                        [] { return true; },
+                                        [&] {
+                                            return SpeechControls{voice, voice2};
+                                        }});
         const auto outcome = Main(commandLine, settings, texts, prompts,
                                   [&](const QString &line) { startUp.open(line); });
         QCOMPARE(outcome, StartOutcome::Running);
@@ -64,6 +73,127 @@ private Q_SLOTS:
         QVERIFY(!startUp.startWindow()->isVisible());
         QCOMPARE(startUp.mainWindow()->document().text(), document);
         QVERIFY(reporter.shown.isEmpty());
+    }
+
+    // The whole start as a user has it: the real report, answered from inside the event loop.
+    void loadErrorsLeaveTheProgramRunning_data()
+    {
+        QTest::addColumn<bool>("soundCard");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("no sound device, Ignore") << false << ""
+                                                 << "" << false;
+        QTest::newRow("no sound device, close box") << false << ""
+                                                    << "" << true;
+        QTest::newRow("voice index past the list") << true << "Combo2"
+                                                   << "99" << false;
+        QTest::newRow("check box state not a number") << true << "chkOnlyReadSelText"
+                                                      << "ja" << false;
+        QTest::newRow("check box state out of range") << true << "chkDoSelText"
+                                                      << "2" << true;
+        QTest::newRow("filter index a fraction") << false << "Combo1"
+                                                 << "1.5" << false;
+    }
+    void loadErrorsLeaveTheProgramRunning()
+    {
+        QFETCH(bool, soundCard);
+        QFETCH(QString, setting);
+        QFETCH(QString, value);
+        QFETCH(bool, closeBox);
+        MemorySettings settings;
+        settings.write("data", "startdelay", "1");
+        if (!setting.isEmpty())
+            settings.write("controls", setting, value);
+
+        const auto start = [&](bool withSound, bool answerWithCloseBox) {
+            TextLookup texts(env.folder());
+            ScriptedPrompts prompts;
+            RecordingLauncher launcher;
+            Form9Reporter reporter(launcher, texts);
+            FakeSpeechControl voice;
+            FakeSpeechControl voice2;
+            StartUp startUp(StartUpServices{settings, texts, prompts, launcher, reporter,
+                                            [&] { return withSound; },
+                                            [&] {
+                                                return SpeechControls{voice, voice2};
+                                            }});
+            // The user: answers each report, and closes the main window once it has stood
+            // for a while.
+            int reports = 0;
+            int shownFor = 0;
+            QTimer user;
+            user.setInterval(20);
+            QObject::connect(&user, &QTimer::timeout, [&] {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (modal && modal->objectName() == u"Form9" && modal->isVisible()) {
+                    ++reports;
+                    if (answerWithCloseBox)
+                        modal->close();
+                    else
+                        QTest::mouseClick(modal->findChild<QPushButton *>("Command1"),
+                                          Qt::LeftButton);
+                } else if (startUp.mainWindow() && startUp.mainWindow()->isVisible() &&
+                           ++shownFor == 15) {
+                    startUp.mainWindow()->close();
+                }
+            });
+            user.start();
+            QTimer stuck;
+            stuck.setSingleShot(true);
+            QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+            stuck.start(20000);
+            Main(QString(), settings, texts, prompts,
+                 [&](const QString &line) { startUp.open(line); });
+            const int exitCode = QCoreApplication::exec();
+            return std::pair{exitCode, std::pair{reports, shownFor}};
+        };
+
+        const auto [exitCode, seen] = start(soundCard, closeBox);
+        const auto [reports, shownFor] = seen;
+        QCOMPARE(exitCode, 0);
+        QVERIFY(reports >= 1);
+        QCOMPARE(shownFor, 15); // the main window stood until the user closed it
+        // The close step stored sound values: the next start reports nothing.
+        for (const char *key : {"chkOnlyReadSelText", "chkDoSelText", "Combo1", "Combo2"}) {
+            const QString stored = settings.read("controls", key, "<none>");
+            QVERIFY2(stored == u"0" || stored == u"1", key);
+        }
+        const auto [nextExitCode, nextSeen] = start(true, false);
+        QCOMPARE(nextExitCode, 0);
+        QCOMPARE(nextSeen.first, 0);
+        QCOMPARE(nextSeen.second, 15);
+    }
+
+    // The engine starts behind the start-up window, not before it.
+    void speechStartsOnceTheStartWindowShows()
+    {
+        MemorySettings settings;
+        settings.write("data", "startdelay", "60000");
+        TextLookup texts(env.folder());
+        ScriptedPrompts prompts;
+        RecordingLauncher launcher;
+        RecordingErrorReporter reporter;
+        FakeSpeechControl voice;
+        FakeSpeechControl voice2;
+        bool startWindowShown = false;
+        bool mainWindowMade = true;
+        StartUp *started = nullptr;
+        StartUp startUp(StartUpServices{settings, texts, prompts, launcher, reporter,
+                                        [] { return true; },
+                                        [&] {
+                                            startWindowShown = started->startWindow()->isVisible();
+                                            mainWindowMade = started->mainWindow() != nullptr;
+                                            return SpeechControls{voice, voice2};
+                                        }});
+        started = &startUp;
+        startUp.open(QString());
+        QVERIFY(QTest::qWaitFor([&] { return startUp.speechStarted(); }, 5000));
+        QVERIFY(startWindowShown);
+        QVERIFY(!mainWindowMade);
+        startUp.startWindow()->Timer2_Timer();
+        QVERIFY(startUp.mainWindow()->isVisible());
+        QVERIFY(!voice.callsNamed(QStringLiteral("VoiceCount")).isEmpty());
     }
 };
 

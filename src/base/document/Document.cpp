@@ -26,6 +26,11 @@ void Document::setText(const QString &text)
     Q_EMIT replaced();
 }
 
+QString Document::fileText() const
+{
+    return DocumentFile::text(*m_text, DocumentFile::lineBreakText(m_lineBreak));
+}
+
 qint64 Document::characterCount() const
 {
     return DocumentFile::characterCount(*m_text);
@@ -47,8 +52,8 @@ void Document::markClean()
 void Document::clear()
 {
     m_fileName.clear();
-    m_encoding = DocumentFile::Encoding::Windows1252;
-    m_lineBreak = DocumentFile::LineBreak::CrLf;
+    m_encoding = DocumentFile::Encoding::Utf8;
+    m_lineBreak = DocumentFile::LineBreak::Lf;
     setText(QString());
     markClean();
 }
@@ -70,8 +75,11 @@ DocumentFile::ReadResult Document::load(const QString &path, bool missingIsEmpty
 
 bool Document::save(const QString &path, QString *error)
 {
-    if (!DocumentFile::write(path, text(), error))
+    const QString content = fileText();
+    const DocumentFile::Encoding encoding = DocumentFile::savedEncoding(content, m_encoding);
+    if (!DocumentFile::write(path, content, encoding, error))
         return false;
+    m_encoding = encoding;
     m_fileName = QFileInfo(path).absoluteFilePath();
     markClean();
     return true;

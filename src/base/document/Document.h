@@ -21,6 +21,8 @@ public:
 
     // The text with CR LF line breaks, exactly as it stands.
     QString text() const;
+    // The text with the line breaks of its file, as a save writes it.
+    QString fileText() const;
     // Like the text box: an empty text on an empty document is no change.
     void setText(const QString &text);
     // Characters, a line break counting two (CR LF), from the document's own counters.
@@ -39,8 +41,10 @@ public:
     // A missing file counts as an empty document that a save will create when `missingIsEmpty`
     // says so, else as a failure; a failure leaves the document as it was.
     DocumentFile::ReadResult load(const QString &path, bool missingIsEmpty);
-    // Writes the text to `path` (atomically) and takes it as the file name, clean. A failure
-    // leaves the file name and the modified state as they were; `error` says why.
+    // Writes the text to `path` (atomically), in the encoding and with the line breaks it was
+    // read with, and takes it as the file name, clean. A Windows-1252 text that gained a
+    // character Windows-1252 lacks is written as UTF-8 and stays UTF-8 from then on. A failure
+    // leaves the file name, the encoding and the modified state as they were; `error` says why.
     bool save(const QString &path, QString *error = nullptr);
 
 Q_SIGNALS:
@@ -55,7 +59,8 @@ private:
 
     QTextDocument *m_text;
     QString m_fileName;
-    DocumentFile::Encoding m_encoding = DocumentFile::Encoding::Windows1252;
-    DocumentFile::LineBreak m_lineBreak = DocumentFile::LineBreak::CrLf;
+    // A new document: this platform's text file.
+    DocumentFile::Encoding m_encoding = DocumentFile::Encoding::Utf8;
+    DocumentFile::LineBreak m_lineBreak = DocumentFile::LineBreak::Lf;
     bool m_modified = false;
 };

@@ -26,9 +26,18 @@ QString ReadIniString(const QString &section, const QString &key, const QString 
     return value;
 }
 
+void TextLookup::SetCurrentLanguage(const QString &language)
+{
+    if (language == m_language)
+        return;
+    m_language = language;
+    if (m_listener)
+        m_listener();
+}
+
 void TextLookup::ReadLanguageSetting(Settings &settings)
 {
-    m_language = settings.language();
+    SetCurrentLanguage(settings.language());
 }
 
 QString TextLookup::LanguageFilePath(const QString &language) const

@@ -2,6 +2,7 @@
 
 #include "program/ProgramFolder.h"
 
+#include <functional>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,9 +22,11 @@ public:
     explicit TextLookup(const ProgramFolder &folder) : m_folder(folder) {}
 
     QString CurrentLanguage() const { return m_language; }
-    void SetCurrentLanguage(const QString &language) { m_language = language; }
+    void SetCurrentLanguage(const QString &language);
     // Takes the stored "data"/"language" as the current language.
     void ReadLanguageSetting(Settings &settings);
+    // Called after every change of the current language (Qt's own texts follow it).
+    void setLanguageListener(std::function<void()> listener) { m_listener = std::move(listener); }
 
     // The text of `key` in the current language file, or the empty text.
     QString GetLanguageString(const QString &key) const;
@@ -36,4 +39,5 @@ public:
 private:
     ProgramFolder m_folder;
     QString m_language;
+    std::function<void()> m_listener;
 };

@@ -1,20 +1,40 @@
 #include "platform/Launcher.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-bool DesktopLauncher::startDetached(const QString &program, const QStringList &arguments)
+namespace
+{
+QString SystemErrorText(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+} // namespace
+
+StartResult DesktopLauncher::startDetached(const QString &program, const QStringList &arguments)
 {
     QString path = QStandardPaths::findExecutable(program, {m_folder.path()});
     if (path.isEmpty())
         path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty())
-        return false;
-    return QProcess::startDetached(path, arguments, m_folder.path());
+    if (path.isEmpty()) {
+        // Say what the system would have said had it been asked to run it.
+        const QFileInfo named(QFileInfo(program).isAbsolute() ? program : m_folder.file(program));
+        return {false, SystemErrorText(named.exists() ? EACCES : ENOENT)};
+    }
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(m_folder.path());
+    if (!process.startDetached())
+        return {false, process.errorString()};
+    return {true, QString()};
 }
 
 bool DesktopLauncher::openUrl(const QUrl &url)

@@ -6,6 +6,13 @@
 #include <QStringList>
 #include <QUrl>
 
+// What a start gave: started, or the system's description of why not.
+struct StartResult {
+    bool started = false;
+    QString error;
+    explicit operator bool() const { return started; }
+};
+
 // Starting other programs, opening pages and folders, and ending the process: behind one
 // seam so that tests record what would have been launched.
 class Launcher
@@ -14,8 +21,8 @@ public:
     virtual ~Launcher() = default;
 
     // Starts `program` without waiting: looked up in the program folder first, then on PATH,
-    // never through a shell. Returns false when it could not be started.
-    virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
+    // never through a shell.
+    virtual StartResult startDetached(const QString &program, const QStringList &arguments) = 0;
     virtual bool openUrl(const QUrl &url) = 0;
     // Ends the process at once: no window is closed and nothing is saved. Callers return
     // right after it, so that a recording fake can stand in.
@@ -27,7 +34,7 @@ class DesktopLauncher : public Launcher
 public:
     explicit DesktopLauncher(const ProgramFolder &folder) : m_folder(folder) {}
 
-    bool startDetached(const QString &program, const QStringList &arguments) override;
+    StartResult startDetached(const QString &program, const QStringList &arguments) override;
     bool openUrl(const QUrl &url) override;
     void exitNow(int code) override;
 

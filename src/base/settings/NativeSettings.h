@@ -13,4 +13,7 @@ public:
     // Removes every other letter-case form of the key first.
     void write(const QString &section, const QString &key, const QString &value) override;
     void deleteAll() override;
+
+    // The file the store lives in.
+    static QString location();
 };

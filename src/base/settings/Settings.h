@@ -24,6 +24,11 @@ inline constexpr SettingKey VoiceList{"controls", "Combo2", "0"};
 inline constexpr SettingKey CorrectSpeech{"settings", "chkCorrectSpeech", "1"};
 inline constexpr SettingKey HideSecondWavData{"settings", "chkHideSecondWAVData", "0"};
 inline constexpr SettingKey AsyncExport{"settings", "chkAnsynchronProgressing", "1"};
+// The voice and the slider values last used in the main window, for the clipboard reader.
+inline constexpr SettingKey LastVoice{"controls", "VoiceName", ""};
+inline constexpr SettingKey LastSpeed{"controls", "Slider1", ""};
+inline constexpr SettingKey LastVolume{"controls", "Slider2", ""};
+inline constexpr SettingKey LastPitch{"controls", "Slider3", ""};
 } // namespace SettingKeys
 
 // The per-user settings store. There is no cache: every read asks the store, so a change

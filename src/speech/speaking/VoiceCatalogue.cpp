@@ -1,24 +1,70 @@
 #include "speaking/VoiceCatalogue.h"
 
+#include "engine/LanguageCodes.h"
 #include "engine/SpeechControl.h"
 #include "text/LanguageNames.h"
 
-VoiceCatalogue::VoiceCatalogue(SpeechControl &voice, const ProgramFolder &folder)
-    : m_voice(voice), m_folder(folder)
+#include <QCollator>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// The Windows language identifier of a locale, as the voices report theirs.
+qint32 languageIdOf(const QLocale &locale)
+{
+    if (locale.language() == QLocale::C)
+        return LanguageCodes::lcidForLanguage("en-us"); // the C locale's texts are American
+    return LanguageCodes::lcidForLanguage(locale.name().toLower().replace(u'_', u'-').toLatin1());
+}
+
+// The language of an identifier without its country.
+qint32 primaryLanguage(qint32 languageId)
+{
+    return languageId & 0x3FF;
+}
+} // namespace
+
+VoiceCatalogue::VoiceCatalogue(SpeechControl &voice, const ProgramFolder &folder,
+                               const QLocale &locale)
+    : m_voice(voice), m_folder(folder), m_locale(locale)
 {
 }
 
 QStringList VoiceCatalogue::Names(int filter)
 {
-    QStringList names;
+    struct Entry {
+        QString name;
+        int rank; // 0 the locale's own, 1 its language elsewhere, 2 the others
+    };
+    const qint32 own = languageIdOf(m_locale);
+    const bool known = own != LanguageCodes::NoLanguageId;
+    std::vector<Entry> entries;
     const qint32 count = m_voice.VoiceCount();
     for (qint32 n = 1; n <= count; ++n) {
         const qint32 gender = filter == AllVoices ? 0 : m_voice.VoiceGender(n);
         const bool passes = filter == AllVoices || (filter == MaleVoices && gender == 2) ||
                             (filter == FemaleVoices && gender == 1);
-        if (passes)
-            names << m_voice.VoiceName(n);
+        if (!passes)
+            continue;
+        const qint32 language = m_voice.VoiceLanguage(n);
+        const int rank = !known || m_voice.failed()                          ? 2
+                         : language == own                                   ? 0
+                         : primaryLanguage(language) == primaryLanguage(own) ? 1
+                                                                             : 2;
+        entries.push_back({m_voice.VoiceName(n), rank});
     }
+    const QCollator collator(m_locale);
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return collator.compare(a.name, b.name) < 0;
+    });
+    QStringList names;
+    names.reserve(qsizetype(entries.size()));
+    for (const Entry &entry : entries)
+        names << entry.name;
     return names;
 }
 

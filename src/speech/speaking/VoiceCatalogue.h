@@ -3,6 +3,7 @@
 #include "program/ProgramFolder.h"
 
 #include <optional>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -24,9 +25,14 @@ public:
         friend bool operator==(const SliderRange &, const SliderRange &) = default;
     };
 
-    VoiceCatalogue(SpeechControl &voice, const ProgramFolder &folder);
+    // `locale` is the system's: its language's voices come first.
+    VoiceCatalogue(SpeechControl &voice, const ProgramFolder &folder,
+                   const QLocale &locale = QLocale::system());
 
-    // The names of the voices that pass `filter`, in the control's order.
+    // The names of the voices that pass `filter`: first those of the locale's language (its
+    // own country's before the others), then the rest, each part ordered by name in the
+    // locale's collation. The same voices give the same order, so a stored index keeps
+    // meaning the same voice on this machine.
     QStringList Names(int filter);
     // The number of the voice called `name`: the last one of that name, 0 for none.
     qint32 GetVoiceIndex(const QString &name);
@@ -49,4 +55,5 @@ private:
 
     SpeechControl &m_voice;
     ProgramFolder m_folder;
+    QLocale m_locale;
 };

@@ -2,6 +2,7 @@
 
 #include "i18n/TextLookup.h"
 #include "settings/Settings.h"
+#include "widgets/Branding.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowFont.h"
 
@@ -38,12 +39,10 @@ Form2::Form2(Settings &settings, TextLookup &texts, std::function<QWidget *()> l
     };
     Image2 = label("Image2", place(480, 360, 5250, 1500));
     Image2->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
-    Label5 = label("Label5", place(120, 120, 2295, 255), QStringLiteral("Quenlow Software"));
-    Label4 =
-        label("Label4", place(4440, 120, 2295, 255), QStringLiteral("© 2026 Quenlow Software"));
+    Label5 = label("Label5", place(120, 120, 2295, 255), Branding::Company);
+    Label4 = label("Label4", place(4440, 120, 2295, 255), Branding::Copyright);
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label2 =
-        label("Label2", place(3240, 1440, 2655, 255), QStringLiteral("Ihr Text hat eine Stimme."));
+    Label2 = label("Label2", place(3240, 1440, 2655, 255), Branding::Slogan);
     QFont bold = WindowFont();
     bold.setPointSizeF(9.75);
     bold.setBold(true);

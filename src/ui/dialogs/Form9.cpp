@@ -1,5 +1,8 @@
 #include "dialogs/Form9.h"
 
+#include "dialogs/ManualPage.h"
+#include "help/HelpLinks.h"
+#include "i18n/TextLookup.h"
 #include "platform/Launcher.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowFont.h"
@@ -11,20 +14,13 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace
-{
-
-const QString kKnowledgeBaseHost = QStringLiteral("kb.quenlow.example");
-
-} // namespace
-
 using Twips::place;
 using Twips::px;
 
-Form9::Form9(Launcher &launcher, const ProgramFolder &folder, QWidget *parent)
+Form9::Form9(Launcher &launcher, TextLookup &texts, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_launcher(launcher)
+      m_launcher(launcher), m_texts(texts)
 {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral(" "));
@@ -72,16 +68,8 @@ Form9::Form9(Launcher &launcher, const ProgramFolder &folder, QWidget *parent)
     // Loading: the system report tool. A missing one goes unnoticed, and the error being
     // reported stays as it is.
     // Named with its folder: a tool of the same name elsewhere on PATH is not ours.
-    m_launcher.startDetached(folder.file(QStringLiteral("sysinfo")), {QStringLiteral("-s")});
-}
-
-QUrl Form9::InformationUrl(qint32 number, const QString &description)
-{
-    const QString url =
-        QStringLiteral("https://") + kKnowledgeBaseHost + QStringLiteral("/error.php?n=") +
-        QString::number(number) + QStringLiteral("&desc=") +
-        QString::fromLatin1(QUrl::toPercentEncoding(description)) + QStringLiteral("&p=Parlora");
-    return QUrl(url, QUrl::StrictMode);
+    m_launcher.startDetached(m_texts.programFolder().file(QStringLiteral("sysinfo")),
+                             {QStringLiteral("-s")});
 }
 
 void Form9::Command1_Click()
@@ -91,7 +79,20 @@ void Form9::Command1_Click()
 
 void Form9::Command2_Click()
 {
-    m_launcher.openUrl(InformationUrl(m_error.Number, m_error.Description));
+    const HelpLinks::ErrorInformation information =
+        HelpLinks::ErrorInformationFor(m_texts, m_error.Number, m_error.Description);
+    if (!information.inManual) {
+        m_launcher.openUrl(information.url);
+        return;
+    }
+    // A window of the report's own, so that it can be read while the report waits; it stays
+    // open after Ignore.
+    if (!m_page)
+        m_page = new ManualPage(this);
+    m_page->showPage(information.url);
+    m_page->show();
+    m_page->raise();
+    m_page->activateWindow();
 }
 
 void Form9::Command3_Click()

@@ -1,23 +1,26 @@
 #pragma once
 
+#include "dialogs/ManualPage.h"
 #include "errors/ErrorRecord.h"
-#include "program/ProgramFolder.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QUrl>
 
 class Launcher;
 class QLabel;
 class QPushButton;
+class TextLookup;
 
 // The error report: an error record, with Ignore, Information and Abort. Its texts are fixed
 // German ones, not from the language files. Loading it starts the system report tool of the
-// program folder.
+// program folder. Information shows the error on the manual's troubleshooting page, or on the
+// web page that shareware.ini names instead.
 class Form9 : public QDialog
 {
     Q_OBJECT
 public:
-    Form9(Launcher &launcher, const ProgramFolder &folder, QWidget *parent = nullptr);
+    Form9(Launcher &launcher, TextLookup &texts, QWidget *parent = nullptr);
 
     // The error that Information looks up.
     void setError(const ErrorRecord &error) { m_error = error; }
@@ -29,8 +32,8 @@ public:
     void Command2_Click(); // Information
     void Command3_Click(); // Abort
 
-    // The knowledge-base page for an error.
-    static QUrl InformationUrl(qint32 number, const QString &description);
+    // The troubleshooting page Information showed last, while it is open.
+    ManualPage *manualPage() const { return m_page; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -39,7 +42,9 @@ protected:
 
 private:
     Launcher &m_launcher;
+    TextLookup &m_texts;
     ErrorRecord m_error;
+    QPointer<ManualPage> m_page;
     bool m_discarded = false;
     QLabel *Label1 = nullptr;
     QPushButton *Command1 = nullptr;

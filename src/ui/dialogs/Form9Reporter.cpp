@@ -2,8 +2,8 @@
 
 #include "dialogs/Form9.h"
 
-Form9Reporter::Form9Reporter(Launcher &launcher, const ProgramFolder &folder)
-    : m_launcher(launcher), m_folder(folder)
+Form9Reporter::Form9Reporter(Launcher &launcher, TextLookup &texts)
+    : m_launcher(launcher), m_texts(texts)
 {
 }
 
@@ -15,7 +15,7 @@ Form9Reporter::~Form9Reporter()
 void Form9Reporter::showError(const ErrorRecord &error)
 {
     if (!m_form)
-        m_form = new Form9(m_launcher, m_folder);
+        m_form = new Form9(m_launcher, m_texts);
     m_form->setError(error);
     m_form->exec();
     if (m_form->discarded()) {

@@ -23,7 +23,7 @@ const Command kCommands[] = {
     {"mnuCopy", "mnuCopy", "mnuEdit", Qt::CTRL | Qt::Key_C, &Form1::mnuCopy_Click},
     {"mnuPaste", "mnuPaste", "mnuEdit", Qt::CTRL | Qt::Key_V, &Form1::mnuPaste_Click},
     {"mnuDelete", "mnuDelete", "mnuEdit", kNone, &Form1::mnuDelete_Click},
-    {"mnuLanguageSettings", "mnuLanguageSetting", "mnuEdit", kNone, nullptr, true},
+    {"mnuLanguageSettings", "mnuLanguageSetting", "mnuEdit", kNone, &Form1::mnuLanguageSettings_Click, true},
     {"mnuProgramSettings", "mnuProgramSettings", "mnuEdit", kNone, nullptr},
 
     {"mnuAction", "mnuAction", nullptr, kNone, nullptr},
@@ -32,15 +32,15 @@ const Command kCommands[] = {
     {"mnuPause", "mnuPause", "mnuAction", Qt::Key_F7, &Form1::mnuPause_Click, false, 7, "pause", "Pause"},
 
     {"mnuTools", "mnuTools", nullptr, kNone, nullptr},
-    {"mnuSnipvox", "mnuSnipvox", "mnuTools", kNone, nullptr},
-    {"mnuGetMoreTools", "mnuGetMoreTools", "mnuTools", kNone, nullptr, true},
+    {"mnuSnipvox", "mnuSnipvox", "mnuTools", kNone, &Form1::mnuSnipvox_Click},
+    {"mnuGetMoreTools", "mnuGetMoreTools", "mnuTools", kNone, &Form1::mnuGetMoreTools_Click, true},
 
     {"mnuAboutnHelp", "mnuAboutnHelp", nullptr, kNone, nullptr},
-    {"mnuHelp", "mnuHelp", "mnuAboutnHelp", Qt::Key_F1, nullptr},
-    {"mnuSearchForUpdates", "mnuSearchForUpdates", "mnuAboutnHelp", kNone, nullptr},
-    {"mnuGetMoreVoices", "mnuGetMoreVoices", "mnuAboutnHelp", kNone, nullptr, true},
-    {"mnuSubmitBugReport", "mnuSubmitBugReport", "mnuAboutnHelp", kNone, nullptr, true},
-    {"mnuAbout", "mnuAbout", "mnuAboutnHelp", Qt::Key_F12, nullptr},
+    {"mnuHelp", "mnuHelp", "mnuAboutnHelp", Qt::Key_F1, &Form1::mnuHelp_Click},
+    {"mnuSearchForUpdates", "mnuSearchForUpdates", "mnuAboutnHelp", kNone, &Form1::mnuSearchForUpdates_Click},
+    {"mnuGetMoreVoices", "mnuGetMoreVoices", "mnuAboutnHelp", kNone, &Form1::mnuGetMoreVoices_Click, true},
+    {"mnuSubmitBugReport", "mnuSubmitBugReport", "mnuAboutnHelp", kNone, &Form1::mnuSubmitBugReport_Click, true},
+    {"mnuAbout", "mnuAbout", "mnuAboutnHelp", Qt::Key_F12, &Form1::mnuAbout_Click},
 };
 
 const ControlText kPanelTexts[] = {

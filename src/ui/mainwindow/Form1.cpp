@@ -39,7 +39,8 @@ template <typename T> T *named(T *object, const char *name)
 Form1::Form1(const MainWindowServices &services, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_voices(services.voice, services.texts.programFolder()),
+      m_services(services),
+      m_voices(services.voice, services.texts.programFolder(), services.locale),
       m_session(services.voice, services.voice2, services.settings, services.texts.programFolder()),
       m_controlStates(services.settings)
 {
@@ -176,6 +177,8 @@ void Form1::createMenus()
             menu->addSeparator();
         auto *a = named(new QAction(this), command.name);
         a->setShortcut(QKeySequence(command.shortcut));
+        if (command.shortcut != QKeyCombination(Qt::Key_unknown))
+            m_shortcutActions << a;
         menu->addAction(a);
         if (command.handler)
             connect(a, &QAction::triggered, this,

@@ -7,8 +7,8 @@
 #include "speaking/SpeakingSession.h"
 #include "speaking/VoiceCatalogue.h"
 
+#include <QList>
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
 #include <deque>
@@ -18,12 +18,14 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QSlider;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
+class QWindow;
 
 // The document window. Its load step brings the program up; its commands are bound to the
 // menus, the toolbar and F4. The document, the voices and the speaking live in classes of
@@ -77,6 +79,16 @@ public:
     void mnuStop_Click() { StopSpeech(); }
     void mnuPause_Click() { Pause(); }
     void Toolbar1_ButtonClick(int index);
+    // The language chooser, the About box, the manual, the updater, the clipboard reader and
+    // the maker's web pages.
+    void mnuLanguageSettings_Click();
+    void mnuAbout_Click();
+    void mnuHelp_Click();
+    void mnuSearchForUpdates_Click();
+    void mnuSnipvox_Click();
+    void mnuGetMoreTools_Click();
+    void mnuGetMoreVoices_Click();
+    void mnuSubmitBugReport_Click();
     void Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     // Speaking.
@@ -100,6 +112,10 @@ private:
     void createToolbar();
     void arrangeSplitter();
     QAction *action(const char *name) const;
+    // True for this window's own window and the popups of its controls.
+    bool ownsWindow(const QWindow *window) const;
+    // True when `key` is the shortcut of one of the window's enabled commands.
+    bool isCommandShortcut(const QKeyEvent &key) const;
     // Asks before the document is replaced or dropped; false when the user kept it.
     bool confirmDiscard();
     QString text(const char *key) const;
@@ -107,6 +123,8 @@ private:
     void showCharacterCount();
     void showModified(bool modified);
     void reportFailure(const char *key, const QString &path);
+    // Keeps the voice and the slider values for the clipboard reader.
+    void storeSpeechChoice();
 
     MainWindowServices m_services;
     Document m_document;
@@ -118,10 +136,9 @@ private:
     // Failures of speech in the background wait while a report is shown.
     std::deque<ErrorRecord> m_pendingReports;
     bool m_reporting = false;
-    QString m_fileFilter; // set once at load: a later language change keeps it
+    QString m_fileFilter;               // set once at load: a later language change keeps it
+    QList<QAction *> m_shortcutActions; // the commands that have a shortcut
     bool m_centred = false;
-    const QEvent *m_lastF4 = nullptr; // only compared, never used
-    QPointer<QWidget> m_lastF4Receiver;
 
     QToolBar *Toolbar1 = nullptr;
     QLabel *imgSide = nullptr;

@@ -4,12 +4,16 @@
 #include "mainwindow/CommandTable.h"
 #include "platform/Launcher.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QUrl>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace
 {
@@ -23,7 +27,8 @@ void replaceSelection(QPlainTextEdit &doc, const QString &text)
 
 void Form1::mnuCopy_Click()
 {
-    QGuiApplication::clipboard()->setText(DocumentFile::selectedText(Doc->textCursor()));
+    // The clipboard takes this platform's line breaks.
+    QGuiApplication::clipboard()->setText(DocumentFile::selectedText(Doc->textCursor(), u"\n"));
 }
 
 void Form1::mnuCut_Click()
@@ -61,21 +66,52 @@ void Form1::Form_KeyDown(int key, Qt::KeyboardModifiers)
         m_services.launcher.openUrl(QUrl::fromLocalFile(m_services.texts.programFolder().path()));
 }
 
+bool Form1::ownsWindow(const QWindow *window) const
+{
+    // The window of a widget of this one, or of a popup opened from one (a list's drop-down).
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != window)
+            continue;
+        for (const QWidget *w = top; w; w = w->parentWidget()) {
+            if (w == this)
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window sees F4 before the focused control does, which then handles it as usual.
-    // A key the control leaves alone travels on to its parents: that is the same press.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_F4 && widget->window() == this) {
-            const bool travelling =
-                event == m_lastF4 && m_lastF4Receiver && widget->isAncestorOf(m_lastF4Receiver);
-            m_lastF4 = event;
-            m_lastF4Receiver = widget;
-            if (!travelling)
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        // A press reaches the window it was typed in exactly once, before any control sees
+        // it; the focused control then handles it as usual.
+        if (watched->isWindowType()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_F4 && ownsWindow(static_cast<QWindow *>(watched)))
                 Form_KeyDown(key->key(), key->modifiers());
         }
+        break;
+    case QEvent::ShortcutOverride:
+        // The text box claims Ctrl+X, Ctrl+C and Ctrl+V for itself: the window's commands
+        // come first, wherever the focus is.
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this &&
+            isCommandShortcut(*static_cast<QKeyEvent *>(event))) {
+            event->ignore();
+            return true;
+        }
+        break;
+    default:
+        break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool Form1::isCommandShortcut(const QKeyEvent &key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    return std::any_of(m_shortcutActions.begin(), m_shortcutActions.end(), [&](const QAction *a) {
+        return a->isEnabled() && a->shortcut() == pressed;
+    });
 }

@@ -74,8 +74,13 @@ bool Form1::SaveFileAs()
 
 bool Form1::WriteTextToFile(const QString &fileName)
 {
-    if (m_document.save(fileName))
+    const DocumentFile::Encoding before = m_document.encoding();
+    if (m_document.save(fileName)) {
+        // Only a Windows-1252 text that gained a character it lacks changes its encoding.
+        if (m_document.encoding() != before)
+            setStatusText(text("SaveFile_Utf8"));
         return true;
+    }
     reportFailure("SaveFile_failed", fileName);
     return false;
 }

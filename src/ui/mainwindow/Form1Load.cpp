@@ -107,6 +107,7 @@ void Form1::SaveControlSettings()
     m_controlStates.write(SettingKeys::DoSelText, chkDoSelText->isChecked() ? 1 : 0);
     m_controlStates.write(SettingKeys::VoiceFilter, Combo1->currentIndex());
     m_controlStates.write(SettingKeys::VoiceList, Combo2->currentIndex());
+    storeSpeechChoice();
 }
 
 void Form1::LoadSideIcon()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <QLocale>
 
 class ErrorReporter;
 class Launcher;
@@ -20,4 +21,6 @@ struct MainWindowServices {
     SpeechControl &voice;  // speaks to the sound device
     SpeechControl &voice2; // renders the same speech into a WAV file
     std::function<bool()> soundCardPresent;
+    // The system's locale: the voices of its language lead the voice list.
+    QLocale locale = QLocale::system();
 };

@@ -3,17 +3,53 @@
 #include "dialogs/Form2.h"
 #include "mainwindow/Form1.h"
 
-StartUp::StartUp(const MainWindowServices &services) : m_services(services) {}
+#include <QEvent>
+#include <QEventLoopLocker>
+#include <QGuiApplication>
+#include <QTimer>
+
+StartUp::StartUp(const StartUpServices &services) : m_services(services) {}
 
 StartUp::~StartUp() = default;
 
+SpeechControls &StartUp::speech()
+{
+    if (!m_speech)
+        m_speech = std::make_unique<SpeechControls>(m_services.startSpeech());
+    return *m_speech;
+}
+
 void StartUp::open(const QString &commandLine)
 {
-    m_startWindow = std::make_unique<Form2>(m_services.settings, m_services.texts,
-                                            [this, commandLine]() -> QWidget * {
-                                                m_mainWindow = std::make_unique<Form1>(m_services);
-                                                m_mainWindow->Form_Load(commandLine);
-                                                return m_mainWindow.get();
-                                            });
+    m_running = std::make_unique<QEventLoopLocker>();
+    m_startWindow = std::make_unique<Form2>(
+        m_services.settings, m_services.texts, [this, commandLine]() -> QWidget * {
+            SpeechControls &controls = speech();
+            m_mainWindow = std::make_unique<Form1>(
+                MainWindowServices{m_services.settings, m_services.texts, m_services.prompts,
+                                   m_services.launcher, m_services.errorReporter, controls.voice,
+                                   controls.voice2, m_services.soundCardPresent});
+            m_mainWindow->Form_Load(commandLine);
+            return m_mainWindow.get();
+        });
+    m_startWindow->installEventFilter(this);
     m_startWindow->Form_Load();
+}
+
+bool StartUp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_startWindow.get())
+        return false;
+    if (event->type() == QEvent::Paint && !m_painted) {
+        // The window is on the screen once this paint has gone out: the engine starts then.
+        m_painted = true;
+        QTimer::singleShot(0, this, [this] {
+            QGuiApplication::sync();
+            speech();
+        });
+    } else if (event->type() == QEvent::Close && m_mainWindow && m_mainWindow->isVisible()) {
+        // The main window shows: from now on it ends the program when it closes.
+        m_running.reset();
+    }
+    return false;
 }

@@ -1,0 +1,61 @@
+// sysinfo: the system report for bug reports. "-s" shows it in a window, "--text" prints it.
+#include "engine/EspeakSpeechControl.h"
+#include "engine/SpeechEngine.h"
+#include "i18n/TextLookup.h"
+#include "program/ProgramFolder.h"
+#include "program/ProgramName.h"
+#include "settings/NativeSettings.h"
+#include "speaking/TempWaveFiles.h"
+#include "sysinfo/SysinfoWindow.h"
+#include "sysinfo/SystemReport.h"
+#include "widgets/QtPrompts.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+QString Report()
+{
+    ReportSources sources;
+    sources.programFolder = ProgramFolder::ofExecutable().path();
+    sources.settingsFile = NativeSettings::location();
+    sources.cacheFolder = TempWaveFolder();
+    sources.voiceCount = [] {
+        return int(EspeakSpeechControl(SpeechEngine::shared()).VoiceCount());
+    };
+    sources.sound = CurrentSound;
+    return ReportText(BuildSystemReport(sources));
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("-s");
+    if (mode != u"-s" && mode != u"--text") {
+        std::fprintf(stderr, "usage: sysinfo [-s | --text]\n");
+        return 2;
+    }
+    // Printing needs no display.
+    if (mode == u"--text" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(ProgramName);
+    QCoreApplication::setApplicationName(ProgramName);
+
+    const QString report = Report();
+    if (mode == u"--text") {
+        const QByteArray bytes = report.toLocal8Bit();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    NativeSettings settings;
+    TextLookup texts(ProgramFolder::ofExecutable());
+    texts.ReadLanguageSetting(settings);
+    QtPrompts prompts;
+    SysinfoWindow window(report, texts, prompts);
+    window.show();
+    return app.exec();
+}

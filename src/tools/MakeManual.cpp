@@ -1,0 +1,121 @@
+// Turns the manual's Markdown chapters into the PDF that Help opens and its troubleshooting
+// chapter into the HTML page that the error report shows at an error's anchor.
+//   parlora-make-manual <manual.pdf> <page.html> <page chapter.md> <chapter.md>...
+// A heading may end in "{#name}": the heading gets that anchor. Each top-level chapter after
+// the first starts on a new page.
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cstdio>
+
+namespace
+{
+
+bool ReadText(const QString &path, QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return false;
+    }
+    text = QString::fromUtf8(file.readAll());
+    return true;
+}
+
+// Markdown to a document with the anchors of "{#name}" headings, headings kept together with
+// what follows them and each chapter on a page of its own.
+void Fill(QTextDocument &document, const QString &markdown)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(10);
+    document.setDefaultFont(font);
+    document.setMarkdown(markdown);
+    static const QRegularExpression anchor(QStringLiteral("\\s*\\{#([A-Za-z0-9_-]+)\\}\\s*$"));
+    bool firstChapter = true;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level == 0)
+            continue;
+        QTextCursor cursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(level == 1 && !firstChapter ? QTextFormat::PageBreak_AlwaysBefore
+                                                              : QTextFormat::PageBreak_Auto);
+        format.setTopMargin(level == 1 ? 0 : 12);
+        cursor.setBlockFormat(format);
+        if (level == 1)
+            firstChapter = false;
+        const QRegularExpressionMatch match = anchor.match(block.text());
+        if (!match.hasMatch())
+            continue;
+        cursor.setPosition(block.position() + int(match.capturedStart()));
+        cursor.setPosition(block.position() + int(match.capturedEnd()), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.setPosition(block.position());
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCharFormat named;
+        named.setAnchor(true);
+        named.setAnchorNames({match.captured(1)});
+        cursor.mergeCharFormat(named);
+    }
+}
+
+QString Title(const QTextDocument &document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 1)
+            return block.text();
+    }
+    return QStringLiteral("Parlora");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: %s manual.pdf page.html page.md chapter.md...\n", argv[0]);
+        return 2;
+    }
+
+    QString markdown;
+    for (const QString &chapter : args.mid(3)) {
+        QString text;
+        if (!ReadText(chapter, text))
+            return 1;
+        markdown += text + QStringLiteral("\n\n");
+    }
+    QTextDocument manual;
+    Fill(manual, markdown);
+    manual.setMetaInformation(QTextDocument::DocumentTitle, Title(manual));
+    QPdfWriter pdf(args.at(0));
+    pdf.setTitle(Title(manual));
+    pdf.setCreator(QStringLiteral("Parlora"));
+    // Printing adds margins of its own (2 cm), the page needs none besides.
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                  QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    manual.print(&pdf);
+
+    QString pageText;
+    if (!ReadText(args.at(2), pageText))
+        return 1;
+    QTextDocument page;
+    Fill(page, pageText);
+    page.setMetaInformation(QTextDocument::DocumentTitle, Title(page));
+    QFile html(args.at(1));
+    if (!html.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        html.write(page.toHtml().toUtf8()) < 0 || !html.flush()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(args.at(1)));
+        return 1;
+    }
+    return QFileInfo(args.at(0)).size() > 0 ? 0 : 1;
+}

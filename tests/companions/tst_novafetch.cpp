@@ -1,0 +1,459 @@
+// The updater: versions, the feed in both forms, fetching within limits from a feed served on
+// 127.0.0.1 and from a file, the messages, its window and the program itself.
+#include "i18n/TextLookup.h"
+#include "novafetch/FeedFetcher.h"
+#include "novafetch/NovafetchWindow.h"
+#include "novafetch/UpdateCheck.h"
+#include "novafetch/UpdateFeed.h"
+#include "RecordingLauncher.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+namespace
+{
+const QByteArray kJsonFeed =
+    "{\"products\": {\n"
+    "    \"Parlora\": {\"version\": \"1.4.0\", \"notes\": \"Faster start.\\nNew voices.\",\n"
+    "                \"url\": \"https://www.example.com/parlora/\"},\n"
+    "    \"Other\": {\"version\": \"9.9\"}}}";
+
+// A web server on 127.0.0.1 that answers every request the same way.
+class FeedServer : public QObject
+{
+public:
+    enum Mode { Serve, NotFound, Endless, Trickle, HugeLength, Hangup };
+
+    FeedServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+        });
+    }
+    QUrl url(const char *path = "/versions.json") const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2")
+                        .arg(m_server.serverPort())
+                        .arg(QLatin1String(path)));
+    }
+    Mode mode = Serve;
+    QByteArray body = kJsonFeed;
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        if (!socket->readAll().contains("\r\n\r\n") && mode != Hangup)
+            return;
+        switch (mode) {
+        case Serve:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+            break;
+        case NotFound:
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: "
+                          "close\r\n\r\nnot found");
+            socket->disconnectFromHost();
+            break;
+        case HugeLength:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 9000000000\r\n\r\n{");
+            break;
+        case Endless:
+        case Trickle: {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{");
+            auto *timer = new QTimer(socket);
+            const bool fast = mode == Endless;
+            connect(timer, &QTimer::timeout, socket, [socket, fast] {
+                if (socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write(fast ? QByteArray(64 * 1024, ' ') : QByteArray(" "));
+            });
+            timer->start(fast ? 1 : 50);
+            break;
+        }
+        case Hangup:
+            socket->abort();
+            break;
+        }
+    }
+
+    QTcpServer m_server;
+};
+} // namespace
+
+class TestNovafetch : public QObject
+{
+    Q_OBJECT
+    TestEnvironment env;
+    TextLookup texts{env.folder()};
+
+    void useFeed(const QUrl &url)
+    {
+        env.writeFile(QStringLiteral("novafetch.ini"),
+                      "[novafetch]\r\nFeed=" + url.toEncoded() + "\r\n");
+    }
+    QString text(const char *key, const QStringList &arguments = {}) const
+    {
+        QString value = texts.GetLanguageString(QString::fromLatin1(key));
+        for (qsizetype i = 0; i < arguments.size(); ++i)
+            value.replace(u'%' + QString::number(i + 1), arguments.at(i));
+        return value;
+    }
+    QString failed(const char *reason, const QStringList &arguments = {}) const
+    {
+        return text("novafetch_failed", {text(reason, arguments)});
+    }
+
+private Q_SLOTS:
+    void initTestCase() { texts.SetCurrentLanguage(QStringLiteral("english")); }
+
+    void versions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("parsed"); // empty: no version
+        QTest::newRow("updater form") << "1.32"
+                                      << "1.3.2";
+        QTest::newRow("updater form, minor 10") << "1.100"
+                                                << "1.10.0";
+        QTest::newRow("two parts, one digit") << "1.4"
+                                              << "1.4.0";
+        QTest::newRow("three parts") << "1.4.0"
+                                     << "1.4.0";
+        QTest::newRow("four parts") << "2.0.1.7"
+                                    << "2.0.1.7";
+        QTest::newRow("one part") << "3"
+                                  << "3.0.0";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("letters") << "1.3b"
+                                 << "";
+        QTest::newRow("minus") << "-1.3"
+                               << "";
+        QTest::newRow("five parts") << "1.2.3.4.5"
+                                    << "";
+        QTest::newRow("huge") << "99999999999.1"
+                              << "";
+        QTest::newRow("blank inside") << "1. 3"
+                                      << "";
+    }
+    void versions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, parsed);
+        const auto version = ParseVersion(text);
+        QCOMPARE(version.has_value(), !parsed.isEmpty());
+        if (version)
+            QCOMPARE(VersionText(*version), parsed);
+    }
+
+    void comparing_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("equal across forms") << "1.32"
+                                            << "1.3.2" << 0;
+        QTest::newRow("trailing zeros") << "1.4"
+                                        << "1.4.0.0" << 0;
+        QTest::newRow("revision") << "1.32"
+                                  << "1.3.3" << -1;
+        QTest::newRow("minor 10 after 3") << "1.100"
+                                          << "1.32" << 1;
+        QTest::newRow("major") << "2.0.0"
+                               << "1.99" << 1;
+    }
+    void comparing()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(CompareVersions(*ParseVersion(a), *ParseVersion(b)), order);
+        QCOMPARE(CompareVersions(*ParseVersion(b), *ParseVersion(a)), -order);
+    }
+
+    void feeds_data()
+    {
+        QTest::addColumn<QByteArray>("feed");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("JSON") << kJsonFeed << "Parlora" << int(FeedResult::Ok) << "1.4.0"
+                              << "https://www.example.com/parlora/";
+        QTest::newRow("JSON, name in other letter case")
+            << kJsonFeed << "PARLORA" << int(FeedResult::Ok) << "1.4.0"
+            << "https://www.example.com/parlora/";
+        QTest::newRow("JSON, no link") << kJsonFeed << "Other" << int(FeedResult::Ok) << "9.9"
+                                       << "";
+        QTest::newRow("JSON, unknown product")
+            << kJsonFeed << "Snipvox" << int(FeedResult::UnknownProduct) << ""
+            << "";
+        QTest::newRow("JSON, a plain http link is dropped")
+            << QByteArray(
+                   "{\"products\":{\"Parlora\":{\"version\":\"2\",\"url\":\"http://x.example/\"}}}")
+            << "Parlora" << int(FeedResult::Ok) << "2"
+            << "";
+        QTest::newRow("JSON, a program link is dropped")
+            << QByteArray(
+                   "{\"products\":{\"Parlora\":{\"version\":\"2\",\"url\":\"file:///bin/sh\"}}}")
+            << "Parlora" << int(FeedResult::Ok) << "2"
+            << "";
+        QTest::newRow("JSON, version no version")
+            << QByteArray("{\"products\":{\"Parlora\":{\"version\":\"soon\"}}}") << "Parlora"
+            << int(FeedResult::Garbage) << ""
+            << "";
+        QTest::newRow("JSON without products")
+            << QByteArray("{\"Parlora\":\"1.4\"}") << "Parlora" << int(FeedResult::Garbage) << ""
+            << "";
+        QTest::newRow("broken JSON") << QByteArray("{\"products\": {\"Parlora\": ") << "Parlora"
+                                     << int(FeedResult::Garbage) << ""
+                                     << "";
+        QTest::newRow("INI") << QByteArray("[Parlora]\r\nVersion=1.4.0\r\nNotes=Schöner\r\n"
+                                           "URL=https://www.example.com/p/\r\n")
+                             << "parlora" << int(FeedResult::Ok) << "1.4.0"
+                             << "https://www.example.com/p/";
+        QTest::newRow("INI, unknown product") << QByteArray("[Other]\nVersion=1\n") << "Parlora"
+                                              << int(FeedResult::UnknownProduct) << ""
+                                              << "";
+        QTest::newRow("an HTML page") << QByteArray("<html><body>Hello</body></html>") << "Parlora"
+                                      << int(FeedResult::Garbage) << ""
+                                      << "";
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0[Parlora]\nVersion=2\n", 29)
+                                << "Parlora" << int(FeedResult::Garbage) << ""
+                                << "";
+        QTest::newRow("empty") << QByteArray() << "Parlora" << int(FeedResult::Garbage) << ""
+                               << "";
+    }
+    void feeds()
+    {
+        QFETCH(QByteArray, feed);
+        QFETCH(QString, product);
+        QFETCH(int, status);
+        QFETCH(QString, version);
+        QFETCH(QString, url);
+        const FeedResult result = ParseFeed(feed, product);
+        QCOMPARE(int(result.status), status);
+        QCOMPARE(result.entry.version, version);
+        QCOMPARE(result.entry.url.toString(), url);
+    }
+
+    void iniNotesInUtf8()
+    {
+        const FeedResult result =
+            ParseFeed(QByteArray("[Parlora]\nVersion=2\nNotes=Schöner und schneller\n"),
+                      QStringLiteral("Parlora"));
+        QCOMPARE(result.entry.notes, QStringLiteral("Schöner und schneller"));
+    }
+
+    // What the user is told, for each way a check can end, the feed served on 127.0.0.1.
+    void outcomes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("new version") << int(FeedServer::Serve) << "Parlora"
+                                     << "1.32" << int(UpdateOutcome::NewVersion)
+                                     << text("novafetch_newversion", {"Parlora", "1.4.0", "1.3.2"});
+        QTest::newRow("up to date") << int(FeedServer::Serve) << "Parlora"
+                                    << "1.40" << int(UpdateOutcome::UpToDate)
+                                    << text("novafetch_uptodate", {"Parlora", "1.4.0"});
+        QTest::newRow("newer than the feed") << int(FeedServer::Serve) << "Parlora"
+                                             << "2.0.0" << int(UpdateOutcome::UpToDate)
+                                             << text("novafetch_uptodate", {"Parlora", "2.0.0"});
+        QTest::newRow("unknown product") << int(FeedServer::Serve) << "Snipvox"
+                                         << "1.0" << int(UpdateOutcome::Failed)
+                                         << failed("novafetch_err_unknownproduct", {"Snipvox"});
+        QTest::newRow("not a version") << int(FeedServer::Serve) << "Parlora"
+                                       << "latest" << int(UpdateOutcome::Failed)
+                                       << failed("novafetch_err_badversion", {"latest"});
+        QTest::newRow("not found") << int(FeedServer::NotFound) << "Parlora"
+                                   << "1.32" << int(UpdateOutcome::Failed)
+                                   << failed("novafetch_err_unreachable", {"HTTP 404 Not Found"});
+        QTest::newRow("an endless answer")
+            << int(FeedServer::Endless) << "Parlora"
+            << "1.32" << int(UpdateOutcome::Failed) << failed("novafetch_err_toolarge");
+        QTest::newRow("a huge answer announced")
+            << int(FeedServer::HugeLength) << "Parlora"
+            << "1.32" << int(UpdateOutcome::Failed) << failed("novafetch_err_toolarge");
+        QTest::newRow("an answer that never ends slowly")
+            << int(FeedServer::Trickle) << "Parlora"
+            << "1.32" << int(UpdateOutcome::Failed) << failed("novafetch_err_timeout");
+    }
+    void outcomes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, product);
+        QFETCH(QString, version);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        FeedServer server;
+        server.mode = FeedServer::Mode(mode);
+        useFeed(server.url());
+        UpdateCheck check(texts, 64 * 1024, 1500);
+        const UpdateOutcome outcome = check.checkAndWait(product, version);
+        QCOMPARE(outcome.message, message);
+        QCOMPARE(int(outcome.kind), kind);
+        if (kind == UpdateOutcome::NewVersion) {
+            QCOMPARE(outcome.notes, QStringLiteral("Faster start.\nNew voices."));
+            QCOMPARE(outcome.link, QUrl(QStringLiteral("https://www.example.com/parlora/")));
+        } else {
+            QVERIFY(outcome.link.isEmpty());
+        }
+    }
+
+    void garbageAndHangups_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reasonKey");
+        QTest::newRow("garbage") << int(FeedServer::Serve) << QByteArray("\x01\x02garbage")
+                                 << "novafetch_err_garbage";
+        QTest::newRow("hangs up") << int(FeedServer::Hangup) << QByteArray()
+                                  << "novafetch_err_unreachable";
+    }
+    void garbageAndHangups()
+    {
+        QFETCH(int, mode);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reasonKey);
+        FeedServer server;
+        server.mode = FeedServer::Mode(mode);
+        server.body = body;
+        useFeed(server.url());
+        UpdateCheck check(texts, 64 * 1024, 3000);
+        const UpdateOutcome outcome =
+            check.checkAndWait(QStringLiteral("Parlora"), QStringLiteral("1.32"));
+        QCOMPARE(int(outcome.kind), int(UpdateOutcome::Failed));
+        const QString reason = text(qPrintable(reasonKey)).section(u'%', 0, 0);
+        QVERIFY2(outcome.message.contains(reason), qPrintable(outcome.message));
+    }
+
+    void unreachableServer()
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        const quint16 port = closed.serverPort();
+        closed.close();
+        useFeed(QUrl(QStringLiteral("http://127.0.0.1:%1/versions.json").arg(port)));
+        UpdateCheck check(texts, 64 * 1024, 5000);
+        const UpdateOutcome outcome =
+            check.checkAndWait(QStringLiteral("Parlora"), QStringLiteral("1.32"));
+        QCOMPARE(int(outcome.kind), int(UpdateOutcome::Failed));
+        QVERIFY2(outcome.message.contains(QStringLiteral("refused"), Qt::CaseInsensitive),
+                 qPrintable(outcome.message));
+    }
+
+    // Only https leaves this machine; files are read whole within the limit.
+    void feedAddresses_data()
+    {
+        QTest::addColumn<QString>("address"); // relative: a file of the program folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a file") << "versions.json"
+                                << text("novafetch_newversion", {"Parlora", "1.4.0", "1.3.2"});
+        QTest::newRow("a missing file")
+            << "gone.json" << failed("novafetch_err_unreachable", {"No such file or directory"});
+        QTest::newRow("a folder") << "resources"
+                                  << failed("novafetch_err_unreachable", {"Is a directory"});
+        QTest::newRow("a file far too large") << "huge.json" << failed("novafetch_err_toolarge");
+        QTest::newRow("a device") << "/dev/zero"
+                                  << failed("novafetch_err_unreachable", {"Is a directory"});
+        QTest::newRow("plain http elsewhere")
+            << "http://www.example.com/versions.json" << text("novafetch_err_nofeed");
+        QTest::newRow("another scheme")
+            << "ftp://www.example.com/v.json" << text("novafetch_err_nofeed");
+        QTest::newRow("nothing") << "" << text("novafetch_err_nofeed");
+    }
+    void feedAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, message);
+        env.writeFile(QStringLiteral("versions.json"), kJsonFeed);
+        env.writeFile(QStringLiteral("huge.json"), QByteArray(100 * 1024, ' ') + kJsonFeed);
+        QUrl url(address);
+        if (address.startsWith(u'/'))
+            url = QUrl::fromLocalFile(address);
+        else if (!address.isEmpty() && url.scheme().isEmpty())
+            url = QUrl::fromLocalFile(env.programFolder() + u'/' + address);
+        useFeed(url);
+        UpdateCheck check(texts, 64 * 1024, 3000);
+        QCOMPARE(check.checkAndWait(QStringLiteral("Parlora"), QStringLiteral("1.32")).message,
+                 message);
+    }
+
+    void windowShowsTheOutcome()
+    {
+        RecordingLauncher launcher;
+        NovafetchWindow window(texts, launcher);
+        window.show();
+        auto *result = window.findChild<QLabel *>(QStringLiteral("lblResult"));
+        auto *notes = window.findChild<QPlainTextEdit *>(QStringLiteral("txtNotes"));
+        auto *open = window.findChild<QPushButton *>(QStringLiteral("cmdOpenLink"));
+        QCOMPARE(window.windowTitle(), text("novafetch_caption"));
+        window.showChecking(QStringLiteral("Parlora"));
+        QCOMPARE(result->text(), text("novafetch_checking", {"Parlora"}));
+
+        const QUrl page(QStringLiteral("https://www.example.com/parlora/"));
+        window.showOutcome({UpdateOutcome::NewVersion, QStringLiteral("<b>1.4</b> is out"),
+                            QStringLiteral("Notes"), page});
+        QCOMPARE(result->text(), QStringLiteral("<b>1.4</b> is out"));
+        QCOMPARE(result->textFormat(), Qt::PlainText);
+        QVERIFY(notes->isVisible());
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Notes"));
+        QVERIFY(open->isVisible());
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(launcher.urls, QList<QUrl>{page});
+
+        window.showOutcome({UpdateOutcome::UpToDate, QStringLiteral("fine"), {}, {}});
+        QVERIFY(!open->isVisible());
+        QVERIFY(!notes->isVisible());
+    }
+
+    // The program as the main window starts it, printing, against a feed on 127.0.0.1: it
+    // reads novafetch.ini beside itself.
+    void programChecksTheFeedBesideIt()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(PARLORA_RUNTIME_DIR "/novafetch"),
+                            env.programFolder() + QStringLiteral("/novafetch")));
+        QFile::setPermissions(env.programFolder() + QStringLiteral("/novafetch"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        FeedServer server;
+        useFeed(server.url());
+        QProcess novafetch;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        novafetch.setProcessEnvironment(environment);
+        novafetch.start(
+            env.programFolder() + QStringLiteral("/novafetch"),
+            {QStringLiteral("--text"), QStringLiteral("Parlora"), QStringLiteral("1.32")});
+        QVERIFY(novafetch.waitForStarted());
+        // The server answers from this event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(novafetch.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(novafetch.exitCode(), 0);
+        const QString printed = QString::fromLocal8Bit(novafetch.readAllStandardOutput());
+        QVERIFY2(printed.startsWith(texts.GetLanguageString(QStringLiteral("novafetch_newversion"))
+                                        .section(u'%', 0, 0)) ||
+                     printed.contains(QStringLiteral("1.4.0")),
+                 qPrintable(printed));
+        QVERIFY(printed.contains(QStringLiteral("https://www.example.com/parlora/")));
+        QVERIFY(printed.contains(QStringLiteral("New voices.")));
+
+        novafetch.start(env.programFolder() + QStringLiteral("/novafetch"),
+                        {QStringLiteral("--text"), QStringLiteral("Parlora")});
+        QVERIFY(novafetch.waitForFinished(60000));
+        QCOMPARE(novafetch.exitCode(), 2);
+    }
+};
+
+QTEST_MAIN(TestNovafetch)
+#include "tst_novafetch.moc"
