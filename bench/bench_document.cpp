@@ -74,7 +74,9 @@ public:
     qint32 MaxVolume() override { return 0; }
     bool SetVolume(qint32) override { return false; }
     bool SetSecondVolume(qint32) override { return false; }
+    bool SetPronunciationList(std::shared_ptr<const PronunciationList>) override { return false; }
     bool Speak(const QString &) override { return false; }
+    bool Speak(std::shared_ptr<SpeechText>) override { return false; }
     bool Pause() override { return false; }
     bool Resume() override { return false; }
     bool Stop() override { return false; }

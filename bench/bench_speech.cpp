@@ -5,17 +5,17 @@
 //  3. peak resident memory rendering a 5 MB text to a file and speaking it to the device.
 // Run it with a sound server (scripts/test's null sink, or PULSE_SERVER pointing at one).
 #include "engine/EspeakSpeechControl.h"
+#include "engine/SoundDevices.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <random>
 
@@ -92,10 +92,11 @@ double median(std::vector<double> v)
 double controlLatency(EspeakSpeechControl &voice, const QString &text)
 {
     QElapsedTimer clock;
-    qint64 first = -1;
+    // Set on the sound output's thread.
+    std::atomic<qint64> first = -1;
     voice.setConsumeObserver([&](qint64, qint64) {
-        if (first < 0)
-            first = clock.nsecsElapsed();
+        qint64 none = -1;
+        first.compare_exchange_strong(none, clock.nsecsElapsed());
     });
     clock.start();
     voice.Speak(text);
@@ -136,7 +137,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    if (QMediaDevices::audioOutputs().isEmpty()) {
+    if (!SoundCardPresent()) {
         std::fprintf(stderr,
                      "No sound server; start one (see scripts/test) and set PULSE_SERVER.\n");
         return 1;

@@ -2,7 +2,7 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev
+PACKAGES=(cmake g++ make pkg-config qt6-base-dev libpulse-dev libgl-dev
   libespeak-ng-dev espeak-ng-data espeak-ng pulseaudio pulseaudio-utils xvfb xauth sed
   clang-format git libxcb1-dev qt6-translations-l10n fonts-dejavu-core)
 # Checks of the installed layout (scripts/test) and the package build (scripts/package).

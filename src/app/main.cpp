@@ -13,11 +13,15 @@
 #include "settings/NativeSettings.h"
 #include "widgets/QtPrompts.h"
 
+#include <csignal>
 #include <memory>
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // A file that reaches the user's file size limit fails to grow and is reported, instead
+    // of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -1,5 +1,7 @@
 // The speaking session without a window: the pipeline's temporary file, pause, and which
 // speak a word event belongs to.
+#include "document/DocumentFile.h"
+#include "engine/SpeechText.h"
 #include "FakeSpeechControl.h"
 #include "settings/MemorySettings.h"
 #include "speaking/SpeakingSession.h"
@@ -7,6 +9,25 @@
 #include "TestEnvironment.h"
 
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace
+{
+
+// Numbered sentences on lines of their own, with an empty line now and then.
+QString longDocument(int sentences)
+{
+    QString text;
+    for (int i = 0; i < sentences; ++i) {
+        text += QStringLiteral("Sentence number %1 is on its own line.\n").arg(i);
+        if (i % 7 == 6)
+            text += u'\n';
+    }
+    return text;
+}
+
+} // namespace
 
 class TestSpeakingSession : public QObject
 {
@@ -43,6 +64,19 @@ private Q_SLOTS:
         QCOMPARE(voice2.OutputFile(), TempWaveFileName(session.TempWaveNumber()));
         QCOMPARE(voice.spokenTexts(), QStringList{"Hallo"});
         QCOMPARE(voice2.spokenTexts(), QStringList{"Hallo"});
+    }
+
+    void stopEndsThePause()
+    {
+        FakeSpeechControl voice, voice2;
+        SpeakingSession session(voice, voice2, settings, env.folder());
+        QVERIFY(session.Pause());
+        session.StopSpeech();
+        QCOMPARE(session.IsPaused(), 0);
+        QVERIFY(!voice.paused() && !voice2.paused());
+        // The next Pause pauses.
+        QVERIFY(session.Pause());
+        QVERIFY(voice.paused() && voice2.paused());
     }
 
     void pauseToggles()
@@ -97,6 +131,134 @@ private Q_SLOTS:
         QVERIFY(session.WordInDocument(2, 0, 9));
         // Once the second speak has begun, the first has nothing more to say.
         QVERIFY(!session.WordInDocument(1, 10, 9));
+    }
+
+    // A long document is handed over in parts: the controls have the first at once, the rest
+    // comes from the event loop, and the whole is the document's text with CR LF.
+    void longDocumentIsTakenInParts()
+    {
+        FakeSpeechControl voice, voice2;
+        SpeakingSession session(voice, voice2, settings, env.folder());
+        QTextDocument document;
+        document.setPlainText(longDocument(40000)); // about 1.5 MB
+        SpeakRequest r = request(QString());
+        r.document = &document;
+        r.documentEnd = document.characterCount() - 1;
+        session.SpeakText(r);
+        QVERIFY(session.TakingText());
+        const auto text = voice.texts().last();
+        QCOMPARE(voice2.texts().last(), text);
+        QVERIFY(text->size() > 0 && !text->complete());
+        QTRY_VERIFY(!session.TakingText());
+        QVERIFY(text->complete());
+        QVERIFY(text->partCount() > 2);
+        QCOMPARE(text->joined(), DocumentFile::text(document));
+
+        // A word in a later part is found where it stands in the document.
+        const int position = document.toPlainText().indexOf(QStringLiteral("number 35000"));
+        const QString spoken = text->joined();
+        const int offset = spoken.indexOf(QStringLiteral("number 35000"));
+        const auto word = session.WordInDocument(1, offset * 2, document.characterCount() - 1);
+        QVERIFY(word);
+        QCOMPARE(*word, (DocumentSelection{position, 6}));
+    }
+
+    void editWhileTakingTakesTheRestAsItStandsNow()
+    {
+        FakeSpeechControl voice, voice2;
+        SpeakingSession session(voice, voice2, settings, env.folder());
+        QTextDocument document;
+        document.setPlainText(longDocument(40000));
+        SpeakRequest r = request(QString());
+        r.document = &document;
+        r.documentEnd = document.characterCount() - 1;
+        session.SpeakText(r);
+        const auto text = voice.texts().last();
+        const qsizetype taken = text->size();
+        // An edit in the part already taken and one in the rest, told as the window tells
+        // them.
+        const auto insert = [&](int position, const QString &inserted) {
+            QTextCursor cursor(&document);
+            cursor.setPosition(position);
+            cursor.insertText(inserted);
+            session.DocumentEdited(position, 0, inserted.size());
+        };
+        insert(10, QStringLiteral("EARLY "));
+        insert(document.characterCount() - 20, QStringLiteral("LATE "));
+        QTRY_VERIFY(!session.TakingText());
+        const QString spoken = text->joined();
+        QVERIFY(!spoken.contains(QStringLiteral("EARLY")));
+        QVERIFY(spoken.contains(QStringLiteral("LATE")));
+        // Nothing twice, nothing left out.
+        QString now = DocumentFile::text(document);
+        now.remove(QStringLiteral("EARLY "));
+        QCOMPARE(spoken, now);
+        QVERIFY(taken < spoken.size());
+    }
+
+    void stopOrNewTextEndsTheTaking()
+    {
+        FakeSpeechControl voice, voice2;
+        SpeakingSession session(voice, voice2, settings, env.folder());
+        QTextDocument document;
+        document.setPlainText(longDocument(40000));
+        SpeakRequest r = request(QString());
+        r.document = &document;
+        r.documentEnd = document.characterCount() - 1;
+        session.SpeakText(r);
+        auto text = voice.texts().last();
+        session.StopSpeech();
+        QVERIFY(!session.TakingText());
+        QVERIFY(text->complete());
+        QVERIFY(text->size() < document.characterCount());
+
+        session.SpeakText(r);
+        text = voice.texts().last();
+        session.DocumentReplaced();
+        QVERIFY(!session.TakingText());
+        QVERIFY(text->complete());
+
+        // A Speak while the last text is still being taken: that one is completed first.
+        session.SpeakText(r);
+        text = voice.texts().last();
+        session.SpeakText(request(QStringLiteral("Noch etwas.")));
+        QVERIFY(text->complete());
+        QCOMPARE(text->joined(), DocumentFile::text(document));
+    }
+
+    // One report per Speak, whichever control failed, also when the controls count their
+    // speaks differently.
+    void backgroundFailureOncePerSpeak()
+    {
+        FakeSpeechControl voice, voice2;
+        SpeakingSession session(voice, voice2, settings, env.folder());
+        voice2.failOn(QStringLiteral("Speak"));
+        session.SpeakText(request(QStringLiteral("eins")));
+        voice2.clearFailures();
+        session.SpeakText(request(QStringLiteral("zwei")));
+        ErrorRecord error;
+        error.set(ErrorNumber::FileAccess, QStringLiteral("full"));
+        // voice2's first speak is the second Speak, voice's second.
+        const auto first = session.BackgroundFailure(voice2, 1, error);
+        QVERIFY(first);
+        QCOMPARE(first->Description, QStringLiteral("full"));
+        QVERIFY(!session.BackgroundFailure(voice, 2, error));
+        QVERIFY(session.BackgroundFailure(voice, 1, error));
+        QVERIFY(!session.BackgroundFailure(voice, 1, error));
+        // A speak the session did not make is reported all the same.
+        QVERIFY(session.BackgroundFailure(voice, 9, error));
+    }
+
+    void typingBeforeAWordMovesIt()
+    {
+        FakeSpeechControl voice, voice2;
+        SpeakingSession session(voice, voice2, settings, env.folder());
+        session.SpeakText(request(QStringLiteral("eins zwei")));
+        for (int i = 0; i < 3; ++i)
+            session.DocumentEdited(i, 0, 1);
+        QCOMPARE(*session.WordInDocument(1, 5 * 2, 12), (DocumentSelection{8, 4}));
+        session.DocumentEdited(9, 1, 0);
+        QVERIFY(!session.WordInDocument(1, 5 * 2, 11));
     }
 
     void refusedSpeakHasNoWords()

@@ -1,10 +1,9 @@
 #include "engine/EspeakSpeechControl.h"
+#include "engine/SoundDevices.h"
 
 #include "TestEnvironment.h"
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,45 +14,16 @@
 namespace
 {
 
-struct Event {
-    qint64 us;
-    qint32 byteOffset;
-    qint64 sample;
-};
-
-// Records when the sink took samples and when words were raised.
+// Records the words raised.
 struct Recorder {
-    QElapsedTimer clock;
-    std::vector<std::pair<qint64, qint64>> reads; // time, consumed samples after the read
-    std::vector<Event> events;
+    std::vector<qint32> events; // UTF-16 offsets
 
     explicit Recorder(EspeakSpeechControl &voice)
     {
-        clock.start();
-        voice.setConsumeObserver([this](qint64, qint64 consumed) {
-            reads.emplace_back(clock.nsecsElapsed() / 1000, consumed);
-        });
-        QObject::connect(
-            &voice, &SpeechControl::WordPosition, &voice,
-            [this, &voice](qint32, qint32, qint32 offset) {
-                events.push_back({clock.nsecsElapsed() / 1000, offset, voice.lastWordSample()});
-            });
+        QObject::connect(&voice, &SpeechControl::WordPosition, &voice,
+                         [this](qint32, qint32, qint32 offset) { events.push_back(offset / 2); });
     }
-    // When the sink took the given sample, or -1.
-    qint64 consumedAt(qint64 sample) const
-    {
-        for (const auto &[us, consumed] : reads)
-            if (consumed > sample)
-                return us;
-        return -1;
-    }
-    std::vector<qint32> offsets() const
-    {
-        std::vector<qint32> out;
-        for (const Event &e : events)
-            out.push_back(e.byteOffset / 2);
-        return out;
-    }
+    const std::vector<qint32> &offsets() const { return events; }
 };
 
 std::vector<qint32> wordStarts(const QString &text)
@@ -84,7 +54,6 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void wordsFollowPlayback();
-    void busyUntilTheLastSampleWasPlayed();
     void speakQueuesBehindCurrentSpeech();
     void pauseHoldsAndResumeGoesOn();
     void stopEndsAtOnce();
@@ -98,9 +67,9 @@ private:
 
 void TestSpeechDevice::initTestCase()
 {
-    if (QMediaDevices::audioOutputs().isEmpty()) {
+    if (!SoundCardPresent()) {
         if (SoundServerRequired())
-            QFAIL("scripts/test started a sound server, but Qt lists no audio output");
+            QFAIL("scripts/test started a sound server, but it lists no output");
         QSKIP("No sound server: run through scripts/test, which starts a null sink.");
     }
 }
@@ -112,7 +81,8 @@ void TestSpeechDevice::init()
 
 void TestSpeechDevice::wordsFollowPlayback()
 {
-    // Two pieces, characters outside the BMP before words, and umlauts.
+    // Two pieces, characters outside the BMP before words, and umlauts. When each word is
+    // raised against what is heard: tst_speechtiming.
     const QString text = QStringLiteral("Hello 😀 there, this is a first sentence with a few "
                                         "words in it, long enough to make a piece of its own. "
                                         "Then Zürich 😀😀 and Köln follow soon afterwards.");
@@ -126,36 +96,6 @@ void TestSpeechDevice::wordsFollowPlayback()
     const auto got = rec.offsets();
     QVERIFY(std::is_sorted(got.begin(), got.end()));
     QVERIFY(std::includes(got.begin(), got.end(), expected.begin(), expected.end()));
-
-    // Each raised after the sink took the word's first sample, and soon after.
-    for (const Event &e : rec.events) {
-        const qint64 at = rec.consumedAt(e.sample);
-        QVERIFY(at >= 0);
-        const qint64 delay = e.us - at;
-        QVERIFY2(delay >= 0 && delay <= 60000,
-                 qPrintable(QStringLiteral("word at %1: %2 us").arg(e.byteOffset / 2).arg(delay)));
-    }
-}
-
-void TestSpeechDevice::busyUntilTheLastSampleWasPlayed()
-{
-    Recorder rec(*m_voice);
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(m_voice->Speak(QStringLiteral("Busy until the end.")));
-    QCOMPARE(m_voice->Busy(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_voice->Busy(), 0, 30000);
-    const qint64 ended = rec.clock.nsecsElapsed() / 1000;
-    QVERIFY(!rec.reads.empty());
-    const qint64 lastRead = rec.reads.back().first;
-    const qint64 samples = rec.reads.back().second;
-    // Not before the sink had all samples, nor before their duration since the first read.
-    QVERIFY(ended >= lastRead);
-    const qint64 duration = samples * 1000000 / m_voice->engine().sampleRate();
-    QVERIFY2(ended - rec.reads.front().first >= duration - 50000,
-             qPrintable(QStringLiteral("%1 us for %2 us of sound")
-                            .arg(ended - rec.reads.front().first)
-                            .arg(duration)));
 }
 
 void TestSpeechDevice::speakQueuesBehindCurrentSpeech()
@@ -181,10 +121,10 @@ void TestSpeechDevice::pauseHoldsAndResumeGoesOn()
     QVERIFY(m_voice->Pause());
     QTest::qWait(200);
     const size_t events = rec.events.size();
-    const size_t reads = rec.reads.size();
+    const qint64 heard = m_voice->heardSamples();
     QTest::qWait(600);
     QCOMPARE(rec.events.size(), events);
-    QCOMPARE(rec.reads.size(), reads);
+    QCOMPARE(m_voice->heardSamples(), heard);
     QCOMPARE(m_voice->Busy(), 1);
 
     QVERIFY(m_voice->Resume());
@@ -247,7 +187,8 @@ void TestSpeechDevice::emptyOutputFileReturnsToTheDevice()
     QVERIFY(m_voice->SetOutputFile(dir.filePath(QStringLiteral("x.wav"))));
     QVERIFY(m_voice->Speak(QStringLiteral("To the file.")));
     QTRY_COMPARE_WITH_TIMEOUT(m_voice->Busy(), 0, 10000);
-    QVERIFY(rec.events.empty() && rec.reads.empty());
+    QVERIFY(rec.events.empty());
+    QCOMPARE(m_voice->heardSamples(), 0);
     QVERIFY(m_voice->SetOutputFile(QString()));
     QVERIFY(m_voice->Speak(QStringLiteral("To the device.")));
     QTRY_COMPARE_WITH_TIMEOUT(m_voice->Busy(), 0, 10000);

@@ -1,12 +1,18 @@
 #include "engine/EspeakSpeechControl.h"
+#include "engine/SpeechText.h"
 #include "engine/TextPieces.h"
 #include "engine/WavWriter.h"
+#include "MonitorRecorder.h"
+#include "text/Pronunciation.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace
 {
@@ -38,7 +44,8 @@ Wav readWav(const QString &path)
     w.bits = qFromLittleEndian<quint16>(d + 34);
     w.dataSize = qFromLittleEndian<quint32>(d + 40);
     w.samples.resize((b.size() - 44) / 2);
-    std::memcpy(w.samples.data(), d + 44, w.samples.size() * 2);
+    if (!w.samples.empty())
+        std::memcpy(w.samples.data(), d + 44, w.samples.size() * 2);
     w.valid = true;
     return w;
 }
@@ -71,6 +78,43 @@ bool audible(const Wav &w)
 
 const QString kSentence = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
 
+// Long silences, as the ear counts them.
+int pauses(const Wav &w)
+{
+    return LongSilences(w.samples, int(w.rate), 150, 400);
+}
+
+// `text` wrapped into lines of at most `columns` characters, at blanks.
+QString wrapped(const QString &text, qsizetype columns, const QString &lineBreak)
+{
+    QString out;
+    qsizetype line = 0;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (line > 0 && line + 1 + word.size() > columns) {
+            out += lineBreak;
+            line = 0;
+        } else if (line > 0) {
+            out += u' ';
+            ++line;
+        }
+        out += word;
+        line += word.size();
+    }
+    return out;
+}
+
+// Every piece of `text`: where it ends and whether a pause follows.
+QString pieceEnds(const QString &text, qsizetype minLength)
+{
+    QStringList ends;
+    for (qsizetype at = 0; at < text.size();) {
+        const auto piece = TextPieces::next(text, at, minLength);
+        ends << QString::number(piece.end) + (piece.sentenceEnd ? QStringLiteral(".") : QString());
+        at = piece.end;
+    }
+    return ends.join(u' ');
+}
+
 } // namespace
 
 // Speech rendered into WAV files, and the cutting of texts into pieces.
@@ -86,12 +130,19 @@ private Q_SLOTS:
     void stopKeepsTheHeaderRight();
     void pauseHoldsTheRendering();
     void sizeLimitEndsTheFileWithAnError();
+    void fullDiskEndsTheFileWithAReport();
     void unwritablePathFails();
     void awkwardText_data();
     void awkwardText();
     void piecesCoverTheText_data();
     void piecesCoverTheText();
     void encodingMapsCodePointsToUtf16();
+    void piecesEndAtSentencesAndParagraphs_data();
+    void piecesEndAtSentencesAndParagraphs();
+    void wrappedLinesSoundLikeOneLine_data();
+    void wrappedLinesSoundLikeOneLine();
+    void textInPartsSoundsAsAWhole();
+    void correctionGoesPieceByPiece();
 
 private:
     QString render(EspeakSpeechControl &c, const QString &name, const QString &text);
@@ -265,6 +316,54 @@ void TestSpeechFile::sizeLimitEndsTheFileWithAnError()
     QVERIFY(!voice.failed());
 }
 
+void TestSpeechFile::fullDiskEndsTheFileWithAReport()
+{
+    // A file size limit fails writes the way a full disk does, also for root.
+    constexpr rlim_t kLimit = 300'000;
+    EspeakSpeechControl voice;
+    QSignalSpy failures(&voice, &SpeechControl::SpeechFailed);
+    const QString full = m_dir.filePath(QStringLiteral("full.wav"));
+    const QString after = m_dir.filePath(QStringLiteral("after.wav"));
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = kLimit;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    voice.SetOutputFile(full);
+    const bool spoken = voice.Speak(kSentence.repeated(200)); // about 25 MB of WAV
+    // A file job queued behind it still gets its turn.
+    voice.SetOutputFile(after);
+    const bool queued = voice.Speak(QStringLiteral("Short."));
+    ErrorRecord reported;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            const bool busy = voice.Busy() != 0;
+            if (voice.failed())
+                reported = voice.lastError();
+            return !busy;
+        },
+        30000);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(spoken && queued);
+    QVERIFY(ended);
+    QCOMPARE(reported.Number, ErrorNumber::FileAccess);
+    QVERIFY2(reported.Description.contains(full), qPrintable(reported.Description));
+    QTRY_COMPARE(failures.count(), 1);
+    QCOMPARE(failures[0].at(0).toInt(), 1);
+    QCOMPARE(failures[0].at(1).toInt(), ErrorNumber::FileAccess);
+    // What reached the disk is a valid WAV file.
+    const Wav w = readWav(full);
+    verifyConsistent(w, voice.engine().sampleRate());
+    QVERIFY(w.dataSize > 100'000 && w.fileSize <= qint64(kLimit));
+    const Wav a = readWav(after);
+    verifyConsistent(a, voice.engine().sampleRate());
+    QVERIFY(audible(a));
+    QCOMPARE(voice.Busy(), 0);
+}
+
 void TestSpeechFile::unwritablePathFails()
 {
     m_voice.SetOutputFile(m_dir.filePath(QStringLiteral("missing/folder/x.wav")));
@@ -338,6 +437,131 @@ void TestSpeechFile::encodingMapsCodePointsToUtf16()
     QCOMPARE(e.codePointOffsets, (std::vector<qint32>{0, 1, 3, 4, 5, 6, 7}));
     QCOMPARE(e.utf8, QByteArray("a\xF0\x9F\x98\x80"
                                 "b \xEF\xBF\xBD\xC3\xBC"));
+}
+
+void TestSpeechFile::piecesEndAtSentencesAndParagraphs_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("minLength");
+    QTest::addColumn<QString>("ends"); // "." after an end with a pause
+    QTest::newRow("sentences") << "One. Two! Three? Four" << 1 << "5. 10. 17. 21.";
+    QTest::newRow("short sentences gather") << "One. Two! Three? Four" << 8 << "10. 21.";
+    QTest::newRow("line breaks are blanks") << "One\ntwo\r\nthree. Four" << 1 << "16. 20.";
+    QTest::newRow("colon and semicolon go on") << "One: two; three. Four" << 1 << "17. 21.";
+    QTest::newRow("an empty line ends a paragraph")
+        << "Heading\n\nText goes on\r\n \r\nand on" << 100 << "9. 26. 32.";
+    QTest::newRow("after closing quotes") << "He said \"Stop.\" Then" << 1 << "16. 20.";
+    QTest::newRow("numbers stay") << "Pi is 3.14 and e.g. this" << 1 << "20. 24.";
+    QTest::newRow("too long: at a blank, no pause") << "aaaa bbbb cccc" << 1 << "";
+}
+
+void TestSpeechFile::piecesEndAtSentencesAndParagraphs()
+{
+    QFETCH(QString, text);
+    QFETCH(int, minLength);
+    QFETCH(QString, ends);
+    if (ends.isEmpty()) {
+        // No sentence end within the length limit.
+        const auto piece = TextPieces::next(text, 0, 1, 8);
+        QCOMPARE(piece.end, 5);
+        QVERIFY(!piece.sentenceEnd);
+        QCOMPARE(TextPieces::lastBreak(text).end, 10);
+        QVERIFY(!TextPieces::lastBreak(text).sentenceEnd);
+        return;
+    }
+    QCOMPARE(pieceEnds(text, minLength), ends);
+    // The last break before the end, for a text taken in parts.
+    const QStringList all = pieceEnds(text, 1).split(u' ');
+    const auto last = TextPieces::lastBreak(text);
+    QCOMPARE(QString::number(last.end) + u'.', all.size() > 1 ? all[all.size() - 2] : QString());
+}
+
+void TestSpeechFile::wrappedLinesSoundLikeOneLine_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("blanks");
+    QTest::addColumn<int>("morePauses");
+    const QString paragraph = QStringLiteral(
+        "The committee met on a grey morning in late autumn to discuss the budget for the "
+        "coming year; the chairman opened with a short report on the state of the accounts, "
+        "which were in better shape than expected: income had grown while costs stayed flat. "
+        "After a long discussion about the new library and the repairs to the old school "
+        "building the members agreed on a plan and went home.");
+    QTest::newRow("LF") << wrapped(paragraph, 70, QStringLiteral("\n")) << paragraph << 0;
+    QTest::newRow("CR LF") << wrapped(paragraph, 70, QStringLiteral("\r\n")) << paragraph << 0;
+    QTest::newRow("short lines") << wrapped(paragraph, 25, QStringLiteral("\n")) << paragraph << 0;
+    // An empty line still ends a paragraph.
+    QTest::newRow("two paragraphs")
+        << QStringLiteral("The report without a full stop\n\n") + paragraph
+        << QStringLiteral("The report without a full stop ") + paragraph << 1;
+}
+
+void TestSpeechFile::wrappedLinesSoundLikeOneLine()
+{
+    QFETCH(QString, lines);
+    QFETCH(QString, blanks);
+    QFETCH(int, morePauses);
+    const Wav a = readWav(render(m_voice, QStringLiteral("lines.wav"), lines));
+    const Wav b = readWav(render(m_voice, QStringLiteral("blanks.wav"), blanks));
+    verifyConsistent(a, m_voice.engine().sampleRate());
+    verifyConsistent(b, m_voice.engine().sampleRate());
+    QCOMPARE(pauses(a), pauses(b) + morePauses);
+    if (morePauses == 0) {
+        const double ratio = double(a.samples.size()) / double(b.samples.size());
+        QVERIFY2(std::abs(ratio - 1) < 0.02, qPrintable(QString::number(ratio)));
+    }
+}
+
+void TestSpeechFile::textInPartsSoundsAsAWhole()
+{
+    // Parts ending at a sentence, and one cut where no sentence ends: no pause there.
+    const QString first = kSentence.repeated(5);
+    const QString cut = QStringLiteral("The quick brown fox ");
+    const QString rest = QStringLiteral("jumps over the lazy dog. ") + kSentence.repeated(3);
+    const Wav whole = readWav(render(m_voice, QStringLiteral("whole.wav"), first + cut + rest));
+
+    auto text = std::make_shared<SpeechText>();
+    text->append(first);
+    const QString path = m_dir.filePath(QStringLiteral("parts.wav"));
+    m_voice.SetOutputFile(path);
+    QVERIFY(m_voice.Speak(text));
+    // The worker waits for what is still to come.
+    QTest::qWait(300);
+    QCOMPARE(m_voice.Busy(), 1);
+    text->append(cut, false);
+    text->append(rest);
+    text->finish();
+    QTRY_COMPARE_WITH_TIMEOUT(m_voice.Busy(), 0, 30000);
+    const Wav parts = readWav(path);
+    verifyConsistent(parts, m_voice.engine().sampleRate());
+    QCOMPARE(pauses(parts), pauses(whole));
+    const double ratio = double(parts.samples.size()) / double(whole.samples.size());
+    QVERIFY2(std::abs(ratio - 1) < 0.02, qPrintable(QString::number(ratio)));
+}
+
+void TestSpeechFile::correctionGoesPieceByPiece()
+{
+    // The list rewrites each piece as it is spoken: the same speech as the text rewritten
+    // before.
+    const QByteArray list = "fox,great big wolf\r\nlazy,sleepy old\r\n";
+    const QString text = kSentence.repeated(12);
+    ErrorRecord error;
+    const QString corrected =
+        CorrectPronunciationList(text, list, QStringLiteral("language.dat"), error).text();
+    QVERIFY(!error.failed());
+    const Wav before = readWav(render(m_voice, QStringLiteral("before.wav"), corrected));
+    m_voice.SetPronunciationList(
+        PronunciationList::read(list, QStringLiteral("language.dat"), error));
+    const Wav asSpoken = readWav(render(m_voice, QStringLiteral("spoken.wav"), text));
+    m_voice.SetPronunciationList(nullptr);
+    const Wav plain = readWav(render(m_voice, QStringLiteral("plain.wav"), text));
+    const auto ratio = [](const Wav &x, const Wav &y) {
+        return double(x.samples.size()) / double(y.samples.size());
+    };
+    QVERIFY2(std::abs(ratio(asSpoken, before) - 1) < 0.02,
+             qPrintable(QString::number(ratio(asSpoken, before))));
+    // And not the text as it stood.
+    QVERIFY2(ratio(asSpoken, plain) > 1.1, qPrintable(QString::number(ratio(asSpoken, plain))));
 }
 
 QTEST_GUILESS_MAIN(TestSpeechFile)

@@ -1,12 +1,12 @@
 #include "engine/EspeakSpeechControl.h"
+#include "engine/SoundDevices.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
-#include <QMediaDevices>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-// Speech with no sound server at all: the device fails cleanly, files still work.
+// Speech with no sound server at all: the device fails cleanly and says so, files still work.
 class TestSpeechNoDevice : public QObject
 {
     Q_OBJECT
@@ -18,17 +18,25 @@ private Q_SLOTS:
 
 void TestSpeechNoDevice::initTestCase()
 {
-    QVERIFY(QMediaDevices::audioOutputs().isEmpty());
+    QVERIFY(!SoundCardPresent());
 }
 
 void TestSpeechNoDevice::speakingToTheDeviceFails()
 {
     EspeakSpeechControl voice;
-    for (int i = 0; i < 3; ++i) {
-        QVERIFY(!voice.Speak(QStringLiteral("Nobody hears this.")));
-        QVERIFY(voice.failed());
-        QVERIFY(!voice.lastError().Description.isEmpty());
+    QSignalSpy failures(&voice, &SpeechControl::SpeechFailed);
+    for (int i = 1; i <= 3; ++i) {
+        // The server is looked for without holding up the caller; its absence comes as a
+        // failure of that speak.
+        QVERIFY(voice.Speak(QStringLiteral("Nobody hears this.")));
+        QTRY_COMPARE(failures.count(), i);
+        QCOMPARE(failures.last().at(0).toInt(), i);
+        QCOMPARE(failures.last().at(1).toInt(), ErrorNumber::NoDevice);
+        QVERIFY(!failures.last().at(2).toString().isEmpty());
         QCOMPARE(voice.Busy(), 0);
+        QCOMPARE(voice.lastError().Number, ErrorNumber::NoDevice);
+        QCOMPARE(voice.Busy(), 0);
+        QVERIFY(!voice.failed());
         QVERIFY(voice.Pause());
         QVERIFY(voice.Resume());
         QVERIFY(voice.Stop());
@@ -39,11 +47,13 @@ void TestSpeechNoDevice::filesStillWork()
 {
     QTemporaryDir dir;
     EspeakSpeechControl voice;
+    QSignalSpy failures(&voice, &SpeechControl::SpeechFailed);
     const QString path = dir.filePath(QStringLiteral("out.wav"));
     QVERIFY(voice.SetOutputFile(path));
     QVERIFY(voice.Speak(QStringLiteral("Written all the same.")));
     QTRY_COMPARE_WITH_TIMEOUT(voice.Busy(), 0, 10000);
     QVERIFY(!voice.failed());
+    QCOMPARE(failures.count(), 0);
     QVERIFY(QFileInfo(path).size() > 44 + 20000);
 }
 

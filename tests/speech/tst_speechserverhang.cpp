@@ -1,52 +1,157 @@
 #include "engine/EspeakSpeechControl.h"
+#include "engine/SoundDevices.h"
+#include "MonitorRecorder.h"
 #include "PrivateSoundServer.h"
 #include "TestEnvironment.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
-#include <QMediaDevices>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/types.h>
 
 namespace
 {
+
 PrivateServer *g_server = nullptr;
+
+void signalServer(int signal)
+{
+    ::kill(pid_t(g_server->process.processId()), signal);
+}
+
+// The longest time the event loop went without running a 10 ms timer, while `work` runs
+// inside it for `ms`.
+qint64 longestStall(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    timer.start(10);
+    QTest::qWait(ms);
+    return std::max(longest, clock.elapsed() - last);
+}
+
+QStringList kWords = {"Alpha", "Echo",  "India", "Oscar", "Amber", "Olive",
+                      "Ember", "Onion", "Argon", "Ivory", "Alarm", "Evening"};
+
 } // namespace
 
-// The sound server stopping to answer in the middle of speech.
+// A sound server that stops answering for a while: the caller never waits for it, and the
+// speech goes on where it stopped once the server is back.
 class TestSpeechServerHang : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void speechEndsWhenTheServerHangs();
+    void initTestCase();
+    void speakWhileTheServerIsStopped();
+    void stalledSpeechGoesOnWhereItStopped();
 };
 
-void TestSpeechServerHang::speechEndsWhenTheServerHangs()
+void TestSpeechServerHang::initTestCase()
 {
-    // The sink's clock runs on from the local time, but the sink takes no more samples: the
-    // speech is given up.
     if (!g_server) {
         if (SoundServerRequired())
             QFAIL("pulseaudio could not be started");
         QSKIP("pulseaudio could not be started");
     }
-    QVERIFY(QTest::qWaitFor([] { return !QMediaDevices::audioOutputs().isEmpty(); }, 5000));
+    QVERIFY(SoundCardPresent());
+}
+
+void TestSpeechServerHang::speakWhileTheServerIsStopped()
+{
+    // A control that has not met the server yet: it connects while the server is stopped.
     EspeakSpeechControl voice;
+    QSignalSpy failures(&voice, &SpeechControl::SpeechFailed);
+    std::vector<qint32> words;
+    connect(&voice, &SpeechControl::WordPosition, this,
+            [&](qint32, qint32, qint32 offset) { words.push_back(offset / 2); });
+    signalServer(SIGSTOP);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(voice.Speak(QStringLiteral("This is not heard now.")));
+    QCOMPARE(voice.Busy(), 1);
+    const qint64 speak = clock.elapsed();
+    QVERIFY2(speak < 1000, qPrintable(QString::number(speak)));
+    const qint64 stall = longestStall(1500);
+    qInfo("Speak took %lld ms, the event loop waited at most %lld ms", speak, stall);
+    QVERIFY2(stall < 1000, qPrintable(QString::number(stall)));
+    QCOMPARE(voice.Busy(), 1);
+    // Stop and a new speak do not wait for the server either.
+    clock.restart();
+    QVERIFY(voice.Stop());
+    QCOMPARE(voice.Busy(), 0);
+    const QString text = QStringLiteral("Here I am again.");
+    QVERIFY(voice.Speak(text));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(words.empty());
+
+    signalServer(SIGCONT);
+    QVERIFY(QTest::qWaitFor([&] { return voice.Busy() == 0; }, 20000));
+    QVERIFY(!voice.failed());
+    QCOMPARE(failures.count(), 0);
+    QVERIFY(words.size() >= 3);
+    QCOMPARE(words.front(), 0);
+    QCOMPARE(words.back(), text.indexOf(QStringLiteral("again")));
+}
+
+void TestSpeechServerHang::stalledSpeechGoesOnWhereItStopped()
+{
+    MonitorRecorder recorder;
+    QVERIFY(recorder.start());
+    EspeakSpeechControl voice;
+    QSignalSpy failures(&voice, &SpeechControl::SpeechFailed);
     int words = 0;
     connect(&voice, &SpeechControl::WordPosition, this, [&] { ++words; });
-    QVERIFY(voice.Speak(QStringLiteral("The server is about to stop answering. ").repeated(20)));
+    QVERIFY(voice.Speak(kWords.join(QStringLiteral(". ")) + u'.'));
     QTRY_VERIFY_WITH_TIMEOUT(words >= 2, 10000);
 
-    ::kill(pid_t(g_server->process.processId()), SIGSTOP);
-    // The call that first reads 0 reports why.
-    QVERIFY(QTest::qWaitFor([&] { return voice.Busy() == 0; }, 15000));
-    QVERIFY(voice.failed());
-    QCOMPARE(voice.Busy(), 0);
-    ::kill(pid_t(g_server->process.processId()), SIGCONT);
-    // Qt 6.4 waits without end for a new stream on a connection that timed out meanwhile, so
-    // the device is not tried again here.
+    // Six seconds without the server taking a sample: longer than any buffer.
+    signalServer(SIGSTOP);
+    const int before = words;
+    const qint64 stall = longestStall(6000);
+    QVERIFY2(stall < 1000, qPrintable(QString::number(stall)));
+    QCOMPARE(voice.Busy(), 1);
+    QVERIFY(!voice.failed());
+    // The marks wait with the sound (the position may have been carried on a little).
+    QVERIFY(words <= before + 1);
+    signalServer(SIGCONT);
+
+    QVERIFY(QTest::qWaitFor([&] { return voice.Busy() == 0; }, 30000));
+    QVERIFY(!voice.failed());
+    QCOMPARE(failures.count(), 0);
+    QCOMPARE(qsizetype(words), kWords.size());
+    QTest::qWait(300);
+    recorder.stop();
+    // Everything was heard: as much sound as in the same speech written to a file (the
+    // server may have put silence where it caught up).
+    QTemporaryDir dir;
+    EspeakSpeechControl writer;
+    writer.SetOutputFile(dir.filePath(QStringLiteral("whole.wav")));
+    QVERIFY(writer.Speak(kWords.join(QStringLiteral(". ")) + u'.'));
+    QVERIFY(QTest::qWaitFor([&] { return writer.Busy() == 0; }, 30000));
+    QFile file(dir.filePath(QStringLiteral("whole.wav")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray wav = file.readAll().mid(44);
+    const std::vector<int16_t> whole(reinterpret_cast<const int16_t *>(wav.constData()),
+                                     reinterpret_cast<const int16_t *>(wav.constData()) +
+                                         wav.size() / 2);
+    const int heard = LoudWindows(recorder.samples(), MonitorRecorder::kRate, 400);
+    const int said = LoudWindows(whole, voice.engine().sampleRate(), 400);
+    QVERIFY2(std::abs(heard - said) <= said / 20,
+             qPrintable(QStringLiteral("%1 of %2").arg(heard).arg(said)));
 }
 
 int main(int argc, char **argv)
@@ -56,7 +161,10 @@ int main(int argc, char **argv)
     if (server.start())
         g_server = &server;
     TestSpeechServerHang test;
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    if (g_server)
+        signalServer(SIGCONT);
+    return result;
 }
 
 #include "tst_speechserverhang.moc"

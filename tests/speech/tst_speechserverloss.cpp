@@ -1,12 +1,10 @@
 #include "engine/EspeakSpeechControl.h"
+#include "engine/SoundDevices.h"
 #include "PrivateSoundServer.h"
 #include "TestEnvironment.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
-#include <QMediaDevices>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,7 +15,7 @@ PrivateServer *g_server = nullptr;
 
 } // namespace
 
-// The sound server going away in the middle of speech.
+// The sound server going away in the middle of speech, and a new one coming.
 class TestSpeechServerLoss : public QObject
 {
     Q_OBJECT
@@ -32,32 +30,45 @@ void TestSpeechServerLoss::speechEndsWhenTheServerGoes()
             QFAIL("pulseaudio could not be started");
         QSKIP("pulseaudio could not be started");
     }
-    QVERIFY(QTest::qWaitFor([] { return !QMediaDevices::audioOutputs().isEmpty(); }, 5000));
+    QVERIFY(SoundCardPresent());
     QTemporaryDir dir;
     EspeakSpeechControl voice;
     EspeakSpeechControl voice2;
+    QSignalSpy failures(&voice, &SpeechControl::SpeechFailed);
     int words = 0;
     connect(&voice, &SpeechControl::WordPosition, this, [&] { ++words; });
-    QString text;
-    for (int i = 0; i < 50; ++i)
-        text += QStringLiteral("The server is about to go away. ");
-    QVERIFY(voice.Speak(text));
-    QTRY_VERIFY_WITH_TIMEOUT(words >= 2, 10000);
+    QVERIFY(voice.Speak(QStringLiteral("Not this one.")));
+    QVERIFY(voice.Speak(QStringLiteral("The server is about to go away. ").repeated(50)));
+    QTRY_VERIFY_WITH_TIMEOUT(words >= 5, 10000);
 
     g_server->process.kill();
     QVERIFY(g_server->process.waitForFinished(5000));
-    QTRY_COMPARE_WITH_TIMEOUT(voice.Busy(), 0, 10000);
-
-    // Later speech to the device fails or plays; either way it ends. Files are unaffected.
-    if (voice.Speak(QStringLiteral("Anyone there?")))
-        QTRY_COMPARE_WITH_TIMEOUT(voice.Busy(), 0, 10000);
-    else
-        QVERIFY(voice.failed());
+    // Said once, for the speak being heard, and once by Busy.
+    QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 10000);
+    QCOMPARE(failures[0].at(0).toInt(), 2);
+    QCOMPARE(failures[0].at(1).toInt(), ErrorNumber::DeviceFailed);
     QCOMPARE(voice.Busy(), 0);
+    QCOMPARE(voice.lastError().Number, ErrorNumber::DeviceFailed);
+    QCOMPARE(voice.Busy(), 0);
+    QVERIFY(!voice.failed());
+    QTest::qWait(300);
+    QCOMPARE(failures.count(), 1);
+
+    // Files do not need the server.
     voice2.SetOutputFile(dir.filePath(QStringLiteral("after.wav")));
     QVERIFY(voice2.Speak(QStringLiteral("Still writing.")));
     QTRY_COMPARE_WITH_TIMEOUT(voice2.Busy(), 0, 10000);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("after.wav"))).size() > 44 + 10000);
+
+    // A server that comes back is found by the next speak.
+    PrivateServer again;
+    QVERIFY(again.start());
+    words = 0;
+    QVERIFY(voice.Speak(QStringLiteral("Back again.")));
+    QTRY_COMPARE_WITH_TIMEOUT(voice.Busy(), 0, 20000);
+    QVERIFY(!voice.failed());
+    QCOMPARE(words, 2);
+    QCOMPARE(failures.count(), 1);
 }
 
 int main(int argc, char **argv)

@@ -1,5 +1,8 @@
 #include "FakeSpeechControl.h"
 
+#include "engine/SpeechText.h"
+#include "text/Pronunciation.h"
+
 #include <algorithm>
 
 FakeSpeechControl::FakeSpeechControl(QList<Voice> voices, QObject *parent)
@@ -161,12 +164,37 @@ bool FakeSpeechControl::SetSecondVolume(qint32 value)
     return true;
 }
 
+bool FakeSpeechControl::SetPronunciationList(std::shared_ptr<const PronunciationList> list)
+{
+    if (!enter(QStringLiteral("SetPronunciationList"), list ? QStringLiteral("list") : QString()))
+        return false;
+    m_pronunciation = std::move(list);
+    return true;
+}
+
 bool FakeSpeechControl::Speak(const QString &text)
 {
-    if (!enter(QStringLiteral("Speak"), text))
+    return Speak(SpeechText::whole(text));
+}
+
+bool FakeSpeechControl::Speak(std::shared_ptr<SpeechText> text)
+{
+    if (!enter(QStringLiteral("Speak"), text->joined()))
         return false;
-    m_spoken << text;
+    m_texts << std::move(text);
+    m_lists << m_pronunciation;
     return true;
+}
+
+QStringList FakeSpeechControl::spokenTexts() const
+{
+    QStringList spoken;
+    for (qsizetype i = 0; i < m_texts.size(); ++i) {
+        const QString text = m_texts[i]->joined();
+        ErrorRecord ignored;
+        spoken << (m_lists[i] ? m_lists[i]->correct(text, ignored).text() : text);
+    }
+    return spoken;
 }
 
 bool FakeSpeechControl::Pause()

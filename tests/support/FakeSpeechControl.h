@@ -43,11 +43,20 @@ public:
     // (the last one spoken when not given).
     void emitWord(qint32 utf16Offset, qint32 speak = 0)
     {
-        Q_EMIT WordPosition(speak > 0 ? speak : qint32(m_spoken.size()), 0, utf16Offset * 2);
+        Q_EMIT WordPosition(speak > 0 ? speak : qint32(m_texts.size()), 0, utf16Offset * 2);
     }
 
     QList<Voice> &voices() { return m_voices; }
-    QStringList spokenTexts() const { return m_spoken; }
+    // What the voice says: each text handed to Speak as it stands now, rewritten by the
+    // pronunciation list then set, as a real control rewrites it.
+    QStringList spokenTexts() const;
+    // The texts handed to Speak, also those still growing.
+    const QList<std::shared_ptr<SpeechText>> &texts() const { return m_texts; }
+    // Raises SpeechFailed for speak number `speak`.
+    void emitFailure(qint32 speak, qint32 number, const QString &description)
+    {
+        Q_EMIT SpeechFailed(speak, number, description);
+    }
     bool paused() const { return m_paused; }
 
     qint32 VoiceCount() override;
@@ -70,7 +79,9 @@ public:
     qint32 MaxVolume() override;
     bool SetVolume(qint32 value) override;
     bool SetSecondVolume(qint32 value) override;
+    bool SetPronunciationList(std::shared_ptr<const PronunciationList> list) override;
     bool Speak(const QString &text) override;
+    bool Speak(std::shared_ptr<SpeechText> text) override;
     bool Pause() override;
     bool Resume() override;
     bool Stop() override;
@@ -92,7 +103,9 @@ private:
     qint32 m_busy = 0;
     bool m_paused = false;
     QString m_outputFile;
+    std::shared_ptr<const PronunciationList> m_pronunciation;
     QStringList m_calls;
-    QStringList m_spoken;
+    QList<std::shared_ptr<SpeechText>> m_texts;
+    QList<std::shared_ptr<const PronunciationList>> m_lists;
     QSet<QString> m_failing;
 };

@@ -1,6 +1,7 @@
 // The main window speaking through the real engine to the sound server: the marks move
 // through the document word by word, and the temporary WAV file is written beside it.
 #include "engine/EspeakSpeechControl.h"
+#include "engine/SoundDevices.h"
 #include "engine/SpeechEngine.h"
 #include "i18n/TextLookup.h"
 #include "mainwindow/Form1.h"
@@ -11,57 +12,45 @@
 #include "speaking/TempWaveFiles.h"
 #include "TestEnvironment.h"
 
-#include <QAudioDevice>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QMediaDevices>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTest>
 
-class TestForm1EndToEnd : public QObject
+namespace
 {
-    Q_OBJECT
-    TestEnvironment env;
 
-private Q_SLOTS:
-    void speaksAndMarksWordAfterWord()
+// The main window over the real engine, German female voice at the fastest speed, marking
+// words; the marks it makes are recorded.
+struct Window {
+    MemorySettings settings;
+    TextLookup texts;
+    ScriptedPrompts prompts;
+    RecordingLauncher launcher;
+    RecordingErrorReporter reporter;
+    EspeakSpeechControl voice{SpeechEngine::shared()};
+    EspeakSpeechControl voice2{SpeechEngine::shared()};
+    std::unique_ptr<Form1> form;
+    QPlainTextEdit *doc = nullptr;
+    QStringList marks;
+    QList<int> starts;
+
+    explicit Window(const TestEnvironment &env) : texts(env.folder())
     {
-        if (QMediaDevices::audioOutputs().isEmpty()) {
-            if (SoundServerRequired())
-                QFAIL("scripts/test started a sound server, but Qt lists no audio output");
-            QSKIP("no sound server; scripts/test starts one");
-        }
-        MemorySettings settings;
         settings.write("controls", "chkDoSelText", "1");
         settings.write("controls", "Combo1", "2"); // female voices
-        TextLookup texts(env.folder());
-
-        ScriptedPrompts prompts;
-        RecordingLauncher launcher;
-        RecordingErrorReporter reporter;
-        const auto engine = SpeechEngine::shared();
-        EspeakSpeechControl voice(engine);
-        EspeakSpeechControl voice2(engine);
-        Form1 form(MainWindowServices{settings, texts, prompts, launcher, reporter, voice, voice2,
-                                      [] { return true; }});
-        form.Form_Load(QString());
-        QVERIFY(reporter.shown.isEmpty());
-
-        auto *voices = form.findChild<QComboBox *>("Combo2");
+        form = std::make_unique<Form1>(MainWindowServices{
+            settings, texts, prompts, launcher, reporter, voice, voice2, [] { return true; }});
+        form->Form_Load(QString());
+        auto *voices = form->findChild<QComboBox *>("Combo2");
         voices->setCurrentIndex(voices->findText(QStringLiteral("German female")));
-        QVERIFY(voices->currentIndex() >= 0);
-        form.Combo2_Click();
-        auto *speed = form.findChild<QSlider *>("Slider1");
+        form->Combo2_Click();
+        auto *speed = form->findChild<QSlider *>("Slider1");
         speed->setValue(speed->maximum());
-
-        const QString text =
-            QStringLiteral("Guten Morgen.\r\nDas Team trifft sich heute zum Meeting.");
-        form.document().setText(text);
-        auto *doc = form.findChild<QPlainTextEdit *>("Doc");
-        QStringList marks;
-        QList<int> starts;
-        connect(doc, &QPlainTextEdit::selectionChanged, this, [&] {
+        doc = form->findChild<QPlainTextEdit *>("Doc");
+        QObject::connect(doc, &QPlainTextEdit::selectionChanged, doc, [this] {
             const QTextCursor cursor = doc->textCursor();
             if (cursor.hasSelection() &&
                 (starts.isEmpty() || starts.last() != cursor.selectionStart())) {
@@ -69,6 +58,40 @@ private Q_SLOTS:
                 starts << cursor.selectionStart();
             }
         });
+    }
+};
+
+} // namespace
+
+class TestForm1EndToEnd : public QObject
+{
+    Q_OBJECT
+    TestEnvironment env;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!SoundCardPresent()) {
+            if (SoundServerRequired())
+                QFAIL("scripts/test started a sound server, but it lists no output");
+            QSKIP("no sound server; scripts/test starts one");
+        }
+    }
+
+    void speaksAndMarksWordAfterWord()
+    {
+        Window w(env);
+        QVERIFY(w.reporter.shown.isEmpty());
+        const QString text =
+            QStringLiteral("Guten Morgen.\r\nDas Team trifft sich heute zum Meeting.");
+        w.form->document().setText(text);
+        auto &form = *w.form;
+        auto &voice = w.voice;
+        auto &voice2 = w.voice2;
+        auto &reporter = w.reporter;
+        auto *doc = w.doc;
+        const QStringList &marks = w.marks;
+        const QList<int> &starts = w.starts;
 
         form.GoSpeak();
         QVERIFY(reporter.shown.isEmpty());
@@ -91,6 +114,29 @@ private Q_SLOTS:
         QVERIFY(wav.exists());
         QVERIFY(wav.size() > 44 + 22050); // more than half a second of 16-bit sound
         QVERIFY(reporter.shown.isEmpty());
+    }
+
+    // A second Speak while the first still plays: each word is marked in the text of its own
+    // speak, the first's in the whole document, the second's in the selection.
+    void queuedSpeakMarksItsOwnWords()
+    {
+        Window w(env);
+        w.form->document().setText(QStringLiteral("Eins zwei drei.\r\nVier fünf sechs."));
+        w.form->GoSpeak();
+        auto *onlySelection = w.form->findChild<QCheckBox *>("chkOnlyReadSelText");
+        onlySelection->setChecked(true);
+        QTextCursor cursor(w.doc->document());
+        cursor.setPosition(21);
+        cursor.setPosition(32, QTextCursor::KeepAnchor);
+        w.doc->setTextCursor(cursor);
+        w.form->GoSpeak();
+        w.marks.clear();
+        w.starts.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(w.voice.Busy() == 0, 30000);
+        QCOMPARE(w.marks,
+                 (QStringList{"Eins", "zwei", "drei", "Vier", "fünf", "sechs", "fünf", "sechs"}));
+        QCOMPARE(w.starts, (QList<int>{0, 5, 10, 16, 21, 26, 21, 26}));
+        QVERIFY(w.reporter.shown.isEmpty());
     }
 };
 

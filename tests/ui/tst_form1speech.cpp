@@ -238,14 +238,17 @@ private Q_SLOTS:
         h.action("mnuSpeak")->trigger();
 
         const QString text = QStringLiteral("Guten Tag.\r\nWie geht es?");
+        // The list goes with the text; each control rewrites it as it speaks.
         QCOMPARE(commands(h.voice),
                  (QStringList{"SetCurrentVoice(2)", "SetSpeed(200)", "SetVolume(70)",
-                              "SetSecondVolume(70)", "SetPitch(30)", "Speak(" + text + ")"}));
+                              "SetSecondVolume(70)", "SetPitch(30)", "SetPronunciationList(list)",
+                              "Speak(" + text + ")"}));
+        // The rendering into the temporary file before stops: only the new one is kept.
         const QString temp = TempWaveFileName(h.form->session().TempWaveNumber());
         QCOMPARE(commands(h.voice2),
                  (QStringList{"SetOutputFile(" + temp + ")", "SetCurrentVoice(2)", "SetSpeed(200)",
                               "SetVolume(70)", "SetSecondVolume(70)", "SetPitch(30)",
-                              "Speak(" + text + ")"}));
+                              "SetPronunciationList(list)", "Stop()", "Speak(" + text + ")"}));
         QVERIFY(h.form->session().TempWaveNumber() >= 0 &&
                 h.form->session().TempWaveNumber() <= 9999);
         QCOMPARE(QFileInfo(temp).absolutePath(), TempWaveFolder());
@@ -418,18 +421,24 @@ private Q_SLOTS:
         QCOMPARE(h.form->windowTitle(), QStringLiteral("Parlora"));
     }
 
-    void stopAndSpeakLeaveThePauseState()
+    void stopEndsThePause()
     {
         Harness h(env, settings);
         h.load();
+        h.form->document().setText(QStringLiteral("abc"));
+        auto *status = h.child<QStatusBar>("StatusBar1");
         h.form->Pause();
+        QCOMPARE(status->currentMessage(), h.text("StatusBar_pause"));
         h.action("mnuStop")->trigger();
         QCOMPARE(commands(h.voice).last(), QStringLiteral("Stop()"));
         QCOMPARE(commands(h.voice2).last(), QStringLiteral("Stop()"));
+        QCOMPARE(h.form->session().IsPaused(), 0);
+        QVERIFY(status->currentMessage().contains(QStringLiteral("3")));
+        // Pause is not a dead key afterwards: the next one pauses the new speech.
         h.form->GoSpeak();
-        QCOMPARE(h.form->session().IsPaused(), 1);
         h.form->Toolbar1_ButtonClick(7);
-        QCOMPARE(commands(h.voice).last(), QStringLiteral("Resume()"));
+        QCOMPARE(commands(h.voice).last(), QStringLiteral("Pause()"));
+        QCOMPARE(status->currentMessage(), h.text("StatusBar_pause"));
     }
 
     void speakKeysAndButtons_data()
@@ -469,7 +478,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("selStart"); // -1: the whole document is spoken
         QTest::addColumn<int>("selLength");
         QTest::addColumn<QByteArray>("list");
-        QTest::addColumn<int>("spokenOffset"); // in the text handed to the control
+        // In the text handed to the control, which rewrites it with the list as it speaks
+        // and reports words where they stand in what it was given.
+        QTest::addColumn<int>("spokenOffset");
         QTest::addColumn<int>("start");
         QTest::addColumn<QString>("marked");
 
@@ -484,11 +495,11 @@ private Q_SLOTS:
         QTest::newRow("selection across lines") << QStringLiteral("Eins\r\nzwei\r\ndrei") << 2 << 12
                                                 << QByteArray() << 10 << 10 << "drei";
         QTest::newRow("correction made the text longer")
-            << QStringLiteral("Ok danke sehr") << -1 << 0 << QByteArray("ok,okay\r\n") << 5 << 3
+            << QStringLiteral("Ok danke sehr") << -1 << 0 << QByteArray("ok,okay\r\n") << 3 << 3
             << "danke";
         QTest::newRow("correction made it shorter")
             << QStringLiteral("Portemonnaie weg") << -1 << 0
-            << QByteArray("portemonnaie,portmonee\r\n") << 10 << 13 << "weg";
+            << QByteArray("portemonnaie,portmonee\r\n") << 13 << 13 << "weg";
         QTest::newRow("replaced word itself")
             << QStringLiteral("Das Meeting heute") << -1 << 0 << QByteArray("meeting,miiiting\r\n")
             << 4 << 4 << "Meeting";
@@ -520,6 +531,118 @@ private Q_SLOTS:
         // The second control is never tracked.
         Q_EMIT h.voice2.WordPosition(0, 0, 0);
         QCOMPARE(doc->textCursor().selectionStart(), start);
+    }
+
+    // An edit made while speaking: the rest of the document moves, the changed text is gone.
+    void marksFollowEdits_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<int>("start"); // -1: the word is gone, nothing is marked
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("typed before the word") << 0 << 0 << "Null " << 10 << "zwei";
+        QTest::newRow("typed right before it") << 5 << 0 << "und " << 9 << "zwei";
+        QTest::newRow("typed after it") << 9 << 0 << " und" << 5 << "zwei";
+        QTest::newRow("deleted before it") << 0 << 5 << "" << 0 << "zwei";
+        QTest::newRow("a letter of it changed") << 6 << 1 << "W" << -1 << "";
+        QTest::newRow("deleted with its line") << 3 << 7 << "" << -1 << "";
+    }
+    void marksFollowEdits()
+    {
+        QFETCH(int, position);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        QFETCH(int, start);
+        QFETCH(QString, marked);
+        settings.write("controls", "chkDoSelText", "1");
+        Harness h(env, settings);
+        h.load();
+        auto *doc = h.child<QPlainTextEdit>("Doc");
+        h.form->document().setText(QStringLiteral("Eins zwei\r\ndrei"));
+        h.form->GoSpeak();
+        QTextCursor edit(doc->document());
+        edit.setPosition(position);
+        edit.setPosition(position + removed, QTextCursor::KeepAnchor);
+        edit.insertText(inserted);
+        select(doc, 1, 0);
+
+        h.voice.emitWord(5);
+        if (start < 0) {
+            QCOMPARE(doc->textCursor().position(), 1);
+            QVERIFY(!doc->textCursor().hasSelection());
+        } else {
+            QCOMPARE(doc->textCursor().selectionStart(), start);
+            QCOMPARE(doc->textCursor().selectedText(), marked);
+        }
+        // A later word of the same speak after the edit still finds its place.
+        h.voice.emitWord(11);
+        QCOMPARE(doc->textCursor().selectedText(), QStringLiteral("drei"));
+    }
+
+    void replacedDocumentIsNotMarked()
+    {
+        settings.write("controls", "chkDoSelText", "1");
+        Harness h(env, settings);
+        h.load();
+        auto *doc = h.child<QPlainTextEdit>("Doc");
+        h.form->document().setText(QStringLiteral("Eins zwei drei"));
+        h.form->GoSpeak();
+        h.form->document().setText(QStringLiteral("Ganz anderer Text"));
+        select(doc, 2, 0);
+        h.voice.emitWord(5);
+        QCOMPARE(doc->textCursor().position(), 2);
+        QVERIFY(!doc->textCursor().hasSelection());
+        // A speak of the new text is marked again.
+        h.form->GoSpeak();
+        h.voice.emitWord(5);
+        QCOMPARE(doc->textCursor().selectedText(), QStringLiteral("anderer"));
+    }
+
+    // --- failures in the background
+
+    void backgroundFailuresAreReportedOncePerSpeak()
+    {
+        Harness h(env, settings);
+        h.load();
+        h.form->document().setText(QStringLiteral("Hallo"));
+        h.form->GoSpeak();
+        h.form->GoSpeak();
+        QVERIFY(h.reporter.shown.isEmpty());
+        // The sound server goes and the disk is full during the first Speak: one report.
+        h.voice.emitFailure(1, ErrorNumber::DeviceFailed, QStringLiteral("gone"));
+        h.voice2.emitFailure(1, ErrorNumber::FileAccess, QStringLiteral("full"));
+        QCOMPARE(h.reporter.shown.size(), 1);
+        QCOMPARE(h.reporter.shown[0].Number, ErrorNumber::DeviceFailed);
+        QCOMPARE(h.reporter.shown[0].Description, QStringLiteral("gone"));
+        // The second Speak has a report of its own.
+        h.voice2.emitFailure(2, ErrorNumber::FileAccess, QStringLiteral("full"));
+        QCOMPARE(h.reporter.shown.size(), 2);
+        QCOMPARE(h.reporter.shown[1].Number, ErrorNumber::FileAccess);
+        QCOMPARE(h.reporter.shown[1].Description, QStringLiteral("full"));
+        h.voice.emitFailure(2, ErrorNumber::DeviceFailed, QStringLiteral("gone"));
+        QCOMPARE(h.reporter.shown.size(), 2);
+    }
+
+    void failureDuringAReportFollowsIt()
+    {
+        Harness h(env, settings);
+        h.load();
+        h.form->GoSpeak();
+        h.form->GoSpeak();
+        int open = 0;
+        int mostOpen = 0;
+        h.reporter.whileShown = [&] {
+            ++open;
+            mostOpen = std::max(mostOpen, open);
+            if (h.reporter.shown.size() == 1)
+                h.voice.emitFailure(2, ErrorNumber::DeviceFailed, QStringLiteral("second"));
+            --open;
+        };
+        h.voice.emitFailure(1, ErrorNumber::VoiceNotLoaded, QStringLiteral("first"));
+        QCOMPARE(h.reporter.shown.size(), 2);
+        QCOMPARE(h.reporter.shown[1].Description, QStringLiteral("second"));
+        QCOMPARE(mostOpen, 1);
     }
 
     void markingOffLeavesTheSelection()

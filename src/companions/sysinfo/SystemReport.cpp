@@ -1,13 +1,12 @@
 #include "sysinfo/SystemReport.h"
 
+#include "engine/SoundDevices.h"
 #include "program/ProgramVersion.h"
 
-#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -93,11 +92,9 @@ SoundReport CurrentSound()
         sound.server = QStringLiteral("unknown (pactl is not installed)");
     }
     sound.server = sound.server.trimmed();
-    for (const QAudioDevice &device : QMediaDevices::audioOutputs())
-        sound.outputs << device.description();
-    const QAudioDevice preferred = QMediaDevices::defaultAudioOutput();
-    if (!preferred.isNull())
-        sound.defaultOutput = preferred.description();
+    const SoundOutputs outputs = ListSoundOutputs();
+    sound.outputs = outputs.outputs;
+    sound.defaultOutput = outputs.defaultOutput;
     return sound;
 }
 

@@ -31,7 +31,7 @@ struct ReportSources {
 QList<ReportSection> BuildSystemReport(const ReportSources &sources);
 QString ReportText(const QList<ReportSection> &report);
 
-// The sound server as `pactl info` names it, and the outputs Qt Multimedia sees.
+// The sound server as `pactl info` names it, and the outputs it lists.
 SoundReport CurrentSound();
 // Bytes free where `folder` is, or of its nearest existing parent; -1 when unknown.
 qint64 FreeBytes(const QString &folder);

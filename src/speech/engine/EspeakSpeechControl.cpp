@@ -1,11 +1,8 @@
 #include "engine/EspeakSpeechControl.h"
 
+#include "engine/PulseOutput.h"
+#include "engine/SpeechText.h"
 #include "engine/WavWriter.h"
-
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
 
 #include <algorithm>
 
@@ -14,23 +11,10 @@ using namespace ErrorNumber;
 namespace
 {
 
-// Playback that shows no progress for this long although it should is taken as lost.
-constexpr qint64 kStallMs = 5000;
+// While words are due, the next one is looked at no later than this.
+constexpr int kLongestTickMs = 50;
 
 } // namespace
-
-SpeechAudioSource::SpeechAudioSource(SpeechEngine *engine, SpeechChannel *channel, QObject *parent)
-    : QIODevice(parent), m_engine(engine), m_channel(channel)
-{
-}
-
-qint64 SpeechAudioSource::readData(char *data, qint64 maxSize)
-{
-    const qint64 n = m_engine->read(*m_channel, data, maxSize);
-    if (observer && n > 0)
-        observer(n, m_engine->streamState(*m_channel).consumed);
-    return n;
-}
 
 EspeakSpeechControl::EspeakSpeechControl(QObject *parent)
     : EspeakSpeechControl(SpeechEngine::shared(), parent)
@@ -40,12 +24,28 @@ EspeakSpeechControl::EspeakSpeechControl(QObject *parent)
 EspeakSpeechControl::EspeakSpeechControl(std::shared_ptr<SpeechEngine> engine, QObject *parent)
     : SpeechControl(parent), m_engine(std::move(engine))
 {
+    PulseOutput::Callbacks callbacks;
+    callbacks.pull = [this](char *data, qint64 maxBytes) {
+        const qint64 n = m_engine->read(*m_channel, data, maxBytes);
+        std::lock_guard lock(m_observerMutex);
+        if (m_consumeObserver && n > 0)
+            m_consumeObserver(n, m_engine->streamState(*m_channel).consumed);
+        return n;
+    };
+    callbacks.failed = [this](bool everConnected, const QString &description) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, everConnected, description] { onOutputFailed(everConnected, description); },
+            Qt::QueuedConnection);
+    };
+    m_output = std::make_unique<PulseOutput>(
+        m_engine->sampleRate() > 0 ? m_engine->sampleRate() : 22050, std::move(callbacks));
     m_channel = m_engine->openChannel([this] {
         // Runs on the worker with the engine locked; closeChannel() clears it before we go.
+        m_output->dataAvailable();
         QMetaObject::invokeMethod(this, &EspeakSpeechControl::onWake, Qt::QueuedConnection);
     });
-    m_source = new SpeechAudioSource(m_engine.get(), m_channel.get(), this);
-    m_tick.setInterval(5);
+    m_tick.setSingleShot(true);
     m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, &EspeakSpeechControl::onTick);
     // Start with an English voice where there is one.
@@ -60,13 +60,9 @@ EspeakSpeechControl::EspeakSpeechControl(std::shared_ptr<SpeechEngine> engine, Q
 
 EspeakSpeechControl::~EspeakSpeechControl()
 {
+    // The worker lets go of the channel first, then the output stops pulling from it.
     m_engine->closeChannel(m_channel);
-    // The sink goes before its source.
-    if (m_sink) {
-        m_sink->disconnect(this);
-        m_sink->stop();
-        delete m_sink;
-    }
+    m_output.reset();
 }
 
 bool EspeakSpeechControl::checkEngine()
@@ -175,64 +171,35 @@ QString EspeakSpeechControl::OutputFile()
     return m_outputFile;
 }
 
-bool EspeakSpeechControl::ensureSink()
+bool EspeakSpeechControl::SetPronunciationList(std::shared_ptr<const PronunciationList> list)
 {
-    if (m_sink && m_sink->state() != QAudio::StoppedState)
-        return true;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        setError(NoDevice, QStringLiteral("There is no sound output device."));
-        return false;
-    }
-    // A sink stopped by Stop starts again; one that failed, or plays elsewhere than the
-    // present default output, is replaced.
-    if (m_sink && (m_sink->error() != QAudio::NoError || m_sinkDevice != device)) {
-        m_sink->disconnect(this);
-        m_sink->deleteLater();
-        m_sink = nullptr;
-    }
-    if (!m_sink) {
-        QAudioFormat format;
-        format.setSampleRate(m_engine->sampleRate());
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        m_sink = new QAudioSink(device, format, this);
-        m_sinkDevice = device;
-    }
-    if (!m_source->isOpen())
-        m_source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    m_sink->disconnect(this);
-    m_sink->start(m_source);
-    if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
-        setError(NoDevice, QStringLiteral("The sound device could not be opened."));
-        m_sink->deleteLater();
-        m_sink = nullptr;
-        return false;
-    }
-    // Watched only once started, so that a failing start is handled here alone.
-    connect(m_sink, &QAudioSink::stateChanged, this, &EspeakSpeechControl::onSinkState);
-    if (m_paused)
-        m_sink->suspend();
-    m_lastConsumed = -1;
+    clearError();
+    m_pronunciation = std::move(list);
     return true;
 }
 
 bool EspeakSpeechControl::Speak(const QString &text)
+{
+    return Speak(SpeechText::whole(text));
+}
+
+bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)
 {
     clearError();
     if (!checkVoice(m_voice))
         return false;
     const VoiceInfo &voice = m_engine->voices()[size_t(m_voice - 1)];
     auto job = std::make_shared<SpeechJob>();
-    job->text = text;
+    job->text = std::move(text);
     job->voice = voice.espeakName;
     job->rate = m_speed;
     job->pitch = m_pitch;
     // Mono output: the two volumes are the two channels' gains, mixed down.
     job->gain = (m_volume + m_secondVolume) * 4096 / 200;
+    job->pronunciation = m_pronunciation;
+    job->speak = m_speaks + 1;
     if (!m_outputFile.isEmpty()) {
-        job->writer = m_engine->pendingWriter(*m_channel, m_outputFile);
-        if (!job->writer) {
+        if (!m_engine->enqueueToOpenFile(*m_channel, job, m_outputFile)) {
             auto writer =
                 std::make_shared<WavWriter>(m_engine->sampleRate(), m_engine->wavSizeLimit());
             if (!writer->open(m_outputFile)) {
@@ -241,17 +208,17 @@ bool EspeakSpeechControl::Speak(const QString &text)
                 return false;
             }
             job->writer = std::move(writer);
+            m_engine->enqueue(*m_channel, std::move(job));
         }
-    } else if (!ensureSink()) {
-        return false;
+        ++m_speaks;
+        return true;
     }
-    const bool device = !job->writer;
-    job->speak = ++m_speaks;
+    m_deviceSpeak = ++m_speaks;
+    m_deviceActive = true;
+    m_output->start();
     m_engine->enqueue(*m_channel, std::move(job));
-    if (device) {
-        m_sinceProgress.start();
-        m_tick.start();
-    }
+    if (!m_tick.isActive())
+        m_tick.start(0);
     return true;
 }
 
@@ -260,8 +227,7 @@ bool EspeakSpeechControl::Pause()
     clearError();
     m_paused = true;
     m_engine->setPaused(*m_channel, true);
-    if (m_sink && (m_sink->state() == QAudio::ActiveState || m_sink->state() == QAudio::IdleState))
-        m_sink->suspend();
+    m_output->setPaused(true);
     return true;
 }
 
@@ -270,11 +236,9 @@ bool EspeakSpeechControl::Resume()
     clearError();
     m_paused = false;
     m_engine->setPaused(*m_channel, false);
-    if (m_sink && m_sink->state() == QAudio::SuspendedState) {
-        m_sink->resume();
-        Q_EMIT m_source->readyRead();
-    }
-    m_sinceProgress.start();
+    m_output->setPaused(false);
+    if (m_deviceActive && !m_tick.isActive())
+        m_tick.start(0);
     return true;
 }
 
@@ -282,20 +246,20 @@ bool EspeakSpeechControl::Stop()
 {
     clearError();
     ++m_stops;
+    // The output lets go of the stream before the engine empties what it pulls from.
+    m_output->stop();
     m_engine->stop(*m_channel);
     m_paused = false;
+    m_output->setPaused(false);
     m_tick.stop();
-    if (m_sink)
-        m_sink->stop();
+    m_deviceActive = false;
     return true;
 }
 
 qint32 EspeakSpeechControl::Busy()
 {
     clearError();
-    // The playback check first: it may give up a stalled device and drop the jobs.
-    const bool playing = devicePlaybackPending();
-    const bool busy = playing || m_engine->streamState(*m_channel).jobsLeft;
+    const bool busy = devicePlaybackPending() || m_engine->streamState(*m_channel).jobsLeft;
     // A failure that ended speech in the background is reported once, here.
     const ErrorRecord failure = m_engine->takeAsyncError(*m_channel);
     if (failure.Number != 0)
@@ -309,90 +273,95 @@ qint64 EspeakSpeechControl::bufferedSamples() const
     return state.written - state.consumed;
 }
 
-bool EspeakSpeechControl::devicePlaybackPending()
+qint64 EspeakSpeechControl::heardSamples()
 {
-    if (!m_sink || m_sink->state() == QAudio::StoppedState)
-        return false;
-    const auto state = m_engine->streamState(*m_channel);
-    if (state.written == 0)
-        return false;
-    // The sink goes idle as soon as its source runs dry, a buffer before the end is heard:
-    // the end is when its clock has passed the last sample written.
-    const qint64 processedUs = m_sink->processedUSecs();
-    const qint64 played = std::min(processedUs * m_engine->sampleRate() / 1000000, state.consumed);
-    if (state.consumed >= state.written && played >= state.written - m_engine->sampleRate() / 100)
-        return false;
-    if (m_sink->state() == QAudio::SuspendedState) {
-        m_sinceProgress.start();
-        return true;
-    }
-    // The sink's clock runs on from the local time even when the server stops answering, so
-    // progress is the sink taking samples while there are some to take.
-    if (state.consumed != m_lastConsumed || state.consumed >= state.written) {
-        m_lastConsumed = state.consumed;
-        m_sinceProgress.start();
-    } else if (m_sinceProgress.isValid() && m_sinceProgress.elapsed() > kStallMs) {
-        endDevicePlayback(QStringLiteral("The sound device stopped playing."));
-        return false;
-    }
-    return true;
+    return m_output->heardSamples();
 }
 
-void EspeakSpeechControl::endDevicePlayback(const QString &failure)
+bool EspeakSpeechControl::devicePlaybackPending()
 {
-    ++m_stops;
-    m_engine->stop(*m_channel);
-    m_paused = false;
-    m_tick.stop();
-    if (m_sink) {
-        m_sink->disconnect(this);
-        m_sink->stop();
-        m_sink->deleteLater();
-        m_sink = nullptr;
-    }
-    if (!failure.isEmpty())
-        m_engine->reportError(*m_channel, DeviceFailed, failure);
+    // Until the listener has heard the last sample synthesized for the device. A server that
+    // stopped answering only makes this wait; one that went away ends it (onOutputFailed).
+    return m_deviceActive && m_output->heardSamples() < m_engine->streamState(*m_channel).written;
+}
+
+qint32 EspeakSpeechControl::currentDeviceSpeak()
+{
+    if (const auto mark = m_engine->nextMark(*m_channel))
+        return mark->speak;
+    return m_deviceSpeak;
+}
+
+void EspeakSpeechControl::emitFailures()
+{
+    for (const SpeechFailure &failure : m_engine->takeFailures(*m_channel))
+        Q_EMIT SpeechFailed(failure.speak, failure.error.Number, failure.error.Description);
 }
 
 void EspeakSpeechControl::onWake()
 {
-    // Data for a sink that ran dry: pull mode restarts on readyRead.
-    if (m_sink && m_sink->state() == QAudio::IdleState)
-        Q_EMIT m_source->readyRead();
+    emitFailures();
+    // New words may be due before the tick planned without them.
+    if (m_deviceActive)
+        scheduleTick(m_output->heardSamples());
 }
 
 void EspeakSpeechControl::onTick()
 {
-    if (!m_sink) {
-        m_tick.stop();
+    if (!m_deviceActive)
         return;
-    }
-    // A word is raised once the sink has taken its first sample. The sink's clock lags its
-    // reads by a few hundred milliseconds on some servers, so it is not used here.
-    const auto state = m_engine->streamState(*m_channel);
+    // A word is raised when the listener hears its first sample.
+    const qint64 heard = m_output->heardSamples();
     const quint64 stops = m_stops;
-    for (const WordMark &mark : m_engine->takeMarks(*m_channel, state.consumed)) {
-        m_lastWordSample = mark.sample;
+    for (const WordMark &mark : m_engine->takeMarks(*m_channel, heard)) {
         Q_EMIT WordPosition(mark.speak, 0, mark.offset * 2);
-        if (m_stops != stops || !m_sink)
+        if (m_stops != stops)
             return; // a receiver stopped the speech
     }
-    if (m_sink && m_sink->state() == QAudio::IdleState && state.written > state.consumed)
-        Q_EMIT m_source->readyRead();
-    if (!devicePlaybackPending() && !m_engine->streamState(*m_channel).jobsLeft)
-        m_tick.stop();
+    const auto state = m_engine->streamState(*m_channel);
+    if (!state.jobsLeft && heard >= state.written) {
+        // All heard: the output rests until the next speak.
+        m_deviceActive = false;
+        m_output->setIdle();
+        return;
+    }
+    scheduleTick(heard);
 }
 
-void EspeakSpeechControl::onSinkState(QAudio::State state)
+void EspeakSpeechControl::scheduleTick(qint64 heard)
 {
-    if (!m_sink || state != QAudio::StoppedState || m_sink->error() == QAudio::NoError)
+    int wait = kLongestTickMs;
+    if (const auto mark = m_engine->nextMark(*m_channel)) {
+        const qint64 ms = (mark->sample - heard) * 1000 / m_engine->sampleRate();
+        wait = int(std::clamp<qint64>(ms, 1, kLongestTickMs));
+    }
+    m_tick.start(wait);
+}
+
+void EspeakSpeechControl::onOutputFailed(bool everConnected, const QString &description)
+{
+    // A report from a connection that a later speak has replaced meanwhile is stale.
+    if (!m_output->failed())
         return;
-    // The sound server went away: the speech ends here.
-    endDevicePlayback(QStringLiteral("The sound device failed while speaking."));
+    const bool speaking = m_deviceActive;
+    const qint32 speak = currentDeviceSpeak();
+    ++m_stops;
+    m_output->stop();
+    m_engine->stop(*m_channel);
+    m_paused = false;
+    m_output->setPaused(false);
+    m_tick.stop();
+    m_deviceActive = false;
+    // Nothing is lost when the server goes while nothing plays: the next speak connects anew.
+    if (!speaking)
+        return;
+    m_engine->reportError(*m_channel, speak, everConnected ? DeviceFailed : NoDevice, description);
+    emitFailures();
 }
 
 void EspeakSpeechControl::setConsumeObserver(
     std::function<void(qint64 bytes, qint64 consumedSamples)> observer)
 {
-    m_source->observer = std::move(observer);
+    std::lock_guard lock(m_observerMutex);
+    m_consumeObserver = std::move(observer);
 }

@@ -3,40 +3,17 @@
 #include "engine/SpeechControl.h"
 #include "engine/SpeechEngine.h"
 
-#include <QAudio>
-#include <QAudioDevice>
-#include <QElapsedTimer>
-#include <QIODevice>
-#include <QPointer>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
-class QAudioSink;
-
-// The sink's pull source: reads the channel's device stream.
-class SpeechAudioSource : public QIODevice
-{
-    Q_OBJECT
-public:
-    SpeechAudioSource(SpeechEngine *engine, SpeechChannel *channel, QObject *parent);
-    bool isSequential() const override { return true; }
-    // Observes every hand-over to the sink: bytes read and the stream's total afterwards.
-    std::function<void(qint64 bytes, qint64 consumedSamples)> observer;
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override;
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    SpeechEngine *m_engine;
-    SpeechChannel *m_channel;
-};
+class PulseOutput;
 
 // The speech control over eSpeak NG. Each control keeps its own voice, speed, pitch, volume
-// and output file; speech runs on the shared engine's worker, sound goes through a QAudioSink
-// on the default output.
+// and output file; speech runs on the shared engine's worker, sound goes to the sound
+// server's default output through a PulseOutput, which never holds up the GUI thread.
 class EspeakSpeechControl : public SpeechControl
 {
     Q_OBJECT
@@ -67,7 +44,9 @@ public:
     bool SetVolume(qint32 value) override;
     bool SetSecondVolume(qint32 value) override;
 
+    bool SetPronunciationList(std::shared_ptr<const PronunciationList> list) override;
     bool Speak(const QString &text) override;
+    bool Speak(std::shared_ptr<SpeechText> text) override;
     bool Pause() override;
     bool Resume() override;
     bool Stop() override;
@@ -77,12 +56,13 @@ public:
     qint32 Busy() override;
 
     SpeechEngine &engine() const { return *m_engine; }
-    // Lets tests and benchmarks see each hand-over of samples to the sound device.
+    // Lets benchmarks see each hand-over of samples to the sound server. Called on the
+    // output's own thread.
     void setConsumeObserver(std::function<void(qint64 bytes, qint64 consumedSamples)> observer);
-    // Samples synthesized for the device and not yet taken by the sink.
+    // Samples synthesized for the device and not yet taken by the sound server.
     qint64 bufferedSamples() const;
-    // The stream sample at which the word last raised begins.
-    qint64 lastWordSample() const { return m_lastWordSample; }
+    // Samples of the device stream the listener has heard.
+    qint64 heardSamples();
 
     // eSpeak NG's ranges; speed stays below the point where its speed-up breaks the word
     // positions.
@@ -98,12 +78,14 @@ private:
     }
     bool checkVoice(qint32 voice);
     bool checkEngine();
-    bool ensureSink();
     void onWake();
     void onTick();
-    void onSinkState(QAudio::State state);
+    void onOutputFailed(bool everConnected, const QString &description);
+    void scheduleTick(qint64 heard);
     bool devicePlaybackPending();
-    void endDevicePlayback(const QString &failure);
+    void emitFailures();
+    // The speak whose sound is being heard or comes next.
+    qint32 currentDeviceSpeak();
 
     std::shared_ptr<SpeechEngine> m_engine;
     std::shared_ptr<SpeechChannel> m_channel;
@@ -113,17 +95,17 @@ private:
     qint32 m_volume = kDefaultVolume;
     qint32 m_secondVolume = kDefaultVolume;
     QString m_outputFile;
+    std::shared_ptr<const PronunciationList> m_pronunciation;
     bool m_paused = false;
     qint32 m_speaks = 0;
+    qint32 m_deviceSpeak = 0; // the last speak queued for the device
 
-    QAudioSink *m_sink = nullptr;
-    QAudioDevice m_sinkDevice;
-    SpeechAudioSource *m_source = nullptr;
+    std::function<void(qint64, qint64)> m_consumeObserver;
+    std::mutex m_observerMutex;
+    // The output goes before the channel it pulls from.
+    std::unique_ptr<PulseOutput> m_output;
+    bool m_deviceActive = false;
     QTimer m_tick;
-    qint64 m_lastWordSample = -1;
     // Counts stops, so that words already taken are not raised after one.
     quint64 m_stops = 0;
-    // Stall guard: when playback was last seen to move.
-    qint64 m_lastConsumed = -1;
-    QElapsedTimer m_sinceProgress;
 };

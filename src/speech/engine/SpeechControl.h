@@ -5,6 +5,11 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class PronunciationList;
+class SpeechText;
+
 // One speech output of the main window (the window holds two: `Voice` for the sound device,
 // `Voice2` for the temporary WAV file). Voices are numbered from 1 to VoiceCount().
 //
@@ -46,8 +51,15 @@ public:
     virtual bool SetVolume(qint32 value) = 0;
     virtual bool SetSecondVolume(qint32 value) = 0;
 
+    // The list that rewrites later speaks as they are spoken (none: spoken as given). Word
+    // positions stay those of the text handed to Speak.
+    virtual bool SetPronunciationList(std::shared_ptr<const PronunciationList> list) = 0;
+
     // Returns at once; the text follows whatever this control is still speaking.
     virtual bool Speak(const QString &text) = 0;
+    // The same with a text that may still be growing: speech starts on its first part, and
+    // word positions count from the start of the whole.
+    virtual bool Speak(std::shared_ptr<SpeechText> text) = 0;
     virtual bool Pause() = 0;
     virtual bool Resume() = 0;
     virtual bool Stop() = 0;
@@ -57,6 +69,7 @@ public:
     virtual QString OutputFile() = 0;
 
     // Non-zero while anything handed to Speak is still being synthesized, played or written.
+    // The first call after speech failed in the background reports that failure.
     virtual qint32 Busy() = 0;
 
     const ErrorRecord &lastError() const { return m_lastError; }
@@ -67,6 +80,12 @@ Q_SIGNALS:
     // UTF-16 offset in the text handed to Speak; `speak` numbers that Speak among those this
     // control accepted, from 1. The second parameter is unused (0).
     void WordPosition(qint32 speak, qint32 unused, qint32 byteOffset);
+    // Raised on the GUI thread when speech of speak number `speak` failed in the background:
+    // the sound server went away or never answered, a voice did not load, a file could not be
+    // written or reached its size limit (that speak and those queued behind it on the same
+    // output end there), or the pronunciation list grew a piece too long (it is spoken as
+    // corrected so far).
+    void SpeechFailed(qint32 speak, qint32 number, const QString &description);
 
 protected:
     void clearError() { m_lastError.clear(); }

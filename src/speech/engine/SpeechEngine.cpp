@@ -1,15 +1,19 @@
 #include "engine/SpeechEngine.h"
 
 #include "engine/LanguageCodes.h"
+#include "engine/SpeechText.h"
 #include "engine/TextPieces.h"
 #include "engine/WavWriter.h"
+#include "text/Pronunciation.h"
 
 #include <QCoreApplication>
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <future>
+#include <optional>
 
 namespace
 {
@@ -47,6 +51,8 @@ struct SpeechEngine::Run {
     SpeechChannel *channel;
     SpeechJob *job;
     const std::vector<qint32> *codePoints;
+    // The piece as spoken, when the pronunciation list rewrote it: positions go back through it.
+    const CorrectedText *corrected;
     qsizetype textBase;
     qint64 sampleBase;
     bool device;
@@ -170,6 +176,7 @@ void SpeechEngine::enqueue(SpeechChannel &channel, std::shared_ptr<SpeechJob> jo
     {
         std::lock_guard lock(m_mutex);
         job->generation = channel.generation;
+        job->part = 0;
         job->position = 0;
         channel.jobs.push_back(std::move(job));
     }
@@ -216,15 +223,26 @@ void SpeechEngine::setPaused(SpeechChannel &channel, bool paused)
     m_workAvailable.notify_all();
 }
 
-std::shared_ptr<WavWriter> SpeechEngine::pendingWriter(SpeechChannel &channel, const QString &path)
+bool SpeechEngine::enqueueToOpenFile(SpeechChannel &channel, std::shared_ptr<SpeechJob> &job,
+                                     const QString &path)
 {
-    std::lock_guard lock(m_mutex);
-    if (channel.jobs.empty())
-        return nullptr;
-    const auto &writer = channel.jobs.back()->writer;
-    if (writer && writer->isOpen() && writer->path() == path)
-        return writer;
-    return nullptr;
+    {
+        // Under the lock: the worker cannot finish and close the file between the look and
+        // the queueing.
+        std::lock_guard lock(m_mutex);
+        if (channel.jobs.empty())
+            return false;
+        const auto &writer = channel.jobs.back()->writer;
+        if (!writer || !writer->isOpen() || writer->path() != path)
+            return false;
+        job->writer = writer;
+        job->generation = channel.generation;
+        job->part = 0;
+        job->position = 0;
+        channel.jobs.push_back(std::move(job));
+    }
+    m_workAvailable.notify_all();
+    return true;
 }
 
 qint64 SpeechEngine::read(SpeechChannel &channel, char *data, qint64 maxBytes)
@@ -261,6 +279,14 @@ SpeechEngine::StreamState SpeechEngine::streamState(SpeechChannel &channel)
     return {!channel.jobs.empty() || channel.inWorker, channel.written, channel.consumed};
 }
 
+std::optional<WordMark> SpeechEngine::nextMark(SpeechChannel &channel)
+{
+    std::lock_guard lock(m_mutex);
+    if (channel.marks.empty())
+        return std::nullopt;
+    return channel.marks.front();
+}
+
 std::vector<WordMark> SpeechEngine::takeMarks(SpeechChannel &channel, qint64 played)
 {
     std::vector<WordMark> due;
@@ -280,10 +306,28 @@ ErrorRecord SpeechEngine::takeAsyncError(SpeechChannel &channel)
     return e;
 }
 
-void SpeechEngine::reportError(SpeechChannel &channel, qint32 number, const QString &description)
+std::vector<SpeechFailure> SpeechEngine::takeFailures(SpeechChannel &channel)
 {
     std::lock_guard lock(m_mutex);
+    std::vector<SpeechFailure> failures(channel.failures.begin(), channel.failures.end());
+    channel.failures.clear();
+    return failures;
+}
+
+void SpeechEngine::reportLocked(SpeechChannel &channel, qint32 speak, qint32 number,
+                                const QString &description)
+{
     channel.asyncError.set(number, description);
+    ErrorRecord error;
+    error.set(number, description);
+    channel.failures.push_back({speak, error});
+}
+
+void SpeechEngine::reportError(SpeechChannel &channel, qint32 speak, qint32 number,
+                               const QString &description)
+{
+    std::lock_guard lock(m_mutex);
+    reportLocked(channel, speak, number, description);
 }
 
 void SpeechEngine::setAheadLimit(qint64 samples)
@@ -304,6 +348,10 @@ std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJo
         if (ch->jobs.empty() || ch->paused)
             continue;
         const auto &head = ch->jobs.front();
+        if (stateOf(*head) == JobState::WaitingForText) {
+            m_waitingForText = true;
+            continue;
+        }
         if (!head->writer) {
             const qint64 ahead = ch->written - ch->consumed;
             if (ahead >= m_aheadLimit)
@@ -324,22 +372,39 @@ std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJo
     return candidate;
 }
 
+SpeechEngine::JobState SpeechEngine::stateOf(const SpeechJob &job)
+{
+    if (job.part < job.text->partCount())
+        return JobState::Ready;
+    return job.text->complete() ? JobState::Done : JobState::WaitingForText;
+}
+
 void SpeechEngine::workerMain()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
         std::shared_ptr<SpeechJob> job;
-        std::shared_ptr<SpeechChannel> channel;
-        m_workAvailable.wait(lock, [&] { return m_quit || (channel = pickLocked(job)); });
+        m_waitingForText = false;
+        std::shared_ptr<SpeechChannel> channel = m_quit ? nullptr : pickLocked(job);
         if (m_quit)
             return;
-        channel->inWorker = true;
-        lock.unlock();
-        synthesizePiece(*channel, job);
-        lock.lock();
-        channel->inWorker = false;
+        if (!channel) {
+            // The rest of a text comes within moments of its start: look again soon.
+            if (m_waitingForText)
+                m_workAvailable.wait_for(lock, std::chrono::milliseconds(5));
+            else
+                m_workAvailable.wait(lock);
+            continue;
+        }
+        if (stateOf(*job) != JobState::Done) {
+            channel->inWorker = true;
+            lock.unlock();
+            synthesizePiece(*channel, job);
+            lock.lock();
+            channel->inWorker = false;
+        }
         if (job->generation == channel->generation && !channel->jobs.empty() &&
-            channel->jobs.front() == job && job->position >= job->text.size())
+            channel->jobs.front() == job && stateOf(*job) == JobState::Done)
             finishJobLocked(*channel, job);
         m_channelReleased.notify_all();
     }
@@ -359,26 +424,35 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
 {
     EspeakLibrary &library = espeakLibrary();
     std::lock_guard lib(library.mutex);
-    const QStringView text(job->text);
+    SpeechText::Part part;
+    if (!job->text->part(job->part, part))
+        return;
     const qsizetype start = job->position;
-    const TextPieces::Piece piece = TextPieces::next(text, start);
+    TextPieces::Piece piece = TextPieces::next(part.text, start);
+    // A part cut where no sentence ends goes on in the next without a pause.
+    if (piece.end == part.text.size() && !part.sentenceEnd)
+        piece.sentenceEnd = false;
+    const QString source = part.text.sliced(start, piece.end - start);
+    // The list rewrites one piece at a time, here on the worker, so that a long text starts
+    // as soon as a short one.
+    std::optional<CorrectedText> corrected;
+    ErrorRecord correctionError;
+    if (job->pronunciation && !job->pronunciation->isEmpty())
+        corrected = job->pronunciation->correct(source, correctionError);
     TextPieces::Encoded encoded;
-    TextPieces::encode(text.sliced(start, piece.end - start), encoded);
+    TextPieces::encode(corrected ? QStringView(corrected->text()) : QStringView(source), encoded);
 
-    bool failed = false;
-    QString failure;
-    qint32 failureNumber = 0;
+    ErrorRecord failure;
     if (library.voice != job->voice) {
         if (espeak_SetVoiceByName(job->voice.constData()) != EE_OK) {
-            failed = true;
-            failure = QStringLiteral("The voice could not be loaded.");
-            failureNumber = ErrorNumber::VoiceNotLoaded;
+            failure.set(ErrorNumber::VoiceNotLoaded,
+                        QStringLiteral("The voice could not be loaded."));
             library.voice.clear();
         } else {
             library.voice = job->voice;
         }
     }
-    if (!failed) {
+    if (!failure.failed()) {
         espeak_SetParameter(espeakRATE, job->rate, 0);
         espeak_SetParameter(espeakPITCH, job->pitch, 0);
 
@@ -387,39 +461,55 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
             std::lock_guard lock(m_mutex);
             sampleBase = channel.written;
         }
-        Run run{this,  &channel,   job.get(),   &encoded.codePointOffsets,
-                start, sampleBase, !job->writer};
+        Run run{this,
+                &channel,
+                job.get(),
+                &encoded.codePointOffsets,
+                corrected ? &*corrected : nullptr,
+                part.offset + start,
+                sampleBase,
+                !job->writer};
         const unsigned flags = espeakCHARS_UTF8 | (piece.sentenceEnd ? espeakENDPAUSE : 0);
         const espeak_ERROR result =
             espeak_Synth(encoded.utf8.constData(), size_t(encoded.utf8.size()) + 1, 0,
                          POS_CHARACTER, 0, flags, nullptr, &run);
+        WavWriter *writer = job->writer.get();
         if (result != EE_OK) {
-            failed = true;
-            failure = QStringLiteral("The speech engine refused the text.");
-            failureNumber = ErrorNumber::EngineFailed;
-        } else if (job->writer && job->writer->limitReached()) {
-            failed = true;
-            failureNumber = ErrorNumber::FileSizeLimit;
-            failure = QStringLiteral("The WAV file reached its size limit of 4 GB; the rest of "
-                                     "the text was not written.");
-        } else if (job->writer && !run.aborted && !job->writer->flush()) {
-            failed = true;
-            failureNumber = ErrorNumber::FileAccess;
-            failure = QStringLiteral("The WAV file could not be written: %1")
-                          .arg(job->writer->errorString());
+            failure.set(ErrorNumber::EngineFailed,
+                        QStringLiteral("The speech engine refused the text."));
+        } else if (writer && writer->limitReached()) {
+            failure.set(ErrorNumber::FileSizeLimit,
+                        QStringLiteral("The WAV file reached its size limit of 4 GB; the rest of "
+                                       "the text was not written."));
+        } else if (writer && (writer->failed() || (!run.aborted && !writer->flush()))) {
+            // A full disk, a quota or a file size limit: this file ends here.
+            failure.set(ErrorNumber::FileAccess,
+                        QStringLiteral("The WAV file %1 could not be written: %2")
+                            .arg(writer->path(), writer->errorString()));
         }
-        if (run.aborted && !failed)
+        if (run.aborted && !failure.failed())
             return; // stopped
     }
     std::lock_guard lock(m_mutex);
     if (job->generation != channel.generation)
         return;
-    if (!failed) {
+    if (correctionError.failed() && !job->correctionReported) {
+        // The piece is spoken as corrected so far; the speech goes on.
+        job->correctionReported = true;
+        reportLocked(channel, job->speak, correctionError.Number, correctionError.Description);
+        if (channel.wake)
+            channel.wake();
+    }
+    if (!failure.failed()) {
         job->position = piece.end;
+        if (job->position >= part.text.size()) {
+            ++job->part;
+            job->position = 0;
+        }
         return;
     }
     // A failed job ends, and with it every job that would go on in the same file.
-    channel.asyncError.set(failureNumber, failure);
+    reportLocked(channel, job->speak, failure.Number, failure.Description);
     const auto writer = job->writer;
     channel.jobs.pop_front();
     while (writer && !channel.jobs.empty() && channel.jobs.front()->writer == writer)
@@ -483,10 +573,13 @@ int SpeechEngine::onAudio(Run &run, short *wav, int count, espeak_EVENT *events)
         if (index >= run.codePoints->size())
             continue;
         const qint64 sample = run.sampleBase + e->sample;
-        const qint32 offset = qint32(run.textBase + (*run.codePoints)[index]);
+        qsizetype offset = (*run.codePoints)[index];
+        if (run.corrected)
+            offset = run.corrected->toSource(offset);
+        offset += run.textBase;
         if (!ch.marks.empty() && ch.marks.back().sample > sample)
             continue;
-        ch.marks.push_back({sample, offset, run.job->speak});
+        ch.marks.push_back({sample, qint32(offset), run.job->speak});
     }
     if (wav && count > 0) {
         ch.chunks.emplace_back(samples, samples + count);

@@ -13,9 +13,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+class PronunciationList;
+class SpeechText;
 class WavWriter;
 
 // One voice of the catalogue: an eSpeak NG language voice in a male or female rendition.
@@ -29,14 +32,18 @@ struct VoiceInfo {
 
 // What one speak hands to the engine: the text and the control's values at that moment.
 struct SpeechJob {
-    QString text;
+    std::shared_ptr<SpeechText> text;
     QByteArray voice;
     int rate = 175;
     int pitch = 50;
     int gain = 4096;                   // on the samples, 4096 = unity
     std::shared_ptr<WavWriter> writer; // null: the sound device
-    qint32 speak = 0;                  // the control's number of this speak
-    qsizetype position = 0;            // next piece starts here (worker only)
+    // Rewrites each piece before it is spoken; word positions stay those of `text`.
+    std::shared_ptr<const PronunciationList> pronunciation;
+    qint32 speak = 0;                // the control's number of this speak
+    size_t part = 0;                 // next piece starts in this part of the text...
+    qsizetype position = 0;          // ...here (worker only)
+    bool correctionReported = false; // worker only
     std::uint64_t generation = 0;
 };
 
@@ -46,6 +53,12 @@ struct WordMark {
     qint64 sample;
     qint32 offset;
     qint32 speak;
+};
+
+// Speech that failed in the background: the speak it belongs to and why.
+struct SpeechFailure {
+    qint32 speak;
+    ErrorRecord error;
 };
 
 // The engine-side state of one speech control. Guarded by the engine's mutex.
@@ -64,7 +77,9 @@ struct SpeechChannel {
     std::deque<WordMark> marks;
     bool starved = true;
 
+    // The last failure, for Busy(), and every failure, for the control's signal.
     ErrorRecord asyncError;
+    std::deque<SpeechFailure> failures;
     // Called with the mutex held, from any thread: data arrived for a starved sink, a job
     // ended or failed. Must only post.
     std::function<void()> wake;
@@ -98,8 +113,10 @@ public:
     void stop(SpeechChannel &channel);
     void setPaused(SpeechChannel &channel, bool paused);
 
-    // The writer of the channel's last queued job, to be continued by a speak to the same file.
-    std::shared_ptr<WavWriter> pendingWriter(SpeechChannel &channel, const QString &path);
+    // Queues `job` behind the channel's last job when that one writes into `path` and is not
+    // finished, so the file goes on; false (and nothing queued) otherwise.
+    bool enqueueToOpenFile(SpeechChannel &channel, std::shared_ptr<SpeechJob> &job,
+                           const QString &path);
 
     // Sink side (GUI thread).
     qint64 read(SpeechChannel &channel, char *data, qint64 maxBytes);
@@ -109,10 +126,14 @@ public:
         qint64 consumed;
     };
     StreamState streamState(SpeechChannel &channel);
+    // The first mark not yet taken.
+    std::optional<WordMark> nextMark(SpeechChannel &channel);
     // Marks up to `played` (exclusive), removed from the channel.
     std::vector<WordMark> takeMarks(SpeechChannel &channel, qint64 played);
     ErrorRecord takeAsyncError(SpeechChannel &channel);
-    void reportError(SpeechChannel &channel, qint32 number, const QString &description);
+    std::vector<SpeechFailure> takeFailures(SpeechChannel &channel);
+    void reportError(SpeechChannel &channel, qint32 speak, qint32 number,
+                     const QString &description);
 
     // How far a device job synthesizes ahead of the sink.
     void setAheadLimit(qint64 samples);
@@ -130,6 +151,10 @@ private:
     void synthesizePiece(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job);
     int onAudio(Run &run, short *wav, int count, espeak_EVENT *events);
     void finishJobLocked(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job);
+    enum class JobState { Ready, WaitingForText, Done };
+    static JobState stateOf(const SpeechJob &job);
+    static void reportLocked(SpeechChannel &channel, qint32 speak, qint32 number,
+                             const QString &description);
     void dropJobsLocked(SpeechChannel &channel, std::vector<std::shared_ptr<WavWriter>> &writers);
 
     mutable std::mutex m_mutex;
@@ -140,6 +165,7 @@ private:
     bool m_quit = false;
     qint64 m_aheadLimit = 0;
     qint64 m_lowWater = 0;
+    bool m_waitingForText = false; // a job waits for the rest of its text
     qint64 m_wavSizeLimit;
 
     int m_sampleRate = 0;

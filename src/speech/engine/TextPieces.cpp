@@ -1,5 +1,7 @@
 #include "engine/TextPieces.h"
 
+#include <algorithm>
+
 namespace TextPieces
 {
 
@@ -12,23 +14,66 @@ bool isSentenceMark(char16_t c)
     case u'.':
     case u'!':
     case u'?':
-    case u';':
-    case u':':
-    case u'\n':
-    case u'\r':
     case u'\x3002': // ideographic full stop
     case u'\xff01':
+    case u'\xff0e':
     case u'\xff1f':
     case u'\x0964': // danda
+    case u'\x0965':
         return true;
     default:
         return false;
     }
 }
 
+// Marks of languages that write no blank after a sentence.
+bool endsWithoutBlank(char16_t c)
+{
+    return c >= 0x3000;
+}
+
+// What may close a sentence after its mark: quotes and brackets.
+bool isCloser(char16_t c)
+{
+    switch (c) {
+    case u'"':
+    case u'\'':
+    case u')':
+    case u']':
+    case u'\x00bb': // »
+    case u'\x2019':
+    case u'\x201d':
+    case u'\x300d':
+    case u'\x300f':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isLineBreak(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == u'\x2029';
+}
+
 bool isBlank(char16_t c)
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\xa0';
+    return c == u' ' || c == u'\t' || c == u'\xa0' || isLineBreak(c);
+}
+
+// Past the blanks from `at`, and how many lines end among them (CR LF counting once).
+qsizetype skipBlanks(QStringView text, qsizetype at, int *lineEnds)
+{
+    int ends = 0;
+    for (; at < text.size() && isBlank(text[at].unicode()); ++at) {
+        const char16_t c = text[at].unicode();
+        if (c == u'\n' || c == u'\x2029' ||
+            (c == u'\r' && !(at + 1 < text.size() && text[at + 1] == u'\n')))
+            ++ends;
+    }
+    if (lineEnds)
+        *lineEnds = ends;
+    return at;
 }
 
 } // namespace
@@ -36,28 +81,31 @@ bool isBlank(char16_t c)
 Piece next(QStringView text, qsizetype start, qsizetype minLength, qsizetype maxLength)
 {
     const qsizetype size = text.size();
-    if (size - start <= maxLength) {
-        // Still prefer a sentence break, so that long texts come in pieces of similar size.
-        if (size - start <= minLength)
-            return {size, true};
-    }
     const qsizetype limit = std::min(size, start + maxLength);
     qsizetype lastBlank = -1;
+    bool spoken = false; // something but blanks in the piece so far
     for (qsizetype i = start; i < limit; ++i) {
         const char16_t c = text[i].unicode();
-        if (isBlank(c))
-            lastBlank = i + 1;
-        if (isSentenceMark(c) && i + 1 - start >= minLength) {
-            // The break needs a blank after the mark ("3.5" and "e.g." inside words stay).
-            qsizetype j = i + 1;
-            if (c != u'\n' && c != u'\r' && c < 0x3000) {
-                if (j < size && !isBlank(text[j].unicode()))
-                    continue;
-            }
-            while (j < size && isBlank(text[j].unicode()))
-                ++j;
-            return {j, true};
+        if (isBlank(c)) {
+            int lineEnds = 0;
+            const qsizetype after = skipBlanks(text, i, &lineEnds);
+            // An empty line ends a paragraph, however short the piece.
+            if (spoken && lineEnds >= 2)
+                return {after, true};
+            lastBlank = std::min(after, limit);
+            i = after - 1;
+            continue;
         }
+        spoken = true;
+        if (!isSentenceMark(c) || i + 1 - start < minLength)
+            continue;
+        // The break needs a blank after the mark ("3.5" and "e.g." inside words stay).
+        qsizetype j = i + 1;
+        while (j < size && (isSentenceMark(text[j].unicode()) || isCloser(text[j].unicode())))
+            ++j;
+        if (!endsWithoutBlank(c) && j < size && !isBlank(text[j].unicode()))
+            continue;
+        return {skipBlanks(text, j, nullptr), true};
     }
     if (limit == size)
         return {size, true};
@@ -65,6 +113,28 @@ Piece next(QStringView text, qsizetype start, qsizetype minLength, qsizetype max
         return {lastBlank, false};
     qsizetype cut = limit;
     if (text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate())
+        --cut;
+    return {cut, false};
+}
+
+Piece lastBreak(QStringView text)
+{
+    Piece best;
+    for (qsizetype at = 0; at < text.size();) {
+        const Piece piece = next(text, at, 1, text.size() - at);
+        if (piece.end >= text.size())
+            break;
+        best = piece;
+        at = piece.end;
+    }
+    if (best.end > 0)
+        return best;
+    for (qsizetype i = text.size(); i > 0; --i) {
+        if (isBlank(text[i - 1].unicode()))
+            return {i, false};
+    }
+    qsizetype cut = text.size();
+    if (cut > 1 && text[cut - 1].isHighSurrogate())
         --cut;
     return {cut, false};
 }
@@ -85,7 +155,9 @@ void encode(QStringView piece, Encoded &out)
             step = 2;
         } else if (QChar::isSurrogate(cp)) {
             cp = 0xFFFD;
-        } else if (cp == 0) {
+        } else if (cp == 0 || cp == u'\n' || cp == u'\r' || cp == 0x2029) {
+            // Lines are the file's, not the speaker's: the voice pauses at sentences and at
+            // the piece's end, which an empty line makes.
             cp = u' ';
         }
         if (cp < 0x80) {

@@ -11,17 +11,25 @@ namespace TextPieces
 
 struct Piece {
     qsizetype end = 0;        // UTF-16 index just past the piece
-    bool sentenceEnd = false; // ends at a sentence break (or the end of the text)
+    bool sentenceEnd = false; // ends a sentence or a paragraph (or the text): a pause follows
 };
 
 // The piece that starts at `start`: whole sentences of at least `minLength` characters where
-// the text has them; else cut at a blank, else at `maxLength`, never inside a surrogate pair.
+// the text has them, ending at a sentence mark followed by a blank or at the end of a
+// paragraph (an empty line), whichever comes first; else cut at a blank, else at
+// `maxLength`, never inside a surrogate pair. A single line break is a blank: text wrapped
+// into lines reads as one sentence.
 Piece next(QStringView text, qsizetype start, qsizetype minLength = 160,
            qsizetype maxLength = 1500);
 
-// The piece as the engine's UTF-8 input (NUL characters become blanks, unpaired surrogates
-// U+FFFD) and, per code point, its UTF-16 offset from the start of the piece; one entry more
-// for the end.
+// Where a text taken in parts may be cut so that a piece ends there: after its last sentence
+// or paragraph end and the blanks that follow (a pause there), else after its last blank (no
+// pause), else at its end. A break right at the end does not count: the next part may go on.
+Piece lastBreak(QStringView text);
+
+// The piece as the engine's UTF-8 input (NUL characters and line breaks become blanks,
+// unpaired surrogates U+FFFD) and, per code point, its UTF-16 offset from the start of the
+// piece; one entry more for the end.
 struct Encoded {
     QByteArray utf8;
     std::vector<qint32> codePointOffsets;

@@ -93,6 +93,7 @@ bool WavWriter::flush()
         if (m_file.write(m_pending.data(), n) != n) {
             // Keep the header true to what reached the disk.
             m_failed = true;
+            m_error = m_file.errorString();
             m_pending.clear();
             m_dataBytes = std::max<qint64>(0, m_file.size() - 44) & ~qint64(1);
             m_file.resize(44 + m_dataBytes);

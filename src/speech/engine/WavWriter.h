@@ -23,12 +23,14 @@ public:
     bool open(const QString &path);
     bool isOpen() const { return m_file.isOpen(); }
     QString path() const { return m_file.fileName(); }
-    QString errorString() const { return m_file.errorString(); }
+    QString errorString() const { return m_failed ? m_error : m_file.errorString(); }
 
     // Appends samples up to the size limit; false when the limit cut them short or the
     // disk refused them (the file is still closed cleanly by finish()).
     bool write(const int16_t *samples, qint64 count);
     bool limitReached() const { return m_limitReached; }
+    // The disk refused samples: what reached it stays, with a header that says so.
+    bool failed() const { return m_failed; }
     bool flush();
     // Writes the final header and closes the file.
     bool finish();
@@ -42,5 +44,6 @@ private:
     qint64 m_dataBytes = 0;
     bool m_limitReached = false;
     bool m_failed = false;
+    QString m_error; // why the disk refused
     std::vector<char> m_pending;
 };

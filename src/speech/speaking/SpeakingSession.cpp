@@ -1,15 +1,40 @@
 #include "speaking/SpeakingSession.h"
 
 #include "engine/SpeechControl.h"
+#include "engine/SpeechText.h"
+#include "engine/TextPieces.h"
 #include "settings/Settings.h"
 #include "speaking/TempWaveFiles.h"
 
 #include <algorithm>
+#include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace
+{
+
+// The first part is small, so that speech starts at once; the others are taken one per turn
+// of the event loop, each in a few milliseconds.
+constexpr qsizetype kFirstPart = 4 * 1024;
+constexpr qsizetype kPart = 512 * 1024;
+
+} // namespace
 
 SpeakingSession::SpeakingSession(SpeechControl &voice, SpeechControl &voice2, Settings &settings,
                                  const ProgramFolder &folder)
     : m_voice(voice), m_voice2(voice2), m_settings(settings), m_folder(folder)
 {
+    m_takeTimer.setSingleShot(true);
+    QObject::connect(&m_takeTimer, &QTimer::timeout, [this] {
+        if (takePart(kPart))
+            m_takeTimer.start(0);
+    });
+}
+
+SpeakingSession::~SpeakingSession()
+{
+    stopTaking();
 }
 
 void SpeakingSession::SelectVoice(qint32 voice)
@@ -32,7 +57,7 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
         recordFailure(control);
     };
 
-    SetSecondVoiceControlFilename();
+    const QString previousTempFile = drawTempWaveFile();
 
     put(m_voice, &SpeechControl::SetCurrentVoice, request.voice);
     put(m_voice2, &SpeechControl::SetCurrentVoice, request.voice);
@@ -49,30 +74,125 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     put(m_voice, &SpeechControl::SetPitch, request.pitch);
     put(m_voice2, &SpeechControl::SetPitch, request.pitch);
 
-    Spoken spoken;
-    spoken.source = request.text;
-    spoken.documentStart = request.documentStart;
-    for (qsizetype at = request.text.indexOf(u'\r'); at >= 0;
-         at = request.text.indexOf(u'\r', at + 1)) {
-        if (at + 1 < request.text.size() && request.text[at + 1] == u'\n')
-            spoken.lineBreaks.push_back(at);
-    }
+    // The list is read on every speak; the controls rewrite the text with it piece by piece
+    // as they speak, so a long text is not rewritten here in one go.
+    std::shared_ptr<const PronunciationList> list;
     if (m_settings.correctSpeech())
-        spoken.corrected =
-            CorrectPronunciation(request.text, PronunciationListPath(m_folder), error);
-    else
-        spoken.corrected = CorrectedText(request.text);
-    const QString text = spoken.corrected.text();
+        list = PronunciationList::fromFile(PronunciationListPath(m_folder), error);
+    m_voice.SetPronunciationList(list);
+    recordFailure(m_voice);
+    m_voice2.SetPronunciationList(list);
+    recordFailure(m_voice2);
+
+    // A Speak before the text of the last one was all taken: that one is completed first.
+    takeRest();
+    auto text = std::make_shared<SpeechText>();
+    Spoken spoken;
+    bool more = false;
+    if (request.document) {
+        // The first part before the speak, so that it starts at once; the rest from the
+        // event loop.
+        m_taking = Taking{text, request.document, request.documentStart,
+                          std::max(request.documentStart, request.documentEnd), 0};
+        more = takePart(kFirstPart, &spoken);
+    } else {
+        addSegment(spoken, 0, request.documentStart, request.text);
+        text->append(request.text);
+        text->finish();
+    }
 
     // Speech already in progress goes on; the new text follows it.
+    Issued issued;
     if (m_voice.Speak(text)) {
-        spoken.speak = ++m_speaks;
+        issued.voiceSpeak = ++m_speaks;
+        spoken.speak = issued.voiceSpeak;
         m_spoken.push_back(std::move(spoken));
+        if (m_taking)
+            m_taking->speak = issued.voiceSpeak;
     }
     recordFailure(m_voice);
-    m_voice2.Speak(text);
+    // The rendering into the temporary file before stops here, once the speech has started:
+    // the new one starts afresh, also in a file of the same name.
+    m_voice2.Stop();
+    if (m_voice2.Speak(text))
+        issued.voice2Speak = ++m_speaks2;
     recordFailure(m_voice2);
+    m_issued.push_back(issued);
+    // Failures come while a speak is heard; a few hundred speaks back is plenty.
+    if (m_issued.size() > 256)
+        m_issued.pop_front();
+    if (more)
+        m_takeTimer.start(0);
+    // Deleting a long rendering takes a moment: after the speech has started.
+    if (!previousTempFile.isEmpty())
+        QFile::remove(previousTempFile);
     return error;
+}
+
+bool SpeakingSession::takePart(qsizetype positions, Spoken *into)
+{
+    if (!m_taking)
+        return false;
+    Taking &taking = *m_taking;
+    if (!taking.document || taking.position >= taking.end) {
+        stopTaking();
+        return false;
+    }
+    const qsizetype from = taking.position;
+    const qsizetype to = std::min(taking.end, from + positions);
+    QTextCursor cursor(const_cast<QTextDocument *>(taking.document.data()));
+    cursor.setPosition(int(from));
+    cursor.setPosition(int(to), QTextCursor::KeepAnchor);
+    // The text box's line breaks are one position each.
+    QString part = cursor.selectedText();
+    TextPieces::Piece cut{part.size(), true};
+    if (to < taking.end)
+        cut = TextPieces::lastBreak(part);
+    part.truncate(cut.end);
+    taking.position = from + cut.end;
+    part.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    if (Spoken *spoken = into ? into : findSpoken(taking.speak))
+        addSegment(*spoken, taking.text->size(), from, part);
+    taking.text->append(part, cut.sentenceEnd);
+    if (taking.position < taking.end)
+        return true;
+    stopTaking();
+    return false;
+}
+
+void SpeakingSession::takeRest()
+{
+    while (takePart(kPart)) {
+    }
+    m_takeTimer.stop();
+}
+
+void SpeakingSession::stopTaking()
+{
+    // What was taken is all there is: the speech ends there.
+    if (m_taking)
+        m_taking->text->finish();
+    m_taking.reset();
+    m_takeTimer.stop();
+}
+
+SpeakingSession::Spoken *SpeakingSession::findSpoken(qint32 speak)
+{
+    for (Spoken &spoken : m_spoken) {
+        if (spoken.speak == speak)
+            return &spoken;
+    }
+    return nullptr;
+}
+
+void SpeakingSession::addSegment(Spoken &spoken, qsizetype textOffset, qsizetype documentStart,
+                                 const QString &text)
+{
+    Segment segment;
+    segment.textOffset = textOffset;
+    segment.documentStart = documentStart;
+    segment.text = CorrectedText(text);
+    spoken.segments.push_back(std::move(segment));
 }
 
 bool SpeakingSession::Pause()
@@ -91,8 +211,26 @@ bool SpeakingSession::Pause()
 
 void SpeakingSession::StopSpeech()
 {
+    stopTaking();
     m_voice.Stop();
     m_voice2.Stop();
+    // Nothing is left to resume.
+    m_isPaused = 0;
+}
+
+qsizetype SpeakingSession::toDocument(Segment &segment, qsizetype offset)
+{
+    // The spoken text counts a line break as CR LF, the document box as one position.
+    const QString &text = segment.text.text();
+    offset = std::clamp<qsizetype>(offset, 0, text.size());
+    const auto isBreak = [&text](qsizetype at) {
+        return text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n';
+    };
+    for (; segment.countedTo < offset; ++segment.countedTo)
+        segment.breaksBefore += isBreak(segment.countedTo) ? 1 : 0;
+    for (; segment.countedTo > offset; --segment.countedTo)
+        segment.breaksBefore -= isBreak(segment.countedTo - 1) ? 1 : 0;
+    return segment.documentStart + offset - segment.breaksBefore;
 }
 
 std::optional<DocumentSelection> SpeakingSession::WordInDocument(qint32 speak, qint32 byteOffset,
@@ -103,27 +241,107 @@ std::optional<DocumentSelection> SpeakingSession::WordInDocument(qint32 speak, q
         m_spoken.pop_front();
     if (m_spoken.empty() || m_spoken.front().speak != speak)
         return std::nullopt;
-    const Spoken &spoken = m_spoken.front();
+    Spoken &spoken = m_spoken.front();
+    const qsizetype offset = WordEventOffset(byteOffset);
+    auto after = std::upper_bound(
+        spoken.segments.begin(), spoken.segments.end(), offset,
+        [](qsizetype value, const Segment &segment) { return value < segment.textOffset; });
+    if (after == spoken.segments.begin())
+        return std::nullopt;
+    Segment &segment = *(after - 1);
 
     const DocumentSelection word =
-        SpokenWordSelection(spoken.source, 0, spoken.corrected, WordEventOffset(byteOffset));
-    // The spoken text counts a line break as CR LF, the document box as one position.
-    const auto toDocument = [&spoken](qsizetype offset) {
-        const auto breaks =
-            std::lower_bound(spoken.lineBreaks.begin(), spoken.lineBreaks.end(), offset) -
-            spoken.lineBreaks.begin();
-        return spoken.documentStart + offset - breaks;
-    };
+        SpokenWordSelection(segment.text.text(), 0, segment.text, offset - segment.textOffset);
+    qsizetype start = toDocument(segment, word.start);
+    qsizetype end = toDocument(segment, word.start + word.length);
+    // Through the edits made since: a word whose text was changed is not in view any more.
+    for (const Edit &edit : segment.edits) {
+        if (end <= edit.position)
+            continue;
+        if (start >= edit.position + edit.removed) {
+            start += edit.added - edit.removed;
+            end += edit.added - edit.removed;
+            continue;
+        }
+        return std::nullopt;
+    }
     const qsizetype last = std::max<qsizetype>(0, documentLength);
-    const qsizetype start = std::min(toDocument(word.start), last);
-    const qsizetype end = std::min(toDocument(word.start + word.length), last);
+    start = std::min(start, last);
+    end = std::min(end, last);
     return DocumentSelection{start, end - start};
+}
+
+void SpeakingSession::DocumentEdited(qsizetype position, qsizetype removed, qsizetype added)
+{
+    for (Spoken &spoken : m_spoken) {
+        for (Segment &segment : spoken.segments) {
+            // Typing is one insertion after another: they add up to one.
+            if (!segment.edits.empty() && removed == 0) {
+                Edit &last = segment.edits.back();
+                if (last.removed == 0 && last.position + last.added == position) {
+                    last.added += added;
+                    continue;
+                }
+            }
+            segment.edits.push_back({position, removed, added});
+        }
+    }
+    // The rest still to be taken is taken as the document stands now.
+    if (m_taking) {
+        const auto move = [&](qsizetype &at) {
+            if (position + removed <= at)
+                at += added - removed;
+            else if (position < at)
+                at = position + added;
+        };
+        move(m_taking->position);
+        move(m_taking->end);
+        m_taking->end = std::max(m_taking->end, m_taking->position);
+    }
+}
+
+void SpeakingSession::DocumentReplaced()
+{
+    stopTaking();
+    m_spoken.clear();
+}
+
+std::optional<ErrorRecord> SpeakingSession::BackgroundFailure(const SpeechControl &control,
+                                                              qint32 speak,
+                                                              const ErrorRecord &error)
+{
+    for (Issued &issued : m_issued) {
+        const qint32 number = &control == &m_voice ? issued.voiceSpeak : issued.voice2Speak;
+        if (number != speak)
+            continue;
+        if (issued.reported)
+            return std::nullopt;
+        issued.reported = true;
+        return error;
+    }
+    // Not a speak of this session's making: reported all the same.
+    return error;
+}
+
+QString SpeakingSession::drawTempWaveFile()
+{
+    // Errors of this step are ignored.
+    const QString path = ::SetSecondVoiceControlFilename(m_voice2, m_tempWaveNumber);
+    QString previous;
+    if (m_tempWavePath != path)
+        previous = m_tempWavePath;
+    m_tempWavePath = path;
+    return previous;
 }
 
 void SpeakingSession::SetSecondVoiceControlFilename()
 {
-    // Errors of this step are ignored.
-    ::SetSecondVoiceControlFilename(m_voice2, m_tempWaveNumber);
+    // The rendering into the file before stops, so that a new one starts afresh also when the
+    // same number comes again.
+    m_voice2.Stop();
+    const QString previous = drawTempWaveFile();
+    if (!previous.isEmpty())
+        QFile::remove(previous);
 }
 
 void SpeakingSession::DeleteAllWaveFiles()

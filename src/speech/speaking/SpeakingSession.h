@@ -5,18 +5,27 @@
 #include "text/Pronunciation.h"
 
 #include <deque>
+#include <memory>
 #include <optional>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <vector>
 
+class QTextDocument;
 class Settings;
 class SpeechControl;
+class SpeechText;
 
-// What one Speak hands over: the text as taken from the document, where it starts there, and
-// the voice and slider values at that moment.
+// What one Speak hands over: the text, where it starts in the document, and the voice and
+// slider values at that moment. The text is either given whole, or taken from `document`
+// (text-box positions `documentStart` to `documentEnd`) a part at a time, so that a long
+// document starts speaking at once and the window is never held up for long.
 struct SpeakRequest {
     QString text; // line breaks as CR LF
+    const QTextDocument *document = nullptr;
     qsizetype documentStart = 0;
+    qsizetype documentEnd = 0;
     qint32 voice = 0;
     qint32 speed = 0;
     qint32 volume = 0;
@@ -25,22 +34,30 @@ struct SpeakRequest {
 
 // The speaking of the main window over its two controls: `voice` speaks to the sound device,
 // `voice2` renders the same speech into a temporary WAV file. Runs the speaking pipeline,
-// numbers the temporary files, keeps pause and stop, and finds each spoken word in the
-// document, also while several speaks are queued.
+// numbers the temporary files, keeps pause and stop, finds each spoken word in the document,
+// also while several speaks are queued and while the document is edited, and says which
+// failures in the background to report.
 class SpeakingSession
 {
 public:
     SpeakingSession(SpeechControl &voice, SpeechControl &voice2, Settings &settings,
                     const ProgramFolder &folder);
+    ~SpeakingSession();
+    SpeakingSession(const SpeakingSession &) = delete;
+    SpeakingSession &operator=(const SpeakingSession &) = delete;
 
     // Makes `voice` current on both controls (and selected on the second).
     void SelectVoice(qint32 voice);
 
     // The speaking pipeline. Every step runs even when one before it failed; the last failure
-    // is returned, for the error report.
+    // is returned, for the error report. The pronunciation list is read here and handed to
+    // both controls, which rewrite the text piece by piece as they speak it.
     ErrorRecord SpeakText(const SpeakRequest &request);
+    // True while the text of the last Speak is still being taken from the document.
+    bool TakingText() const { return m_taking.has_value(); }
     // Toggles pause and resume; true when speech is paused afterwards.
     bool Pause();
+    // Stops both controls and ends a pause.
     void StopSpeech();
     // 1 while speech is paused by Pause, else 0.
     qint32 IsPaused() const { return m_isPaused; }
@@ -51,22 +68,74 @@ public:
     // (`documentLength`) are cut to it.
     std::optional<DocumentSelection> WordInDocument(qint32 speak, qint32 byteOffset,
                                                     qsizetype documentLength);
+    // The document changed at `position` (text-box positions): words of earlier speaks after
+    // it move with it, and those whose text was changed are no longer marked.
+    void DocumentEdited(qsizetype position, qsizetype removed, qsizetype added);
+    // The document's whole text was replaced: no earlier speak is marked any more.
+    void DocumentReplaced();
+
+    // A failure that `control` signalled for its speak number `speak`: the record to report,
+    // or nothing when the same Speak already had one reported.
+    std::optional<ErrorRecord> BackgroundFailure(const SpeechControl &control, qint32 speak,
+                                                 const ErrorRecord &error);
 
     // Temporary WAV files: the number in the name of voice2's current file, a new one drawn,
-    // and all of them deleted (at start and at close).
+    // and all of them deleted (at start and at close). Only the current file is ever read, so
+    // drawing a new one stops the rendering into the one before and deletes it.
     qint32 TempWaveNumber() const { return m_tempWaveNumber; }
     void SetSecondVoiceControlFilename();
     void DeleteAllWaveFiles();
 
 private:
+    struct Edit {
+        qsizetype position;
+        qsizetype removed;
+        qsizetype added;
+    };
+    // A stretch of what one speak handed to `voice`, as taken from the document in one go.
+    struct Segment {
+        qsizetype textOffset = 0; // in the spoken text
+        qsizetype documentStart = 0;
+        CorrectedText text; // the stretch, positions as spoken
+        // Line breaks (CR LF) in `text` before `countedTo`: the words of a speak come in
+        // order, so each count goes on from the last.
+        qsizetype countedTo = 0;
+        qsizetype breaksBefore = 0;
+        // Changes of the document since the stretch was taken, oldest first.
+        std::vector<Edit> edits;
+    };
     // What one speak handed to `voice`, to find its words in the document.
     struct Spoken {
         qint32 speak = 0;
-        QString source;
-        qsizetype documentStart = 0;
-        std::vector<qsizetype> lineBreaks; // offsets of CR LF in `source`
-        CorrectedText corrected;
+        std::vector<Segment> segments;
     };
+    // Which speak of each control one Speak was, and whether a failure of it was reported.
+    struct Issued {
+        qint32 voiceSpeak = 0;
+        qint32 voice2Speak = 0;
+        bool reported = false;
+    };
+    // The text of the last Speak while the rest of it is still being taken.
+    struct Taking {
+        std::shared_ptr<SpeechText> text;
+        QPointer<const QTextDocument> document;
+        qsizetype position = 0; // the next part starts here
+        qsizetype end = 0;
+        qint32 speak = 0; // voice's number, 0 when it refused the text
+    };
+
+    // Draws a new temporary file and points voice2 at it; returns the file before when it is
+    // now to be deleted.
+    QString drawTempWaveFile();
+    // Takes the next part of the text being taken, its words found through `into` (or the
+    // speak's own record); false once it is complete.
+    bool takePart(qsizetype positions, Spoken *into = nullptr);
+    void takeRest();
+    void stopTaking();
+    Spoken *findSpoken(qint32 speak);
+    static void addSegment(Spoken &spoken, qsizetype textOffset, qsizetype documentStart,
+                           const QString &text);
+    static qsizetype toDocument(Segment &segment, qsizetype offset);
 
     SpeechControl &m_voice;
     SpeechControl &m_voice2;
@@ -74,8 +143,14 @@ private:
     ProgramFolder m_folder;
     qint32 m_isPaused = 0;
     qint32 m_tempWaveNumber = 0;
-    // Speaks accepted by `voice`: the number a word event carries.
+    QString m_tempWavePath;
+    // Speaks accepted by each control: the numbers its events carry.
     qint32 m_speaks = 0;
+    qint32 m_speaks2 = 0;
     // Speaks whose words may still come, oldest first.
     std::deque<Spoken> m_spoken;
+    // The latest Speaks, oldest first.
+    std::deque<Issued> m_issued;
+    std::optional<Taking> m_taking;
+    QTimer m_takeTimer;
 };

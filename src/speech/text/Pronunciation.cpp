@@ -3,6 +3,8 @@
 #include "program/ProgramFolder.h"
 #include "text/ListReader.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -176,49 +178,6 @@ private:
 
 const QString kCrlfMark = QStringLiteral("%crlf");
 const QString kCrlf = QStringLiteral("\r\n");
-
-CorrectedText correctWith(ListReader &reader, const QString &text, ErrorRecord &error,
-                          qsizetype maxLength)
-{
-    CorrectedText result(text);
-    bool lowerCased = false;
-    bool mayHoldMark = false;
-    bool firstMarkSearch = true;
-    std::array<ListField, 2> record;
-    while (!reader.atEnd()) {
-        if (!reader.readRecord(record.data(), 2))
-            break;
-        if (!lowerCased) {
-            result.lowerCase();
-            lowerCased = true;
-            mayHoldMark = true;
-        }
-        const QString search = lowered(record[0].text);
-        const QString replacement = lowered(record[1].text);
-        if (!search.isEmpty()) {
-            const qsizetype count = result.replaceAll(search, replacement, maxLength);
-            if (count < 0) {
-                reader.fail(ErrorNumber::OutOfMemory,
-                            QStringLiteral("the corrected text grows too long"));
-                break;
-            }
-            mayHoldMark = mayHoldMark || count > 0;
-        }
-        // Turning marks into line breaks never makes a new mark, so the text needs another
-        // look only after a record has changed it.
-        if (mayHoldMark) {
-            if (firstMarkSearch)
-                result.replaceAll(kCrlfMark, kCrlf, maxLength);
-            else
-                result.replaceAllAroundLastInserts(kCrlfMark, kCrlf, maxLength);
-            firstMarkSearch = false;
-            mayHoldMark = false;
-        }
-    }
-    if (reader.failed())
-        error = reader.error();
-    return result;
-}
 
 bool isWordCore(QChar c)
 {
@@ -411,19 +370,82 @@ QString PronunciationListPath(const ProgramFolder &folder)
     return folder.resource(QStringLiteral("language.dat"));
 }
 
+std::shared_ptr<const PronunciationList>
+PronunciationList::readAll(ListReader &reader, const QString &listName, ErrorRecord &error)
+{
+    auto result = std::make_shared<PronunciationList>();
+    result->m_name = listName;
+    std::array<ListField, 2> record;
+    while (!reader.atEnd() && reader.readRecord(record.data(), 2)) {
+        result->m_records.push_back(
+            {lowered(record[0].text), lowered(record[1].text), reader.recordLine()});
+    }
+    if (reader.failed())
+        error = reader.error();
+    return result;
+}
+
+std::shared_ptr<const PronunciationList>
+PronunciationList::read(QByteArrayView list, const QString &listName, ErrorRecord &error)
+{
+    ListReader reader(list, listName);
+    return readAll(reader, listName, error);
+}
+
+std::shared_ptr<const PronunciationList> PronunciationList::fromFile(const QString &listPath,
+                                                                     ErrorRecord &error)
+{
+    ListReader reader = ListReader::fromFile(listPath);
+    return readAll(reader, QFileInfo(listPath).fileName(), error);
+}
+
+CorrectedText PronunciationList::correct(const QString &text, ErrorRecord &error,
+                                         qsizetype maxLength) const
+{
+    CorrectedText result(text);
+    if (m_records.empty())
+        return result;
+    if (maxLength < 0)
+        maxLength = MaxCorrectedLength(text.size());
+    result.lowerCase();
+    bool mayHoldMark = true;
+    bool firstMarkSearch = true;
+    for (const Record &record : m_records) {
+        if (!record.search.isEmpty()) {
+            const qsizetype count = result.replaceAll(record.search, record.replacement, maxLength);
+            if (count < 0) {
+                error.set(ErrorNumber::OutOfMemory,
+                          QStringLiteral("%1, line %2: the corrected text grows too long")
+                              .arg(m_name)
+                              .arg(record.line));
+                break;
+            }
+            mayHoldMark = mayHoldMark || count > 0;
+        }
+        // Turning marks into line breaks never makes a new mark, so the text needs another
+        // look only after a record has changed it.
+        if (mayHoldMark) {
+            if (firstMarkSearch)
+                result.replaceAll(kCrlfMark, kCrlf, maxLength);
+            else
+                result.replaceAllAroundLastInserts(kCrlfMark, kCrlf, maxLength);
+            firstMarkSearch = false;
+            mayHoldMark = false;
+        }
+    }
+    return result;
+}
+
 CorrectedText CorrectPronunciationList(const QString &text, QByteArrayView list,
                                        const QString &listName, ErrorRecord &error,
                                        qsizetype maxLength)
 {
-    ListReader reader(list, listName);
-    return correctWith(reader, text, error,
-                       maxLength < 0 ? MaxCorrectedLength(text.size()) : maxLength);
+    return PronunciationList::read(list, listName, error)->correct(text, error, maxLength);
 }
 
 CorrectedText CorrectPronunciation(const QString &text, const QString &listPath, ErrorRecord &error)
 {
-    ListReader reader = ListReader::fromFile(listPath);
-    return correctWith(reader, text, error, MaxCorrectedLength(text.size()));
+    return PronunciationList::fromFile(listPath, error)->correct(text, error);
 }
 
 DocumentSelection SpokenWordSelection(QStringView document, qsizetype spokenStart,

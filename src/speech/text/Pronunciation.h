@@ -2,10 +2,13 @@
 
 #include "errors/ErrorRecord.h"
 
+#include <memory>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <vector>
+
+class ListReader;
 
 // A text rewritten by the pronunciation list, with the way back to the text it came from:
 // the speech engine reports positions in the rewritten text, the window marks words in the
@@ -78,6 +81,38 @@ QString PronunciationListPath(const ProgramFolder &folder);
 // list that would make it longer fails at that record; the map grows with the text, so this
 // bounds memory too.
 qsizetype MaxCorrectedLength(qsizetype textLength);
+
+// The records of a pronunciation list as read for one speak: each search form and replacement
+// lower-cased, in file order. Correcting with it is what CorrectPronunciationList does, so a
+// long text can be corrected a piece at a time where it is spoken.
+class PronunciationList
+{
+public:
+    // Reads the records up to the first failure, which goes into `error` (left alone
+    // otherwise).
+    static std::shared_ptr<const PronunciationList>
+    read(QByteArrayView list, const QString &listName, ErrorRecord &error);
+    static std::shared_ptr<const PronunciationList> fromFile(const QString &listPath,
+                                                             ErrorRecord &error);
+
+    // No record: texts stay as they are, upper case included.
+    bool isEmpty() const { return m_records.empty(); }
+    // A text that would grow past `maxLength` (negative: MaxCorrectedLength of the text)
+    // keeps the records before the one that would do it, and `error` says so.
+    CorrectedText correct(const QString &text, ErrorRecord &error, qsizetype maxLength = -1) const;
+
+private:
+    struct Record {
+        QString search;
+        QString replacement;
+        int line;
+    };
+    static std::shared_ptr<const PronunciationList>
+    readAll(ListReader &reader, const QString &listName, ErrorRecord &error);
+
+    QString m_name;
+    std::vector<Record> m_records;
+};
 
 // Rewrites `text` with the records of a pronunciation list: once a record is read the whole
 // text is lower-cased; each record replaces every occurrence of its lower-cased search form

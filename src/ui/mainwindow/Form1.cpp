@@ -52,7 +52,7 @@ Form1::Form1(const MainWindowServices &services, QWidget *parent)
     setFont(WindowFont());
     services.voice.setObjectName(QStringLiteral("Voice"));
     services.voice2.setObjectName(QStringLiteral("Voice2"));
-    connect(&services.voice, &SpeechControl::WordPosition, this, &Form1::Voice_WordPosition);
+    connectSpeaking();
     connect(&m_document, &Document::changed, this, &Form1::Doc_Change);
     connect(&m_document, &Document::modifiedChanged, this, &Form1::showModified);
 

@@ -11,6 +11,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <deque>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -94,6 +96,9 @@ public:
     virtual void StopSpeech();
     virtual void Pause();
     void Voice_WordPosition(qint32 speak, qint32 unused, qint32 byteOffset);
+    // Speech of `control` failed in the background: reported once per Speak.
+    void SpeechFailed(const SpeechControl &control, qint32 speak, qint32 number,
+                      const QString &description);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -101,6 +106,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void connectSpeaking();
     void createControls();
     void createMenus();
     void createToolbar();
@@ -127,6 +133,9 @@ private:
     ControlStates m_controlStates;
     // The error record of the load: its last failure is reported at the end.
     ErrorRecord m_loadError;
+    // Failures of speech in the background wait while a report is shown.
+    std::deque<ErrorRecord> m_pendingReports;
+    bool m_reporting = false;
     QString m_fileFilter;               // set once at load: a later language change keeps it
     QList<QAction *> m_shortcutActions; // the commands that have a shortcut
     bool m_centred = false;

@@ -1,5 +1,6 @@
 #include "mainwindow/Form1.h"
 
+#include "engine/SpeechControl.h"
 #include "platform/ErrorReporter.h"
 
 #include <QCheckBox>
@@ -9,15 +10,38 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+void Form1::connectSpeaking()
+{
+    SpeechControl &voice = m_services.voice;
+    SpeechControl &voice2 = m_services.voice2;
+    connect(&voice, &SpeechControl::WordPosition, this, &Form1::Voice_WordPosition);
+    connect(&voice, &SpeechControl::SpeechFailed, this,
+            [this, &voice](qint32 speak, qint32 number, const QString &description) {
+                SpeechFailed(voice, speak, number, description);
+            });
+    connect(&voice2, &SpeechControl::SpeechFailed, this,
+            [this, &voice2](qint32 speak, qint32 number, const QString &description) {
+                SpeechFailed(voice2, speak, number, description);
+            });
+    // Marks follow the words through edits made while speaking, and leave words that are gone.
+    connect(m_document.textDocument(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) {
+                m_session.DocumentEdited(position, removed, added);
+            });
+    connect(&m_document, &Document::replaced, this, [this] { m_session.DocumentReplaced(); });
+}
+
 void Form1::GoSpeak()
 {
+    // The session takes the text from the document itself, a part at a time.
     SpeakRequest request;
+    request.document = m_document.textDocument();
     if (chkOnlyReadSelText->isChecked()) {
         const QTextCursor cursor = Doc->textCursor();
         request.documentStart = cursor.selectionStart();
-        request.text = DocumentFile::selectedText(cursor);
+        request.documentEnd = cursor.selectionEnd();
     } else {
-        request.text = m_document.text();
+        request.documentEnd = m_document.textDocument()->characterCount() - 1;
     }
     request.voice = m_voices.GetVoiceIndex(Combo2->currentText());
     request.speed = Slider1->value();
@@ -38,7 +62,32 @@ void Form1::Pause()
 
 void Form1::StopSpeech()
 {
+    const bool paused = m_session.IsPaused() != 0;
     m_session.StopSpeech();
+    // Stop ends the pause too, and its status text with it.
+    if (paused)
+        showCharacterCount();
+}
+
+void Form1::SpeechFailed(const SpeechControl &control, qint32 speak, qint32 number,
+                         const QString &description)
+{
+    ErrorRecord error;
+    error.set(number, description);
+    const auto report = m_session.BackgroundFailure(control, speak, error);
+    if (!report)
+        return;
+    m_pendingReports.push_back(*report);
+    // The report is modal: failures that come while it is shown follow it.
+    if (m_reporting)
+        return;
+    m_reporting = true;
+    while (!m_pendingReports.empty()) {
+        const ErrorRecord next = m_pendingReports.front();
+        m_pendingReports.pop_front();
+        m_services.errorReporter.showError(next);
+    }
+    m_reporting = false;
 }
 
 void Form1::Voice_WordPosition(qint32 speak, qint32, qint32 byteOffset)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The text of one speak, handed over in parts: a long document is taken from the window a
+// part at a time, and speech starts on the first part while the rest is still being taken.
+// Each part ends where a piece of speech may end. The controls that speak it share it; one
+// thread appends, any thread reads.
+class SpeechText
+{
+public:
+    struct Part {
+        QString text;
+        qsizetype offset = 0;    // of its first character in the whole text
+        bool sentenceEnd = true; // ends a sentence or a paragraph: a pause follows it
+    };
+
+    // A text handed over whole.
+    static std::shared_ptr<SpeechText> whole(const QString &text);
+
+    void append(const QString &text, bool sentenceEnd = true);
+    // Nothing more comes.
+    void finish();
+
+    bool complete() const;
+    // Characters so far.
+    qsizetype size() const;
+    size_t partCount() const;
+    // Part `index`; false while it has not come yet.
+    bool part(size_t index, Part &out) const;
+    // Everything so far, in one.
+    QString joined() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Part> m_parts;
+    qsizetype m_size = 0;
+    bool m_complete = false;
+};
