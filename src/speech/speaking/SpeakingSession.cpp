@@ -63,6 +63,8 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     else
         spoken.corrected = CorrectedText(request.text);
     const QString text = spoken.corrected.text();
+    m_lastSpokenLength = text.size();
+    m_lastSpokenSpeed = request.speed;
 
     // Speech already in progress goes on; the new text follows it.
     if (m_voice.Speak(text)) {

@@ -52,6 +52,11 @@ public:
     std::optional<DocumentSelection> WordInDocument(qint32 speak, qint32 byteOffset,
                                                     qsizetype documentLength);
 
+    // The length of the text last handed to the controls and the speed it went with: how much
+    // there is to render, for an export's progress.
+    qsizetype LastSpokenLength() const { return m_lastSpokenLength; }
+    qint32 LastSpokenSpeed() const { return m_lastSpokenSpeed; }
+
     // Temporary WAV files: the number in the name of voice2's current file, a new one drawn,
     // and all of them deleted (at start and at close).
     qint32 TempWaveNumber() const { return m_tempWaveNumber; }
@@ -76,6 +81,8 @@ private:
     qint32 m_tempWaveNumber = 0;
     // Speaks accepted by `voice`: the number a word event carries.
     qint32 m_speaks = 0;
+    qsizetype m_lastSpokenLength = 0;
+    qint32 m_lastSpokenSpeed = 0;
     // Speaks whose words may still come, oldest first.
     std::deque<Spoken> m_spoken;
 };

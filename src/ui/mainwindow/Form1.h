@@ -9,8 +9,11 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
+class ExportProgressDialog;
+class SpeechExporter;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -76,6 +79,8 @@ public:
     void mnuSpeak_Click() { GoSpeak(); }
     void mnuStop_Click() { StopSpeech(); }
     void mnuPause_Click() { Pause(); }
+    void mnuExport_Click();
+    void mnuProgramSettings_Click();
     void Toolbar1_ButtonClick(int index);
     // The language chooser, the About box, the manual, the updater, the clipboard reader and
     // the maker's web pages.
@@ -94,6 +99,9 @@ public:
     virtual void StopSpeech();
     virtual void Pause();
     void Voice_WordPosition(qint32 speak, qint32 unused, qint32 byteOffset);
+
+    // Export: ends a running one, leaving no file (closing the window, Exit).
+    void CancelExport();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -129,6 +137,12 @@ private:
     ErrorRecord m_loadError;
     QString m_fileFilter;               // set once at load: a later language change keeps it
     QList<QAction *> m_shortcutActions; // the commands that have a shortcut
+    // The export running, its progress window, and the name it was last given (for the next
+    // export's dialog, while the document keeps the file it had then).
+    QPointer<SpeechExporter> m_exporter;
+    QPointer<ExportProgressDialog> m_exportProgress;
+    QString m_lastExportName;
+    QString m_documentNameAtExport;
     bool m_centred = false;
 
     QToolBar *Toolbar1 = nullptr;
