@@ -93,7 +93,7 @@ bool CopySoundFile(const QString &source, const QString &target, TransferProgres
     if (::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return failWith(error, systemError(S_ISDIR(info.st_mode) ? EISDIR : errno));
     Descriptor out(::open(QFile::encodeName(target).constData(),
-                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (out.fd < 0)
         return failWith(error, systemError(errno));
     progress.total = info.st_size;

@@ -238,8 +238,7 @@ bool SoundFileWriter::open(const QString &path)
         soxr_error_t error = nullptr;
         const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
         const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
-        out->resampler =
-            soxr_create(m_sampleRate, kOpusRate, 1, &error, &io, &quality, nullptr);
+        out->resampler = soxr_create(m_sampleRate, kOpusRate, 1, &error, &io, &quality, nullptr);
         if (!out->resampler) {
             out.reset();
             QFile::remove(path);
@@ -271,8 +270,8 @@ bool SoundFileWriter::resampleAndWrite(const int16_t *samples, qint64 count, boo
         if (error)
             return fail(QString::fromUtf8(error));
         taken += qint64(used);
-        if (made > 0 && sf_write_short(o.file, o.resampled.data(), sf_count_t(made)) !=
-                            sf_count_t(made))
+        if (made > 0 &&
+            sf_write_short(o.file, o.resampled.data(), sf_count_t(made)) != sf_count_t(made))
             return false;
         if (last ? made == 0 : taken >= count && made < room)
             return true;

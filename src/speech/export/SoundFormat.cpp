@@ -6,7 +6,7 @@ namespace
 {
 
 const SoundFormatEntry kFormats[] = {
-    {SoundFormat::Wav, "Wavefiles", "wav"},  {SoundFormat::Mp3, "Mp3files", "mp3"},
+    {SoundFormat::Wav, "Wavefiles", "wav"},      {SoundFormat::Mp3, "Mp3files", "mp3"},
     {SoundFormat::OggVorbis, "Oggfiles", "ogg"}, {SoundFormat::Opus, "Opusfiles", "opus"},
     {SoundFormat::Flac, "Flacfiles", "flac"},
 };

@@ -131,8 +131,8 @@ double SpeechExporter::renderFraction(const QString &path, SoundFormat expected)
     if (size <= 0)
         return 0;
     const SoundFormat format = startsLikeWav(path) ? SoundFormat::Wav : expected;
-    const double estimate = EstimatedFileBytes(m_session.LastSpokenLength(),
-                                               m_session.LastSpokenSpeed(), format);
+    const double estimate =
+        EstimatedFileBytes(m_session.LastSpokenLength(), m_session.LastSpokenSpeed(), format);
     return std::min(0.99, double(size) / estimate);
 }
 

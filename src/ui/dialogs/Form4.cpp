@@ -51,16 +51,16 @@ Form4::Form4(Settings &settings, TextLookup &texts, QWidget *parent)
     Label1->setGeometry(place(120, 120, 4815, 435));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    chkAnsynchronProgressing = named(
-        new QCheckBox(QStringLiteral("Ansynchrone WAV Daten verarbeitung"), this),
-        "chkAnsynchronProgressing");
+    chkAnsynchronProgressing =
+        named(new QCheckBox(QStringLiteral("Ansynchrone WAV Daten verarbeitung"), this),
+              "chkAnsynchronProgressing");
     chkAnsynchronProgressing->setGeometry(place(120, 660, 4815, 255));
     chkHideSecondWAVData = named(new QCheckBox(QStringLiteral("2. Datenspur verstecken"), this),
                                  "chkHideSecondWAVData");
     chkHideSecondWAVData->setGeometry(place(120, 960, 4815, 255));
-    chkCorrectSpeech = named(
-        new QCheckBox(QStringLiteral("Sprachkorrektur für eingedeutschte Wörter"), this),
-        "chkCorrectSpeech");
+    chkCorrectSpeech =
+        named(new QCheckBox(QStringLiteral("Sprachkorrektur für eingedeutschte Wörter"), this),
+              "chkCorrectSpeech");
     chkCorrectSpeech->setGeometry(place(120, 1260, 4815, 255));
 
     Command1 = named(new QPushButton(QStringLiteral("OK"), this), "Command1");
@@ -88,11 +88,9 @@ void Form4::Form_Load()
     Command1->setText(text("command1"));
     Command2->setText(text("command2"));
 
-    chkAnsynchronProgressing->setCheckState(
-        stateOf(m_settings.value(SettingKeys::AsyncExport)));
+    chkAnsynchronProgressing->setCheckState(stateOf(m_settings.value(SettingKeys::AsyncExport)));
     chkCorrectSpeech->setCheckState(stateOf(m_settings.value(SettingKeys::CorrectSpeech)));
-    chkHideSecondWAVData->setCheckState(
-        stateOf(m_settings.value(SettingKeys::HideSecondWavData)));
+    chkHideSecondWAVData->setCheckState(stateOf(m_settings.value(SettingKeys::HideSecondWavData)));
 }
 
 void Form4::Command1_Click()

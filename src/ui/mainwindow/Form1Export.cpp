@@ -57,7 +57,8 @@ void Form1::mnuExport_Click()
     m_lastExportName = path;
     m_documentNameAtExport = m_document.fileName();
     const auto formats = SoundFormats();
-    const SoundFormat chosen = formats[size_t(std::clamp(entry, 0, int(formats.size()) - 1))].format;
+    const SoundFormat chosen =
+        formats[size_t(std::clamp(entry, 0, int(formats.size()) - 1))].format;
 
     ExportOrder order;
     order.synchronous = synchronous;
@@ -110,8 +111,8 @@ void Form1::mnuExport_Click()
         break;
     case ExportOutcome::Failed: {
         setStatusText(text("export_failed"));
-        QString message = text("export_failure_msg") + QStringLiteral("\n\n") +
-                          QDir::toNativeSeparators(path);
+        QString message =
+            text("export_failure_msg") + QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
         if (!outcome.reason.isEmpty())
             message += QStringLiteral("\n") + outcome.reason;
         m_services.prompts.message(this, Prompts::Warning, ProgramName, message, Prompts::Ok);
