@@ -220,6 +220,8 @@ void SpeechExporter::startTransfer(const QString &source, bool convert)
             m_workerError = error;
         }
         m_workerDone = true;
+        // Finished now rather than at the next look.
+        QMetaObject::invokeMethod(this, &SpeechExporter::poll, Qt::QueuedConnection);
     });
     if (!m_poll.isActive())
         m_poll.start();
