@@ -130,6 +130,9 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("growing.wav"));
         SoundFileWriter writer(kRate);
         QVERIFY(writer.open(path));
+        const ReadBack empty = readBack(path);
+        QVERIFY(empty.opened);
+        QCOMPARE(empty.frames, qint64(0));
         const auto samples = tone(kRate);
         QVERIFY(writer.write(samples.data(), kRate));
         QVERIFY(writer.flush());

@@ -17,7 +17,7 @@ double bytesPerSecond(SoundFormat format)
     case SoundFormat::Mp3:
         return 48000.0 / 8;
     case SoundFormat::OggVorbis:
-        return 40000.0 / 8;
+        return 54000.0 / 8;
     case SoundFormat::Opus:
         return 32000.0 / 8;
     case SoundFormat::Flac:

@@ -250,6 +250,15 @@ bool SoundFileWriter::open(const QString &path)
     case SoundFormat::Flac:
         break;
     }
+    // The file is a valid one from the start, as a reader that comes early expects.
+    if (m_format == SoundFormat::Wav)
+        sf_command(out->file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    if (!out->flushBuffer()) {
+        const int error = out->ioError;
+        out.reset();
+        QFile::remove(path);
+        return fail(QString::fromLocal8Bit(std::strerror(error)));
+    }
     m_out = std::move(out);
     return true;
 }
