@@ -2,6 +2,7 @@
 // 4 GiB, and failures of the disk.
 #include "export/SoundFileTransfer.h"
 #include "export/SoundFileWriter.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,9 +13,7 @@
 
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -58,20 +57,6 @@ QByteArray head(const QString &path, int bytes)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
 }
-
-// Makes writes past `bytes` fail as a full disk does, also for root.
-struct FileSizeLimit {
-    rlimit saved{};
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limited = saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
-};
 
 } // namespace
 

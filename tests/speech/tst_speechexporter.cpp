@@ -5,6 +5,7 @@
 #include "export/SoundFileWriter.h"
 #include "export/SpeechExporter.h"
 #include "FakeSpeechControl.h"
+#include "FileSizeLimit.h"
 #include "settings/MemorySettings.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/TempWaveFiles.h"
@@ -21,9 +22,7 @@
 
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -66,19 +65,6 @@ QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
-
-struct FileSizeLimit {
-    rlimit saved{};
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limited = saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
-};
 
 } // namespace
 
