@@ -4,6 +4,7 @@
 #include "export/SoundFileTransfer.h"
 #include "export/SpeechExporter.h"
 #include "settings/MemorySettings.h"
+#include "SoundFiles.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/TempWaveFiles.h"
 #include "TestEnvironment.h"
@@ -15,10 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sndfile.h>
-
 #include <cmath>
-#include <vector>
 
 namespace
 {
@@ -27,24 +25,6 @@ struct Sound {
     double seconds = -1;
     double rms = 0;
 };
-
-Sound measure(const QString &path)
-{
-    SF_INFO info{};
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return {};
-    std::vector<float> buffer(4096);
-    qint64 frames = 0;
-    double sum = 0;
-    for (sf_count_t n; (n = sf_readf_float(file, buffer.data(), 4096)) > 0;) {
-        for (sf_count_t i = 0; i < n; ++i)
-            sum += double(buffer[size_t(i)]) * buffer[size_t(i)];
-        frames += n;
-    }
-    sf_close(file);
-    return {double(frames) / info.samplerate, frames ? std::sqrt(sum / double(frames)) : 0.0};
-}
 
 const QString kText = QStringLiteral("Hello there. This is the second sentence.");
 
@@ -138,8 +118,9 @@ private Q_SLOTS:
 
         // The same speech as the second control's rendering of that Speak, once it is done.
         QTRY_COMPARE_WITH_TIMEOUT(voice2->Busy(), 0, 20000);
-        const Sound rendered = measure(TempWaveFileName(session->TempWaveNumber()));
-        const Sound exported = measure(path);
+        const QString temporary = TempWaveFileName(session->TempWaveNumber());
+        const Sound rendered{SoundFiles::Seconds(temporary), SoundFiles::Level(temporary)};
+        const Sound exported{SoundFiles::Seconds(path), SoundFiles::Level(path)};
         QVERIFY2(rendered.seconds > 2.0 && rendered.seconds < 6.0,
                  qPrintable(QString::number(rendered.seconds)));
         QVERIFY2(std::abs(exported.seconds - rendered.seconds) < 0.15,
@@ -147,8 +128,7 @@ private Q_SLOTS:
                      QStringLiteral("%1 against %2").arg(exported.seconds).arg(rendered.seconds)));
         QVERIFY2(std::abs(exported.rms - rendered.rms) < 0.2 * rendered.rms,
                  qPrintable(QStringLiteral("%1 against %2").arg(exported.rms).arg(rendered.rms)));
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QFileInfo(path).fileName()});
+        QCOMPARE(SoundFiles::FilesIn(m_dir.path()), QStringList{QFileInfo(path).fileName()});
         QCOMPARE(voice->OutputFile(), QString());
     }
 };

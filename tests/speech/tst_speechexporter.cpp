@@ -7,6 +7,7 @@
 #include "FakeSpeechControl.h"
 #include "FileSizeLimit.h"
 #include "settings/MemorySettings.h"
+#include "SoundFiles.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/TempWaveFiles.h"
 #include "TestEnvironment.h"
@@ -18,55 +19,16 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sndfile.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace
 {
 
-constexpr int kRate = 22050;
-
-void writeSpeech(const QString &path, double seconds, SoundFormat format = SoundFormat::Wav)
-{
-    std::vector<int16_t> samples(static_cast<size_t>(seconds * kRate));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(6000 * std::sin(double(i) * 0.05));
-    SoundFileWriter writer(kRate, format);
-    QVERIFY(writer.open(path));
-    QVERIFY(writer.write(samples.data(), qint64(samples.size())));
-    QVERIFY(writer.finish());
-}
-
-double secondsOf(const QString &path)
-{
-    SF_INFO info{};
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return -1;
-    std::vector<short> buffer(4096);
-    qint64 frames = 0;
-    for (sf_count_t n; (n = sf_readf_short(file, buffer.data(), 4096)) > 0;)
-        frames += n;
-    sf_close(file);
-    return double(frames) / info.samplerate;
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 } // namespace
+
+using namespace SoundFiles;
 
 Q_DECLARE_METATYPE(SoundFormat)
 
@@ -121,7 +83,7 @@ class TestSpeechExporter : public QObject
         order.format = format;
         order.speak = [this, renderedAs, seconds] {
             session->SpeakText({QStringLiteral("Zwei Sätze. Hier."), 0, 1, 175, 100, 50});
-            writeSpeech(voice->OutputFile(), seconds, renderedAs);
+            WriteTone(voice->OutputFile(), seconds, renderedAs);
             voice->setBusy(1);
             QTimer::singleShot(150, voice.get(), [this] { voice->setBusy(0); });
         };
@@ -151,11 +113,11 @@ private Q_SLOTS:
 
     void asynchronousWavIsACopyOfTheTemporaryFile()
     {
-        writeSpeech(temporaryFile(), 1.5);
+        WriteTone(temporaryFile(), 1.5);
         const ExportOutcome outcome = run(asynchronous(target(QStringLiteral("speech.wav"))));
         QCOMPARE(outcome.kind, ExportOutcome::Finished);
-        QCOMPARE(contentOf(target(QStringLiteral("speech.wav"))), contentOf(temporaryFile()));
-        QCOMPARE(filesIn(m_dir.path()), QStringList{QStringLiteral("speech.wav")});
+        QCOMPARE(Content(target(QStringLiteral("speech.wav"))), Content(temporaryFile()));
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech.wav")});
     }
 
     void asynchronousConvertsIntoTheFormat_data()
@@ -168,13 +130,13 @@ private Q_SLOTS:
     void asynchronousConvertsIntoTheFormat()
     {
         QFETCH(SoundFormat, format);
-        writeSpeech(temporaryFile(), 2.0);
+        WriteTone(temporaryFile(), 2.0);
         // The name says nothing of the format: the order does.
         const QString path = target(QStringLiteral("speech"));
         QCOMPARE(run(asynchronous(path, format)).kind, ExportOutcome::Finished);
         QCOMPARE(SoundFileFormat(path), std::optional<SoundFormat>(format));
-        QVERIFY(std::abs(secondsOf(path) - 2.0) < 0.1);
-        QCOMPARE(filesIn(m_dir.path()), QStringList{QStringLiteral("speech")});
+        QVERIFY(std::abs(Seconds(path) - 2.0) < 0.1);
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech")});
     }
 
     void asynchronousBeforeAnySpeakFails()
@@ -182,14 +144,14 @@ private Q_SLOTS:
         const ExportOutcome outcome = run(asynchronous(target(QStringLiteral("speech.wav"))));
         QCOMPARE(outcome.kind, ExportOutcome::Failed);
         QCOMPARE(outcome.reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
-        QVERIFY(filesIn(m_dir.path()).isEmpty());
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
     }
 
     // What the second control still renders is waited for, not copied in part.
     void asynchronousWaitsForTheRendering()
     {
         session->SpeakText({QString(2000, u'a'), 0, 1, 175, 100, 50});
-        writeSpeech(temporaryFile(), 0.5);
+        WriteTone(temporaryFile(), 0.5);
         voice2->setBusy(1);
         const QString path = target(QStringLiteral("speech.flac"));
         double seen = 0;
@@ -197,18 +159,18 @@ private Q_SLOTS:
             QTest::qWait(200);
             QVERIFY(!QFile::exists(path));
             seen = exporter->fraction();
-            writeSpeech(temporaryFile(), 3.0);
+            WriteTone(temporaryFile(), 3.0);
             voice2->setBusy(0);
         });
         QCOMPARE(outcome.kind, ExportOutcome::Finished);
-        QVERIFY(std::abs(secondsOf(path) - 3.0) < 0.1);
+        QVERIFY(std::abs(Seconds(path) - 3.0) < 0.1);
         // Half a second of the guessed length of 2000 characters: some, not all.
         QVERIFY2(seen > 0 && seen < 0.5, qPrintable(QString::number(seen)));
     }
 
     void temporaryFileGoneWhileWaitingFails()
     {
-        writeSpeech(temporaryFile(), 0.5);
+        WriteTone(temporaryFile(), 0.5);
         voice2->setBusy(1);
         const ExportOutcome outcome =
             run(asynchronous(target(QStringLiteral("speech.mp3")), SoundFormat::Mp3), [&] {
@@ -216,17 +178,17 @@ private Q_SLOTS:
                 voice2->setBusy(0);
             });
         QCOMPARE(outcome.kind, ExportOutcome::Failed);
-        QVERIFY(filesIn(m_dir.path()).isEmpty());
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
     }
 
     void renderingFailureOfTheSecondControlFails()
     {
-        writeSpeech(temporaryFile(), 0.5);
+        WriteTone(temporaryFile(), 0.5);
         voice2->failOn(QStringLiteral("Busy"));
         const ExportOutcome outcome = run(asynchronous(target(QStringLiteral("speech.wav"))));
         QCOMPARE(outcome.kind, ExportOutcome::Failed);
         QCOMPARE(outcome.reason, QStringLiteral("Busy refused"));
-        QVERIFY(filesIn(m_dir.path()).isEmpty());
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
     }
 
     // --- synchronous: the first control renders into a file beside the target
@@ -248,8 +210,8 @@ private Q_SLOTS:
             target(QStringLiteral("speech.") + QLatin1String(SoundFormatInfo(format).extension));
         QCOMPARE(run(synchronous(path, format, renderedAs, 1.5)).kind, ExportOutcome::Finished);
         QCOMPARE(SoundFileFormat(path), std::optional<SoundFormat>(format));
-        QVERIFY(std::abs(secondsOf(path) - 1.5) < 0.1);
-        QCOMPARE(filesIn(m_dir.path()), QStringList{QFileInfo(path).fileName()});
+        QVERIFY(std::abs(Seconds(path) - 1.5) < 0.1);
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QFileInfo(path).fileName()});
 
         // Into a hidden file beside the target, then back to the sound device.
         const QStringList outputs = voice->callsNamed(QStringLiteral("SetOutputFile"));
@@ -293,10 +255,7 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         QFETCH(QString, reason);
         const QString path = target(QStringLiteral("speech.mp3"));
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("the file that was there");
-        old.close();
+        WriteContent(path, "the file that was there");
         if (!failure.isEmpty())
             voice->failOn(failure);
         ExportOrder order;
@@ -308,8 +267,8 @@ private Q_SLOTS:
         QCOMPARE(outcome.kind, ExportOutcome::Failed);
         if (!reason.isEmpty())
             QCOMPARE(outcome.reason, reason);
-        QCOMPARE(contentOf(path), QByteArray("the file that was there"));
-        QCOMPARE(filesIn(m_dir.path()), QStringList{QStringLiteral("speech.mp3")});
+        QCOMPARE(Content(path), QByteArray("the file that was there"));
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech.mp3")});
         voice->clearFailures();
         QCOMPARE(voice->OutputFile(), QString());
     }
@@ -326,37 +285,34 @@ private Q_SLOTS:
     {
         QFETCH(bool, synchronous);
         const QString path = target(QStringLiteral("speech.wav"));
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-        old.close();
-        writeSpeech(temporaryFile(), 0.5);
+        WriteContent(path, "old");
+        WriteTone(temporaryFile(), 0.5);
         voice->setBusy(1);
         voice2->setBusy(1);
         ExportOrder order = asynchronous(path);
         order.synchronous = synchronous;
-        order.speak = [this] { writeSpeech(voice->OutputFile(), 0.5); };
+        order.speak = [this] { WriteTone(voice->OutputFile(), 0.5); };
         const ExportOutcome outcome = run(order, [this] {
             QTest::qWait(100);
             exporter->cancel();
         });
         QCOMPARE(outcome.kind, ExportOutcome::Cancelled);
-        QCOMPARE(contentOf(path), QByteArray("old"));
-        QCOMPARE(filesIn(m_dir.path()), QStringList{QStringLiteral("speech.wav")});
+        QCOMPARE(Content(path), QByteArray("old"));
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech.wav")});
         QCOMPARE(voice->callsNamed(QStringLiteral("Stop")).size(), synchronous ? 1 : 0);
         QCOMPARE(voice->OutputFile(), QString());
     }
 
     void cancelDuringAConversion()
     {
-        writeSpeech(temporaryFile(), 120.0);
+        WriteTone(temporaryFile(), 120.0);
         const QString path = target(QStringLiteral("speech.opus"));
         const ExportOutcome outcome = run(asynchronous(path, SoundFormat::Opus), [this] {
             QTRY_VERIFY(exporter->fraction() > 0.1);
             exporter->cancel();
         });
         QCOMPARE(outcome.kind, ExportOutcome::Cancelled);
-        QVERIFY(filesIn(m_dir.path()).isEmpty());
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
     }
 
     // --- targets and disks that refuse
@@ -379,7 +335,7 @@ private Q_SLOTS:
         QFile plain(target(QStringLiteral("plain")));
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
-        writeSpeech(temporaryFile(), 0.5);
+        WriteTone(temporaryFile(), 0.5);
         int speaks = 0;
         ExportOrder order = asynchronous(target(where), SoundFormat::Mp3);
         order.synchronous = synchronous;
@@ -388,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.kind, ExportOutcome::Failed);
         QCOMPARE(outcome.reason, QString::fromLocal8Bit(std::strerror(error)));
         QCOMPARE(speaks, 0);
-        QCOMPARE(filesIn(m_dir.path()), QStringList{QStringLiteral("plain")});
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("plain")});
     }
 
     void fullDiskLeavesTheOldFile_data()
@@ -400,12 +356,9 @@ private Q_SLOTS:
     void fullDiskLeavesTheOldFile()
     {
         QFETCH(SoundFormat, format);
-        writeSpeech(temporaryFile(), 10.0);
+        WriteTone(temporaryFile(), 10.0);
         const QString path = target(QStringLiteral("speech"));
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-        old.close();
+        WriteContent(path, "old");
         ExportOutcome outcome;
         {
             const FileSizeLimit limit(64 * 1024);
@@ -413,23 +366,21 @@ private Q_SLOTS:
         }
         QCOMPARE(outcome.kind, ExportOutcome::Failed);
         QCOMPARE(outcome.reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
-        QCOMPARE(contentOf(path), QByteArray("old"));
-        QCOMPARE(filesIn(m_dir.path()), QStringList{QStringLiteral("speech")});
+        QCOMPARE(Content(path), QByteArray("old"));
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech")});
     }
 
     void replacedFileKeepsItsPermissions()
     {
-        writeSpeech(temporaryFile(), 0.5);
+        WriteTone(temporaryFile(), 0.5);
         const QString path = target(QStringLiteral("speech.wav"));
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.close();
+        WriteContent(path, {});
         const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         QVERIFY(QFile::setPermissions(path, permissions));
         QCOMPARE(run(asynchronous(path)).kind, ExportOutcome::Finished);
         // Owner, group and others, as stored (the "user" flags only repeat the owner's).
         QCOMPARE(QFile::permissions(path) & 0x7077, permissions);
-        QCOMPARE(contentOf(path), contentOf(temporaryFile()));
+        QCOMPARE(Content(path), Content(temporaryFile()));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "export/SoundFileTransfer.h"
 #include "export/SoundFileWriter.h"
 #include "Form1Harness.h"
+#include "SoundFiles.h"
 #include "speaking/TempWaveFiles.h"
 
 #include <QDir>
@@ -17,29 +18,14 @@
 #include <QToolBar>
 
 #include <cmath>
-#include <vector>
 
 namespace
 {
 using Harness = Form1HarnessOf<Form1>;
 
-void writeSpeech(const QString &path, double seconds)
-{
-    std::vector<int16_t> samples(static_cast<size_t>(seconds * 22050));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(5000 * std::sin(double(i) * 0.04));
-    SoundFileWriter writer(22050);
-    QVERIFY(writer.open(path));
-    QVERIFY(writer.write(samples.data(), qint64(samples.size())));
-    QVERIFY(writer.finish());
-}
-
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 } // namespace
+
+using namespace SoundFiles;
 
 Q_DECLARE_METATYPE(SoundFormat)
 
@@ -55,7 +41,7 @@ class TestForm1Export : public QObject
     static void spoken(Harness &h, double seconds = 1.0)
     {
         h.form->GoSpeak();
-        writeSpeech(TempWaveFileName(h.form->session().TempWaveNumber()), seconds);
+        WriteTone(TempWaveFileName(h.form->session().TempWaveNumber()), seconds);
     }
     // The first control renders a synchronous export: once it has an output file, speech
     // appears in it and busy ends.
@@ -67,7 +53,7 @@ class TestForm1Export : public QObject
             const QString path = h.voice.OutputFile();
             if (path.isEmpty() || QFileInfo(path).size() > 0)
                 return;
-            writeSpeech(path, 1.0);
+            WriteTone(path, 1.0);
             h.voice.setBusy(0);
             timer->stop();
         });
@@ -116,7 +102,7 @@ private Q_SLOTS:
                                       h.text("Opusfiles") + QStringLiteral(" (*.opus)|*.opus|") +
                                       h.text("Flacfiles") + QStringLiteral(" (*.flac)|*.flac"));
         // A cancelled dialog changes nothing.
-        QVERIFY(filesIn(m_dir.path()).isEmpty());
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
         QCOMPARE(form.document().fileName(), QString());
     }
 
@@ -150,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(asked[1].text.startsWith(h.text("export_failure_msg")));
         QVERIFY(asked[1].text.contains(target(QStringLiteral("speech.mp3"))));
         QCOMPARE(status(h), h.text("export_failed"));
-        QVERIFY(filesIn(m_dir.path()).isEmpty());
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
     }
 
     void synchronousExportSpeaksIntoTheFile()
@@ -193,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(asked[2].icon, Prompts::Warning);
         QVERIFY(asked[2].text.startsWith(h.text("export_failure_msg")));
         QCOMPARE(status(h), h.text("export_failed"));
-        QVERIFY(filesIn(m_dir.path()).isEmpty());
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
     }
 
     void chosenEntryOrExtensionSelectsTheFormat_data()
@@ -218,7 +204,7 @@ private Q_SLOTS:
         h.prompts.answerSave(target(name), entry);
         h.form->mnuExport_Click();
         QCOMPARE(SoundFileFormat(target(name)), std::optional<SoundFormat>(format));
-        QCOMPARE(filesIn(m_dir.path()), QStringList{name});
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{name});
     }
 
     void dialogRemembersTheLastName()
@@ -253,10 +239,7 @@ private Q_SLOTS:
         spoken(h);
         h.voice2.setBusy(1);
         const QString path = target(QStringLiteral("speech.wav"));
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-        old.close();
+        WriteContent(path, "old");
         h.prompts.answerSave(path);
         bool shownEarly = true;
         bool shownLater = false;
@@ -280,10 +263,8 @@ private Q_SLOTS:
         QCOMPARE(asked, 1);
         QCOMPARE(h.form->document().text(), QStringLiteral("more Text"));
         QCOMPARE(h.prompts.asked().size(), 1); // no message after Cancel
-        QFile kept(path);
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), QByteArray("old"));
-        QCOMPARE(filesIn(m_dir.path()), QStringList{QStringLiteral("speech.wav")});
+        QCOMPARE(Content(path), QByteArray("old"));
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech.wav")});
     }
 
     void closingTheWindowEndsTheExport()
@@ -300,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(!form.isVisible());
         QCOMPARE(h.prompts.asked().size(), 2); // no message after the window closed
         QCOMPARE(h.voice.callsNamed(QStringLiteral("Stop")).size(), 1);
-        QVERIFY(filesIn(m_dir.path()).isEmpty());
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
     }
 };
 
