@@ -131,6 +131,26 @@ private Q_SLOTS:
         QCOMPARE(SoundFiles::FilesIn(m_dir.path()), QStringList{QFileInfo(path).fileName()});
         QCOMPARE(voice->OutputFile(), QString());
     }
+
+    // Stop during a synchronous export ends the rendering, and the file keeps what was
+    // rendered up to then.
+    void stopEndsASynchronousExport()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("stopped.wav"));
+        ExportOrder order;
+        order.synchronous = true;
+        order.target = path;
+        order.speak = [this] {
+            session->SpeakText({kText.repeated(1000), 0, englishVoice(), 175, 100, 50});
+            QTimer::singleShot(300, this, [this] { session->StopSpeech(); });
+        };
+        const ExportOutcome outcome = exportTo(order);
+        QVERIFY2(outcome.kind == ExportOutcome::Finished, qPrintable(outcome.reason));
+        // A thousand times about three seconds were asked for.
+        const double seconds = SoundFiles::Seconds(path);
+        QVERIFY2(seconds > 0 && seconds < 2000, qPrintable(QString::number(seconds)));
+        QCOMPARE(voice->OutputFile(), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestExportEndToEnd)
