@@ -38,7 +38,7 @@ public:
 class NoLauncher : public Launcher
 {
 public:
-    bool startDetached(const QString &, const QStringList &) override { return false; }
+    StartResult startDetached(const QString &, const QStringList &) override { return {}; }
     bool openUrl(const QUrl &) override { return false; }
     void exitNow(int) override {}
 };

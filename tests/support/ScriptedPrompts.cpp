@@ -30,9 +30,9 @@ void ScriptedPrompts::answerOpen(const QString &path)
     m_answers.append({Kind::Open, Prompts::NoButton, path});
 }
 
-void ScriptedPrompts::answerSave(const QString &path)
+void ScriptedPrompts::answerSave(const QString &path, int entry)
 {
-    m_answers.append({Kind::Save, Prompts::NoButton, path});
+    m_answers.append({Kind::Save, Prompts::NoButton, path, entry});
 }
 
 QList<ScriptedPrompts::Asked> ScriptedPrompts::takeAsked()
@@ -84,5 +84,17 @@ QString ScriptedPrompts::saveFileName(QWidget *, const QString &filter, const QS
     Answer answer;
     if (!next(Kind::Save, {Kind::Save, Prompts::NoIcon, {}, {}, {}, filter, initialPath}, answer))
         return {};
+    return answer.path;
+}
+
+QString ScriptedPrompts::saveFileNameAndType(QWidget *, const QString &filter,
+                                             const QString &initialPath, int &entry)
+{
+    Answer answer;
+    if (!next(Kind::Save, {Kind::Save, Prompts::NoIcon, {}, {}, {}, filter, initialPath, entry},
+              answer))
+        return {};
+    if (answer.entry >= 0 && !answer.path.isEmpty())
+        entry = answer.entry;
     return answer.path;
 }

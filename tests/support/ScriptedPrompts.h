@@ -21,6 +21,7 @@ public:
         Prompts::Buttons buttons;
         QString filter;
         QString initialPath;
+        int entry = -1; // the filter entry chosen when the save dialog opened
     };
 
     ~ScriptedPrompts() override;
@@ -28,7 +29,8 @@ public:
     void answerMessage(Prompts::Button button);
     // The empty path stands for a cancelled dialog.
     void answerOpen(const QString &path);
-    void answerSave(const QString &path);
+    // `entry`: the filter entry the user leaves chosen (-1: the one the dialog opened with).
+    void answerSave(const QString &path, int entry = -1);
 
     QList<Asked> asked() const { return m_asked; }
     QList<Asked> takeAsked();
@@ -40,12 +42,15 @@ public:
                          const QString &initialPath) override;
     QString saveFileName(QWidget *parent, const QString &filter,
                          const QString &initialPath) override;
+    QString saveFileNameAndType(QWidget *parent, const QString &filter, const QString &initialPath,
+                                int &entry) override;
 
 private:
     struct Answer {
         Kind kind;
         Prompts::Button button = Prompts::Cancel;
         QString path;
+        int entry = -1;
     };
     // The next answer if it is of `kind`; otherwise fails the test.
     bool next(Kind kind, const Asked &asked, Answer &answer);

@@ -1,5 +1,6 @@
 // Menus, shortcuts, the toolbar, F4 and the clipboard commands.
 #include "Form1Harness.h"
+#include "mainwindow/CommandTable.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -69,13 +70,16 @@ private Q_SLOTS:
         QCOMPARE(found, entries);
     }
 
-    void laterCommandsAreDisabled()
+    void everyCommandIsEnabled()
     {
         Form1Harness h(env, settings);
         h.load();
-        for (const char *name : {"mnuExport", "mnuProgramSettings"})
-            QVERIFY2(!h.child<QAction>(name)->isEnabled(), name);
-        QVERIFY(!h.child<QToolBar>("Toolbar1")->actions().at(9)->isEnabled());
+        for (const Command &command : MainWindowCommands()) {
+            if (command.menu)
+                QVERIFY2(h.child<QAction>(command.name)->isEnabled(), command.name);
+        }
+        for (int button : {0, 1, 2, 4, 5, 6, 9})
+            QVERIFY(h.child<QToolBar>("Toolbar1")->actions().at(button)->isEnabled());
     }
 
     void shortcutsRunTheirCommands_data()
@@ -85,6 +89,7 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+N") << QKeySequence(Qt::CTRL | Qt::Key_N) << "question";
         QTest::newRow("Ctrl+O") << QKeySequence(Qt::CTRL | Qt::Key_O) << "open";
         QTest::newRow("Ctrl+S") << QKeySequence(Qt::CTRL | Qt::Key_S) << "save";
+        QTest::newRow("Ctrl+E") << QKeySequence(Qt::CTRL | Qt::Key_E) << "save";
         QTest::newRow("F5") << QKeySequence(Qt::Key_F5) << "speak";
         QTest::newRow("F6") << QKeySequence(Qt::Key_F6) << "stop";
         QTest::newRow("F7") << QKeySequence(Qt::Key_F7) << "pause";
@@ -128,7 +133,7 @@ private Q_SLOTS:
         QTest::newRow("7 pause") << 7 << "pause";
         QTest::newRow("8 separator") << 8 << "";
         QTest::newRow("9 separator") << 9 << "";
-        QTest::newRow("10 export, not yet") << 10 << "";
+        QTest::newRow("10 export") << 10 << "save";
         QTest::newRow("outside") << 11 << "";
     }
     void toolbarDispatchesByIndex()

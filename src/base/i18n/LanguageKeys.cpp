@@ -31,6 +31,13 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("export_suceeded"),
         QStringLiteral("export_failed"),
         QStringLiteral("export_failure_msg"),
+        QStringLiteral("Mp3files"),
+        QStringLiteral("Oggfiles"),
+        QStringLiteral("Opusfiles"),
+        QStringLiteral("Flacfiles"),
+        QStringLiteral("ExportProgress_caption"),
+        QStringLiteral("ExportProgress_percent"),
+        QStringLiteral("ExportProgress_timeleft"),
         // program settings dialog
         QStringLiteral("Form4_description"),
         QStringLiteral("Form4_chkAnsynchronProgressing"),

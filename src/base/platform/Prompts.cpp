@@ -3,6 +3,12 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+QString Prompts::saveFileNameAndType(QWidget *parent, const QString &filter,
+                                     const QString &initialPath, int &)
+{
+    return saveFileName(parent, filter, initialPath);
+}
+
 QString ToQtFileFilter(const QString &filter)
 {
     const QStringList parts = filter.split(u'|');

@@ -31,6 +31,11 @@ public:
                                  const QString &initialPath) = 0;
     virtual QString saveFileName(QWidget *parent, const QString &filter,
                                  const QString &initialPath) = 0;
+    // The save dialog that also tells which entry of its filter the user left chosen:
+    // `entry` (from 0) is chosen when it opens and holds the choice afterwards. Where the
+    // dialog cannot tell, the plain save dialog, with `entry` as it was.
+    virtual QString saveFileNameAndType(QWidget *parent, const QString &filter,
+                                        const QString &initialPath, int &entry);
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Prompts::Buttons)

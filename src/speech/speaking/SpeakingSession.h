@@ -79,6 +79,11 @@ public:
     std::optional<ErrorRecord> BackgroundFailure(const SpeechControl &control, qint32 speak,
                                                  const ErrorRecord &error);
 
+    // The length of the text last handed to the controls and the speed it went with: how much
+    // there is to render, for an export's progress.
+    qsizetype LastSpokenLength() const { return m_lastSpokenLength; }
+    qint32 LastSpokenSpeed() const { return m_lastSpokenSpeed; }
+
     // Temporary WAV files: the number in the name of voice2's current file, a new one drawn,
     // and all of them deleted (at start and at close). Only the current file is ever read, so
     // drawing a new one stops the rendering into the one before and deletes it.
@@ -147,6 +152,8 @@ private:
     // Speaks accepted by each control: the numbers its events carry.
     qint32 m_speaks = 0;
     qint32 m_speaks2 = 0;
+    qsizetype m_lastSpokenLength = 0;
+    qint32 m_lastSpokenSpeed = 0;
     // Speaks whose words may still come, oldest first.
     std::deque<Spoken> m_spoken;
     // The latest Speaks, oldest first.

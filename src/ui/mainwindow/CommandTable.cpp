@@ -15,7 +15,7 @@ const Command kCommands[] = {
     {"mnuOpen", "mnuOpen", "mnuFile", Qt::CTRL | Qt::Key_O, &Form1::mnuOpen_Click, false, 2, "open", "Öffnen"},
     {"mnuSave", "mnuSave", "mnuFile", Qt::CTRL | Qt::Key_S, &Form1::mnuSave_Click, false, 3, "save", "Speichern"},
     {"mnuSaveAs", "mnuSaveAs", "mnuFile", kNone, &Form1::mnuSaveAs_Click},
-    {"mnuExport", "mnuExport", "mnuFile", Qt::CTRL | Qt::Key_E, nullptr, true, 10, "export", "Exportieren"},
+    {"mnuExport", "mnuExport", "mnuFile", Qt::CTRL | Qt::Key_E, &Form1::mnuExport_Click, true, 10, "export", "Exportieren"},
     {"mnuClose", "mnuClose", "mnuFile", kNone, &Form1::mnuClose_Click, true},
 
     {"mnuEdit", "mnuEdit", nullptr, kNone, nullptr},
@@ -24,7 +24,7 @@ const Command kCommands[] = {
     {"mnuPaste", "mnuPaste", "mnuEdit", Qt::CTRL | Qt::Key_V, &Form1::mnuPaste_Click},
     {"mnuDelete", "mnuDelete", "mnuEdit", kNone, &Form1::mnuDelete_Click},
     {"mnuLanguageSettings", "mnuLanguageSetting", "mnuEdit", kNone, &Form1::mnuLanguageSettings_Click, true},
-    {"mnuProgramSettings", "mnuProgramSettings", "mnuEdit", kNone, nullptr},
+    {"mnuProgramSettings", "mnuProgramSettings", "mnuEdit", kNone, &Form1::mnuProgramSettings_Click},
 
     {"mnuAction", "mnuAction", nullptr, kNone, nullptr},
     {"mnuSpeak", "mnuSpeak", "mnuAction", Qt::Key_F5, &Form1::mnuSpeak_Click, false, 5, "speak", "Sprechen"},

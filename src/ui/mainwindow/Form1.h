@@ -9,10 +9,13 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <deque>
 
+class ExportProgressDialog;
+class SpeechExporter;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -78,6 +81,8 @@ public:
     void mnuSpeak_Click() { GoSpeak(); }
     void mnuStop_Click() { StopSpeech(); }
     void mnuPause_Click() { Pause(); }
+    void mnuExport_Click();
+    void mnuProgramSettings_Click();
     void Toolbar1_ButtonClick(int index);
     // The language chooser, the About box, the manual, the updater, the clipboard reader and
     // the maker's web pages.
@@ -99,6 +104,9 @@ public:
     // Speech of `control` failed in the background: reported once per Speak.
     void SpeechFailed(const SpeechControl &control, qint32 speak, qint32 number,
                       const QString &description);
+
+    // Export: ends a running one, leaving no file (closing the window, Exit).
+    void CancelExport();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -138,6 +146,12 @@ private:
     bool m_reporting = false;
     QString m_fileFilter;               // set once at load: a later language change keeps it
     QList<QAction *> m_shortcutActions; // the commands that have a shortcut
+    // The export running, its progress window, and the name it was last given (for the next
+    // export's dialog, while the document keeps the file it had then).
+    QPointer<SpeechExporter> m_exporter;
+    QPointer<ExportProgressDialog> m_exportProgress;
+    QString m_lastExportName;
+    QString m_documentNameAtExport;
     bool m_centred = false;
 
     QToolBar *Toolbar1 = nullptr;

@@ -40,8 +40,10 @@ void Form1::reportFailure(const char *key, const QString &path)
 
 void Form1::NewFile()
 {
-    if (confirmDiscard())
+    if (confirmDiscard()) {
         m_document.clear();
+        m_lastExportName.clear(); // the next export's dialog opens empty
+    }
 }
 
 void Form1::OpenFile()

@@ -123,6 +123,7 @@ void Form1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    CancelExport();
     SaveControlSettings();
     m_session.DeleteAllWaveFiles();
     event->accept();
@@ -131,6 +132,8 @@ void Form1::closeEvent(QCloseEvent *event)
 void Form1::mnuClose_Click()
 {
     // Exit ends at once: no control states are saved, leftover WAV files go at the next start.
-    if (confirmDiscard())
+    if (confirmDiscard()) {
+        CancelExport(); // no unfinished export file is left behind
         m_services.launcher.exitNow(0);
+    }
 }

@@ -21,3 +21,15 @@ QString QtPrompts::saveFileName(QWidget *parent, const QString &filter, const QS
     // Qt's save dialog confirms overwriting an existing file by default.
     return QFileDialog::getSaveFileName(parent, QString(), initialPath, ToQtFileFilter(filter));
 }
+
+QString QtPrompts::saveFileNameAndType(QWidget *parent, const QString &filter,
+                                       const QString &initialPath, int &entry)
+{
+    const QStringList entries = ToQtFileFilter(filter).split(QStringLiteral(";;"));
+    QString chosen = entries.value(entry);
+    const QString path =
+        QFileDialog::getSaveFileName(parent, QString(), initialPath, entries.join(u";;"), &chosen);
+    if (!path.isEmpty() && entries.contains(chosen))
+        entry = int(entries.indexOf(chosen));
+    return path;
+}

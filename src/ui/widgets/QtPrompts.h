@@ -12,4 +12,6 @@ public:
                          const QString &initialPath) override;
     QString saveFileName(QWidget *parent, const QString &filter,
                          const QString &initialPath) override;
+    QString saveFileNameAndType(QWidget *parent, const QString &filter, const QString &initialPath,
+                                int &entry) override;
 };

@@ -1,0 +1,338 @@
+#include "export/SoundFileWriter.h"
+
+#include <QFile>
+
+#include <sndfile.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+constexpr size_t kBufferBytes = 256 * 1024;
+constexpr int kOpusRate = 24000;
+// libsndfile's compression levels: MP3 at the speech rate (MPEG-2) maps 0..1 onto 160..8
+// kbit/s, Opus onto 256..6 kbit/s; a quarter kbit/s more keeps the rounding on the right side.
+constexpr double kMp3Level = (160.0 - 48.25) / 152.0;
+constexpr double kOpusLevel = (256.0 - 32.25) / 250.0;
+
+int sndfileFormat(SoundFormat format)
+{
+    switch (format) {
+    case SoundFormat::Wav:
+        return SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
+    case SoundFormat::Mp3:
+        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    case SoundFormat::OggVorbis:
+        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case SoundFormat::Opus:
+        return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case SoundFormat::Flac:
+        return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    }
+    return 0;
+}
+
+bool allZero(const char *data, size_t size)
+{
+    return size > 0 && data[0] == 0 && std::memcmp(data, data + 1, size - 1) == 0;
+}
+
+} // namespace
+
+// The file under libsndfile: its own I/O, so that every failure of the disk is seen with its
+// reason (the encoders do not all pass them on), with appends gathered into large writes.
+struct SoundFileWriter::Output {
+    int fd = -1;
+    sf_count_t pos = 0;
+    sf_count_t length = 0;
+    std::vector<char> buffer;
+    sf_count_t bufferStart = 0;
+    bool sparse = false;
+    int ioError = 0;
+    SNDFILE *file = nullptr;
+    soxr_t resampler = nullptr;
+    std::vector<int16_t> resampled;
+
+    ~Output()
+    {
+        if (file)
+            sf_close(file);
+        if (resampler)
+            soxr_delete(resampler);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    bool writeAt(const char *data, size_t size, sf_count_t at)
+    {
+        if (sparse && allZero(data, size))
+            return true;
+        while (size > 0) {
+            const ssize_t n = ::pwrite(fd, data, size, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ioError = n < 0 ? errno : ENOSPC;
+                return false;
+            }
+            data += n;
+            size -= size_t(n);
+            at += n;
+        }
+        return true;
+    }
+
+    bool flushBuffer()
+    {
+        if (buffer.empty())
+            return ioError == 0;
+        const bool ok = writeAt(buffer.data(), buffer.size(), bufferStart);
+        buffer.clear();
+        return ok;
+    }
+
+    sf_count_t write(const void *data, sf_count_t size)
+    {
+        if (ioError != 0)
+            return 0;
+        const auto *bytes = static_cast<const char *>(data);
+        const bool appends = !buffer.empty() && pos == bufferStart + sf_count_t(buffer.size());
+        if (!appends && !flushBuffer())
+            return 0;
+        if (buffer.empty())
+            bufferStart = pos;
+        if (buffer.size() + size_t(size) > kBufferBytes) {
+            if (!flushBuffer())
+                return 0;
+            bufferStart = pos;
+            if (size_t(size) >= kBufferBytes) {
+                if (!writeAt(bytes, size_t(size), pos))
+                    return 0;
+                pos += size;
+                length = std::max(length, pos);
+                return size;
+            }
+        }
+        buffer.insert(buffer.end(), bytes, bytes + size);
+        pos += size;
+        length = std::max(length, pos);
+        return size;
+    }
+
+    sf_count_t read(void *data, sf_count_t size)
+    {
+        if (!flushBuffer())
+            return 0;
+        ssize_t n;
+        do
+            n = ::pread(fd, data, size_t(size), pos);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            return 0;
+        // Holes past the file's end read as the zeros they stand for.
+        if (n < size && pos + size <= length) {
+            std::memset(static_cast<char *>(data) + n, 0, size_t(size - n));
+            n = ssize_t(size);
+        }
+        pos += n;
+        return n;
+    }
+
+    static Output &of(void *user) { return *static_cast<Output *>(user); }
+    static sf_count_t lengthOf(void *user) { return of(user).length; }
+    static sf_count_t seekTo(sf_count_t offset, int whence, void *user)
+    {
+        Output &o = of(user);
+        const sf_count_t base = whence == SEEK_CUR ? o.pos : whence == SEEK_END ? o.length : 0;
+        if (base + offset < 0)
+            return -1;
+        o.pos = base + offset;
+        return o.pos;
+    }
+    static sf_count_t readFrom(void *data, sf_count_t size, void *user)
+    {
+        return of(user).read(data, size);
+    }
+    static sf_count_t writeTo(const void *data, sf_count_t size, void *user)
+    {
+        return of(user).write(data, size);
+    }
+    static sf_count_t tellOf(void *user) { return of(user).pos; }
+};
+
+SoundFileWriter::SoundFileWriter(int sampleRate, SoundFormat format)
+    : m_sampleRate(sampleRate), m_format(format)
+{
+}
+
+SoundFileWriter::~SoundFileWriter()
+{
+    finish();
+}
+
+bool SoundFileWriter::isOpen() const
+{
+    return m_out != nullptr;
+}
+
+bool SoundFileWriter::fail(const QString &why)
+{
+    if (!m_failed)
+        m_error = why;
+    m_failed = true;
+    return false;
+}
+
+bool SoundFileWriter::open(const QString &path)
+{
+    finish();
+    m_path = path;
+    m_error.clear();
+    m_failed = false;
+    m_samples = 0;
+
+    auto out = std::make_unique<Output>();
+    out->sparse = m_sparse;
+    const QByteArray name = QFile::encodeName(path);
+    // Some encoders read back what they wrote.
+    out->fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out->fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+
+    SF_INFO info{};
+    info.samplerate = m_format == SoundFormat::Opus ? kOpusRate : m_sampleRate;
+    info.channels = 1;
+    info.format = sndfileFormat(m_format);
+    SF_VIRTUAL_IO io{&Output::lengthOf, &Output::seekTo, &Output::readFrom, &Output::writeTo,
+                     &Output::tellOf};
+    out->file = sf_open_virtual(&io, SFM_WRITE, &info, out.get());
+    if (!out->file) {
+        const QString why = out->ioError ? QString::fromLocal8Bit(std::strerror(out->ioError))
+                                         : QString::fromUtf8(sf_strerror(nullptr));
+        out.reset();
+        QFile::remove(path);
+        return fail(why);
+    }
+    switch (m_format) {
+    case SoundFormat::Wav:
+        sf_command(out->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+        break;
+    case SoundFormat::Mp3: {
+        int mode = SF_BITRATE_MODE_CONSTANT;
+        double level = kMp3Level;
+        sf_command(out->file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+        sf_command(out->file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+        break;
+    }
+    case SoundFormat::Opus: {
+        double level = kOpusLevel;
+        sf_command(out->file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+        soxr_error_t error = nullptr;
+        const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
+        out->resampler = soxr_create(m_sampleRate, kOpusRate, 1, &error, &io, &quality, nullptr);
+        if (!out->resampler) {
+            out.reset();
+            QFile::remove(path);
+            return fail(QString::fromUtf8(error ? error : "resampler"));
+        }
+        break;
+    }
+    case SoundFormat::OggVorbis:
+    case SoundFormat::Flac:
+        break;
+    }
+    // The file is a valid one from the start, as a reader that comes early expects.
+    if (m_format == SoundFormat::Wav)
+        sf_command(out->file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    if (!out->flushBuffer()) {
+        const int error = out->ioError;
+        out.reset();
+        QFile::remove(path);
+        return fail(QString::fromLocal8Bit(std::strerror(error)));
+    }
+    m_out = std::move(out);
+    return true;
+}
+
+bool SoundFileWriter::resampleAndWrite(const int16_t *samples, qint64 count, bool last)
+{
+    Output &o = *m_out;
+    const size_t room = size_t(count * kOpusRate / m_sampleRate) + 1024;
+    o.resampled.resize(room);
+    qint64 taken = 0;
+    for (;;) {
+        size_t used = 0;
+        size_t made = 0;
+        const soxr_error_t error =
+            last ? soxr_process(o.resampler, nullptr, 0, nullptr, o.resampled.data(), room, &made)
+                 : soxr_process(o.resampler, samples + taken, size_t(count - taken), &used,
+                                o.resampled.data(), room, &made);
+        if (error)
+            return fail(QString::fromUtf8(error));
+        taken += qint64(used);
+        if (made > 0 &&
+            sf_write_short(o.file, o.resampled.data(), sf_count_t(made)) != sf_count_t(made))
+            return false;
+        if (last ? made == 0 : taken >= count && made < room)
+            return true;
+    }
+}
+
+bool SoundFileWriter::write(const int16_t *samples, qint64 count)
+{
+    if (!m_out || m_failed)
+        return false;
+    if (count <= 0)
+        return true;
+    m_samples += count;
+    bool ok;
+    if (m_out->resampler)
+        ok = resampleAndWrite(samples, count, false);
+    else
+        ok = sf_write_short(m_out->file, samples, count) == count;
+    if (m_out->ioError)
+        return fail(QString::fromLocal8Bit(std::strerror(m_out->ioError)));
+    if (!ok)
+        return fail(QString::fromUtf8(sf_strerror(m_out->file)));
+    return true;
+}
+
+bool SoundFileWriter::flush()
+{
+    if (!m_out || m_failed)
+        return false;
+    if (m_format == SoundFormat::Wav)
+        sf_command(m_out->file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    if (!m_out->flushBuffer())
+        return fail(QString::fromLocal8Bit(std::strerror(m_out->ioError)));
+    return true;
+}
+
+bool SoundFileWriter::finish()
+{
+    if (!m_out)
+        return !m_failed;
+    Output &o = *m_out;
+    if (!m_failed && o.resampler)
+        resampleAndWrite(nullptr, 0, true);
+    const int closed = sf_close(o.file);
+    o.file = nullptr;
+    if (closed != 0 && !o.ioError)
+        fail(QString::fromUtf8(sf_error_number(closed)));
+    if (!o.flushBuffer() || o.ioError)
+        fail(QString::fromLocal8Bit(std::strerror(o.ioError)));
+    // A hole at the end of a sparse file still counts to its length.
+    if (o.sparse && !m_failed && ::ftruncate(o.fd, o.length) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    m_out.reset();
+    return !m_failed;
+}

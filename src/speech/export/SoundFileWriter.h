@@ -1,0 +1,63 @@
+#pragma once
+
+#include "export/SoundFormat.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+// A mono sound file written as it grows, in any of the export formats, through libsndfile.
+//
+// WAV is RF64 that stays a plain RIFF WAVE while it is below 4 GiB, so no length of speech is
+// cut; its header is brought up to date on every flush, so that the file is a valid WAV of
+// what was written so far. MP3 (LAME, 48 kbit/s constant), Ogg Vorbis (quality 0.4), Opus
+// (32 kbit/s, resampled to 24 kHz, the nearest rate it takes) and FLAC keep the speech's rate
+// otherwise. Same calls as the plain WAV writer, so the engine can write through either.
+class SoundFileWriter
+{
+public:
+    explicit SoundFileWriter(int sampleRate, SoundFormat format = SoundFormat::Wav);
+    ~SoundFileWriter();
+    SoundFileWriter(const SoundFileWriter &) = delete;
+    SoundFileWriter &operator=(const SoundFileWriter &) = delete;
+
+    // Replaces any file of that name.
+    bool open(const QString &path);
+    bool isOpen() const;
+    QString path() const { return m_path; }
+    // Why the last open, write or finish failed.
+    QString errorString() const { return m_error; }
+    SoundFormat format() const { return m_format; }
+
+    // Appends samples; false when the disk or the encoder refused them (finish() still closes
+    // the file).
+    bool write(const int16_t *samples, qint64 count);
+    // There is no size limit: kept for the engine's check.
+    bool limitReached() const { return false; }
+    // Everything written so far reaches the file (and for WAV its header).
+    bool flush();
+    // Ends the stream, writes the final header and closes the file.
+    bool finish();
+
+    // Samples handed to write() since open().
+    qint64 samplesWritten() const { return m_samples; }
+
+    // Runs of zero bytes are skipped instead of written, leaving holes in a sparse file, so
+    // that tests can pass 4 GiB of silence without the disk space.
+    void setSparseForTesting(bool sparse) { m_sparse = sparse; }
+
+private:
+    struct Output;
+    bool fail(const QString &why);
+    bool resampleAndWrite(const int16_t *samples, qint64 count, bool last);
+
+    int m_sampleRate;
+    SoundFormat m_format;
+    QString m_path;
+    QString m_error;
+    qint64 m_samples = 0;
+    bool m_failed = false;
+    bool m_sparse = false;
+    std::unique_ptr<Output> m_out;
+};

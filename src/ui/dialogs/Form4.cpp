@@ -1,0 +1,107 @@
+#include "dialogs/Form4.h"
+
+#include "i18n/TextLookup.h"
+#include "settings/Settings.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowFont.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+using Twips::place;
+using Twips::px;
+
+namespace
+{
+
+template <typename T> T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// A stored text checks its box only when it is "1"; anything else ("0", or a value edited by
+// hand) leaves it unchecked.
+Qt::CheckState stateOf(const QString &stored)
+{
+    return stored == u"1" ? Qt::Checked : Qt::Unchecked;
+}
+
+QString textOf(const QCheckBox *box)
+{
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+Form4::Form4(Settings &settings, TextLookup &texts, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_settings(settings), m_texts(texts)
+{
+    setObjectName(QStringLiteral("Form4"));
+    setFont(WindowFont());
+    setFixedSize(px(5070), px(2430));
+
+    Label1 = named(new QLabel(QStringLiteral("Hier ist es möglich einige technische "
+                                             "Einstellungen zu verändern."),
+                              this),
+                   "Label1");
+    Label1->setGeometry(place(120, 120, 4815, 435));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    chkAnsynchronProgressing =
+        named(new QCheckBox(QStringLiteral("Ansynchrone WAV Daten verarbeitung"), this),
+              "chkAnsynchronProgressing");
+    chkAnsynchronProgressing->setGeometry(place(120, 660, 4815, 255));
+    chkHideSecondWAVData = named(new QCheckBox(QStringLiteral("2. Datenspur verstecken"), this),
+                                 "chkHideSecondWAVData");
+    chkHideSecondWAVData->setGeometry(place(120, 960, 4815, 255));
+    chkCorrectSpeech =
+        named(new QCheckBox(QStringLiteral("Sprachkorrektur für eingedeutschte Wörter"), this),
+              "chkCorrectSpeech");
+    chkCorrectSpeech->setGeometry(place(120, 1260, 4815, 255));
+
+    Command1 = named(new QPushButton(QStringLiteral("OK"), this), "Command1");
+    Command1->setGeometry(place(2280, 1800, 1215, 375));
+    Command1->setDefault(true);
+    Command2 = named(new QPushButton(QStringLiteral("Abbrechen"), this), "Command2");
+    Command2->setGeometry(place(3720, 1800, 1215, 375));
+    connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
+
+    Form_Load();
+}
+
+void Form4::Form_Load()
+{
+    setWindowIcon(QIcon());
+    setWindowTitle(QStringLiteral(" ")); // no text in the title bar
+    const auto text = [this](const char *key) {
+        return m_texts.GetLanguageString(QString::fromLatin1(key));
+    };
+    Label1->setText(text("Form4_description"));
+    chkAnsynchronProgressing->setText(text("Form4_chkAnsynchronProgressing"));
+    chkHideSecondWAVData->setText(text("Form4_chkHideSecondWAVData"));
+    chkCorrectSpeech->setText(text("Form4_chkCorrectSpeech"));
+    Command1->setText(text("command1"));
+    Command2->setText(text("command2"));
+
+    chkAnsynchronProgressing->setCheckState(stateOf(m_settings.value(SettingKeys::AsyncExport)));
+    chkCorrectSpeech->setCheckState(stateOf(m_settings.value(SettingKeys::CorrectSpeech)));
+    chkHideSecondWAVData->setCheckState(stateOf(m_settings.value(SettingKeys::HideSecondWavData)));
+}
+
+void Form4::Command1_Click()
+{
+    m_settings.setValue(SettingKeys::CorrectSpeech, textOf(chkCorrectSpeech));
+    m_settings.setValue(SettingKeys::HideSecondWavData, textOf(chkHideSecondWAVData));
+    m_settings.setValue(SettingKeys::AsyncExport, textOf(chkAnsynchronProgressing));
+    accept();
+}
+
+void Form4::Command2_Click()
+{
+    reject();
+}

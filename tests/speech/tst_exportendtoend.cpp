@@ -1,0 +1,157 @@
+// Two sentences spoken by the real engine and exported in every format, in both modes: what a
+// user gets in the file is that speech, as long as the temporary rendering.
+#include "engine/EspeakSpeechControl.h"
+#include "export/SoundFileTransfer.h"
+#include "export/SpeechExporter.h"
+#include "settings/MemorySettings.h"
+#include "SoundFiles.h"
+#include "speaking/SpeakingSession.h"
+#include "speaking/TempWaveFiles.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+namespace
+{
+
+struct Sound {
+    double seconds = -1;
+    double rms = 0;
+};
+
+const QString kText = QStringLiteral("Hello there. This is the second sentence.");
+
+} // namespace
+
+Q_DECLARE_METATYPE(SoundFormat)
+
+class TestExportEndToEnd : public QObject
+{
+    Q_OBJECT
+    TestEnvironment env;
+    MemorySettings settings;
+    QTemporaryDir m_dir;
+    std::unique_ptr<EspeakSpeechControl> voice;
+    std::unique_ptr<EspeakSpeechControl> voice2;
+    std::unique_ptr<SpeakingSession> session;
+
+    qint32 englishVoice()
+    {
+        for (qint32 v = 1; v <= voice->VoiceCount(); ++v)
+            if (voice->VoiceName(v).startsWith(QStringLiteral("English")))
+                return v;
+        return 1;
+    }
+    void speak() { session->SpeakText({kText, 0, englishVoice(), 175, 100, 50}); }
+
+    ExportOutcome exportTo(const ExportOrder &order)
+    {
+        SpeechExporter exporter(*voice, *voice2, *session);
+        ExportOutcome outcome{ExportOutcome::Cancelled, QStringLiteral("timed out")};
+        QEventLoop loop;
+        connect(&exporter, &SpeechExporter::finished, &loop, [&](const ExportOutcome &ended) {
+            outcome = ended;
+            loop.quit();
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        exporter.start(order);
+        if (exporter.running())
+            loop.exec();
+        return outcome;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        voice = std::make_unique<EspeakSpeechControl>();
+        voice2 = std::make_unique<EspeakSpeechControl>();
+        QVERIFY2(voice->engine().ready(), qPrintable(voice->engine().initError()));
+        settings.setValue(SettingKeys::CorrectSpeech, QStringLiteral("0"));
+        session = std::make_unique<SpeakingSession>(*voice, *voice2, settings, env.folder());
+    }
+    void cleanupTestCase()
+    {
+        voice->Stop();
+        voice2->Stop();
+        DeleteAllWaveFiles();
+    }
+
+    void init()
+    {
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(m_dir.filePath(name));
+    }
+
+    void bothModesGiveTheSpokenSentences_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::addColumn<SoundFormat>("format");
+        for (const bool synchronous : {false, true}) {
+            for (const SoundFormatEntry &entry : SoundFormats())
+                QTest::addRow("%s %s", synchronous ? "sync" : "async", entry.extension)
+                    << synchronous << entry.format;
+        }
+    }
+    void bothModesGiveTheSpokenSentences()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(SoundFormat, format);
+        if (!synchronous)
+            speak();
+        const QString path = m_dir.filePath(QStringLiteral("speech.") +
+                                            QLatin1String(SoundFormatInfo(format).extension));
+        ExportOrder order;
+        order.synchronous = synchronous;
+        order.target = path;
+        order.format = format;
+        order.speak = [this] { speak(); };
+        const ExportOutcome outcome = exportTo(order);
+        QVERIFY2(outcome.kind == ExportOutcome::Finished, qPrintable(outcome.reason));
+        QCOMPARE(SoundFileFormat(path), std::optional<SoundFormat>(format));
+
+        // The same speech as the second control's rendering of that Speak, once it is done.
+        QTRY_COMPARE_WITH_TIMEOUT(voice2->Busy(), 0, 20000);
+        const QString temporary = TempWaveFileName(session->TempWaveNumber());
+        const Sound rendered{SoundFiles::Seconds(temporary), SoundFiles::Level(temporary)};
+        const Sound exported{SoundFiles::Seconds(path), SoundFiles::Level(path)};
+        QVERIFY2(rendered.seconds > 2.0 && rendered.seconds < 6.0,
+                 qPrintable(QString::number(rendered.seconds)));
+        QVERIFY2(std::abs(exported.seconds - rendered.seconds) < 0.15,
+                 qPrintable(
+                     QStringLiteral("%1 against %2").arg(exported.seconds).arg(rendered.seconds)));
+        QVERIFY2(std::abs(exported.rms - rendered.rms) < 0.2 * rendered.rms,
+                 qPrintable(QStringLiteral("%1 against %2").arg(exported.rms).arg(rendered.rms)));
+        QCOMPARE(SoundFiles::FilesIn(m_dir.path()), QStringList{QFileInfo(path).fileName()});
+        QCOMPARE(voice->OutputFile(), QString());
+    }
+
+    // Stop during a synchronous export ends the rendering, and the file keeps what was
+    // rendered up to then.
+    void stopEndsASynchronousExport()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("stopped.wav"));
+        ExportOrder order;
+        order.synchronous = true;
+        order.target = path;
+        order.speak = [this] {
+            session->SpeakText({kText.repeated(1000), 0, englishVoice(), 175, 100, 50});
+            QTimer::singleShot(300, this, [this] { session->StopSpeech(); });
+        };
+        const ExportOutcome outcome = exportTo(order);
+        QVERIFY2(outcome.kind == ExportOutcome::Finished, qPrintable(outcome.reason));
+        // A thousand times about three seconds were asked for.
+        const double seconds = SoundFiles::Seconds(path);
+        QVERIFY2(seconds > 0 && seconds < 2000, qPrintable(QString::number(seconds)));
+        QCOMPARE(voice->OutputFile(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExportEndToEnd)
+#include "tst_exportendtoend.moc"

@@ -1,0 +1,388 @@
+// The export from the order to the file in its place, against scripted speech controls and
+// real files: both modes, every format, the wait for the rendering, cancel, and failures that
+// must leave no file and an existing one as it was.
+#include "export/SoundFileTransfer.h"
+#include "export/SoundFileWriter.h"
+#include "export/SpeechExporter.h"
+#include "FakeSpeechControl.h"
+#include "FileSizeLimit.h"
+#include "settings/MemorySettings.h"
+#include "SoundFiles.h"
+#include "speaking/SpeakingSession.h"
+#include "speaking/TempWaveFiles.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+} // namespace
+
+using namespace SoundFiles;
+
+Q_DECLARE_METATYPE(SoundFormat)
+
+class TestSpeechExporter : public QObject
+{
+    Q_OBJECT
+    TestEnvironment env;
+    MemorySettings settings;
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakeSpeechControl> voice;
+    std::unique_ptr<FakeSpeechControl> voice2;
+    std::unique_ptr<SpeakingSession> session;
+    std::unique_ptr<SpeechExporter> exporter;
+
+    QString target(const QString &name) const { return m_dir.filePath(name); }
+    QString temporaryFile() const { return TempWaveFileName(session->TempWaveNumber()); }
+
+    // Runs the export to its end; `during` runs once it has started.
+    ExportOutcome run(const ExportOrder &order, const std::function<void()> &during = {})
+    {
+        ExportOutcome outcome{ExportOutcome::Cancelled, QStringLiteral("never finished")};
+        QEventLoop loop;
+        const auto connection = connect(exporter.get(), &SpeechExporter::finished, &loop,
+                                        [&](const ExportOutcome &ended) {
+                                            outcome = ended;
+                                            loop.quit();
+                                        });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        exporter->start(order);
+        if (during)
+            during();
+        if (exporter->running())
+            loop.exec();
+        disconnect(connection);
+        return outcome;
+    }
+    ExportOrder asynchronous(const QString &path, SoundFormat format = SoundFormat::Wav)
+    {
+        ExportOrder order;
+        order.target = path;
+        order.format = format;
+        return order;
+    }
+    // A synchronous order whose Speak renders `seconds` of speech into the first control's
+    // file as `renderedAs` and keeps it busy for a moment, as the engine does.
+    ExportOrder synchronous(const QString &path, SoundFormat format, SoundFormat renderedAs,
+                            double seconds = 1.0)
+    {
+        ExportOrder order;
+        order.synchronous = true;
+        order.target = path;
+        order.format = format;
+        order.speak = [this, renderedAs, seconds] {
+            session->SpeakText({QStringLiteral("Zwei Sätze. Hier."), 0, 1, 175, 100, 50});
+            WriteTone(voice->OutputFile(), seconds, renderedAs);
+            voice->setBusy(1);
+            QTimer::singleShot(150, voice.get(), [this] { voice->setBusy(0); });
+        };
+        return order;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        settings.deleteAll();
+        voice = std::make_unique<FakeSpeechControl>();
+        voice2 = std::make_unique<FakeSpeechControl>();
+        session = std::make_unique<SpeakingSession>(*voice, *voice2, settings, env.folder());
+        exporter = std::make_unique<SpeechExporter>(*voice, *voice2, *session);
+        exporter->setPollInterval(10);
+        session->SetSecondVoiceControlFilename();
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+    void cleanup()
+    {
+        exporter.reset();
+        DeleteAllWaveFiles();
+    }
+
+    // --- asynchronous: the temporary file of the last Speak
+
+    void asynchronousWavIsACopyOfTheTemporaryFile()
+    {
+        WriteTone(temporaryFile(), 1.5);
+        const ExportOutcome outcome = run(asynchronous(target(QStringLiteral("speech.wav"))));
+        QCOMPARE(outcome.kind, ExportOutcome::Finished);
+        QCOMPARE(Content(target(QStringLiteral("speech.wav"))), Content(temporaryFile()));
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech.wav")});
+    }
+
+    void asynchronousConvertsIntoTheFormat_data()
+    {
+        QTest::addColumn<SoundFormat>("format");
+        for (const SoundFormatEntry &entry : SoundFormats())
+            if (entry.format != SoundFormat::Wav)
+                QTest::newRow(entry.extension) << entry.format;
+    }
+    void asynchronousConvertsIntoTheFormat()
+    {
+        QFETCH(SoundFormat, format);
+        WriteTone(temporaryFile(), 2.0);
+        // The name says nothing of the format: the order does.
+        const QString path = target(QStringLiteral("speech"));
+        QCOMPARE(run(asynchronous(path, format)).kind, ExportOutcome::Finished);
+        QCOMPARE(SoundFileFormat(path), std::optional<SoundFormat>(format));
+        QVERIFY(std::abs(Seconds(path) - 2.0) < 0.1);
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech")});
+    }
+
+    void asynchronousBeforeAnySpeakFails()
+    {
+        const ExportOutcome outcome = run(asynchronous(target(QStringLiteral("speech.wav"))));
+        QCOMPARE(outcome.kind, ExportOutcome::Failed);
+        QCOMPARE(outcome.reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
+    }
+
+    // What the second control still renders is waited for, not copied in part.
+    void asynchronousWaitsForTheRendering()
+    {
+        session->SpeakText({QString(2000, u'a'), 0, 1, 175, 100, 50});
+        WriteTone(temporaryFile(), 0.5);
+        voice2->setBusy(1);
+        const QString path = target(QStringLiteral("speech.flac"));
+        double seen = 0;
+        const ExportOutcome outcome = run(asynchronous(path, SoundFormat::Flac), [&] {
+            QTest::qWait(200);
+            QVERIFY(!QFile::exists(path));
+            seen = exporter->fraction();
+            WriteTone(temporaryFile(), 3.0);
+            voice2->setBusy(0);
+        });
+        QCOMPARE(outcome.kind, ExportOutcome::Finished);
+        QVERIFY(std::abs(Seconds(path) - 3.0) < 0.1);
+        // Half a second of the guessed length of 2000 characters: some, not all.
+        QVERIFY2(seen > 0 && seen < 0.5, qPrintable(QString::number(seen)));
+    }
+
+    void temporaryFileGoneWhileWaitingFails()
+    {
+        WriteTone(temporaryFile(), 0.5);
+        voice2->setBusy(1);
+        const ExportOutcome outcome =
+            run(asynchronous(target(QStringLiteral("speech.mp3")), SoundFormat::Mp3), [&] {
+                QFile::remove(temporaryFile());
+                voice2->setBusy(0);
+            });
+        QCOMPARE(outcome.kind, ExportOutcome::Failed);
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
+    }
+
+    void renderingFailureOfTheSecondControlFails()
+    {
+        WriteTone(temporaryFile(), 0.5);
+        voice2->failOn(QStringLiteral("Busy"));
+        const ExportOutcome outcome = run(asynchronous(target(QStringLiteral("speech.wav"))));
+        QCOMPARE(outcome.kind, ExportOutcome::Failed);
+        QCOMPARE(outcome.reason, QStringLiteral("Busy refused"));
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
+    }
+
+    // --- synchronous: the first control renders into a file beside the target
+
+    void synchronousRendersIntoTheFile_data()
+    {
+        QTest::addColumn<SoundFormat>("format");
+        QTest::addColumn<SoundFormat>("renderedAs");
+        QTest::newRow("wav") << SoundFormat::Wav << SoundFormat::Wav;
+        QTest::newRow("mp3 from a WAV rendering") << SoundFormat::Mp3 << SoundFormat::Wav;
+        QTest::newRow("opus from a WAV rendering") << SoundFormat::Opus << SoundFormat::Wav;
+        QTest::newRow("ogg rendered as ogg") << SoundFormat::OggVorbis << SoundFormat::OggVorbis;
+    }
+    void synchronousRendersIntoTheFile()
+    {
+        QFETCH(SoundFormat, format);
+        QFETCH(SoundFormat, renderedAs);
+        const QString path =
+            target(QStringLiteral("speech.") + QLatin1String(SoundFormatInfo(format).extension));
+        QCOMPARE(run(synchronous(path, format, renderedAs, 1.5)).kind, ExportOutcome::Finished);
+        QCOMPARE(SoundFileFormat(path), std::optional<SoundFormat>(format));
+        QVERIFY(std::abs(Seconds(path) - 1.5) < 0.1);
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QFileInfo(path).fileName()});
+
+        // Into a hidden file beside the target, then back to the sound device.
+        const QStringList outputs = voice->callsNamed(QStringLiteral("SetOutputFile"));
+        QCOMPARE(outputs.size(), 2);
+        QVERIFY(outputs[0].startsWith(QStringLiteral("SetOutputFile(") + m_dir.path() +
+                                      QStringLiteral("/.speech.")));
+        QCOMPARE(outputs[1], QStringLiteral("SetOutputFile()"));
+        QCOMPARE(voice->OutputFile(), QString());
+        // The second control waited for the export and then went on.
+        QCOMPARE(voice2->callsNamed(QStringLiteral("Pause")).size(), 1);
+        QCOMPARE(voice2->callsNamed(QStringLiteral("Resume")).size(), 1);
+        QVERIFY(!voice2->paused());
+    }
+
+    void synchronousKeepsAPauseOfTheUser()
+    {
+        session->Pause();
+        voice2->takeCalls();
+        const QString path = target(QStringLiteral("speech.wav"));
+        QCOMPARE(run(synchronous(path, SoundFormat::Wav, SoundFormat::Wav)).kind,
+                 ExportOutcome::Finished);
+        QVERIFY(voice2->callsNamed(QStringLiteral("Resume")).isEmpty());
+        QVERIFY(voice2->paused());
+    }
+
+    void synchronousFailureLeavesTheOldFile_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("busy cannot be read") << "Busy"
+                                             << "Busy refused";
+        QTest::newRow("speak refused") << "Speak"
+                                       << "Speak refused";
+        QTest::newRow("output file refused") << "SetOutputFile"
+                                             << "SetOutputFile refused";
+        QTest::newRow("nothing rendered") << ""
+                                          << "";
+    }
+    void synchronousFailureLeavesTheOldFile()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, reason);
+        const QString path = target(QStringLiteral("speech.mp3"));
+        WriteContent(path, "the file that was there");
+        if (!failure.isEmpty())
+            voice->failOn(failure);
+        ExportOrder order;
+        order.synchronous = true;
+        order.target = path;
+        order.format = SoundFormat::Mp3;
+        order.speak = [this] { voice->Speak(QStringLiteral("Text")); };
+        const ExportOutcome outcome = run(order);
+        QCOMPARE(outcome.kind, ExportOutcome::Failed);
+        if (!reason.isEmpty())
+            QCOMPARE(outcome.reason, reason);
+        QCOMPARE(Content(path), QByteArray("the file that was there"));
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech.mp3")});
+        voice->clearFailures();
+        QCOMPARE(voice->OutputFile(), QString());
+    }
+
+    // --- cancel
+
+    void cancelLeavesTheOldFile_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::newRow("waiting for the temporary file") << false;
+        QTest::newRow("rendering") << true;
+    }
+    void cancelLeavesTheOldFile()
+    {
+        QFETCH(bool, synchronous);
+        const QString path = target(QStringLiteral("speech.wav"));
+        WriteContent(path, "old");
+        WriteTone(temporaryFile(), 0.5);
+        voice->setBusy(1);
+        voice2->setBusy(1);
+        ExportOrder order = asynchronous(path);
+        order.synchronous = synchronous;
+        order.speak = [this] { WriteTone(voice->OutputFile(), 0.5); };
+        const ExportOutcome outcome = run(order, [this] {
+            QTest::qWait(100);
+            exporter->cancel();
+        });
+        QCOMPARE(outcome.kind, ExportOutcome::Cancelled);
+        QCOMPARE(Content(path), QByteArray("old"));
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech.wav")});
+        QCOMPARE(voice->callsNamed(QStringLiteral("Stop")).size(), synchronous ? 1 : 0);
+        QCOMPARE(voice->OutputFile(), QString());
+    }
+
+    void cancelDuringAConversion()
+    {
+        WriteTone(temporaryFile(), 120.0);
+        const QString path = target(QStringLiteral("speech.opus"));
+        const ExportOutcome outcome = run(asynchronous(path, SoundFormat::Opus), [this] {
+            QTRY_VERIFY(exporter->fraction() > 0.1);
+            exporter->cancel();
+        });
+        QCOMPARE(outcome.kind, ExportOutcome::Cancelled);
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
+    }
+
+    // --- targets and disks that refuse
+
+    void targetThatCannotBeWrittenFails_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("error");
+        QTest::newRow("async, below a plain file") << false << "plain/speech.wav" << ENOTDIR;
+        QTest::newRow("sync, below a plain file") << true << "plain/speech.wav" << ENOTDIR;
+        QTest::newRow("async, folder gone") << false << "gone/speech.mp3" << ENOENT;
+        QTest::newRow("sync, folder gone") << true << "gone/speech.mp3" << ENOENT;
+    }
+    void targetThatCannotBeWrittenFails()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(QString, where);
+        QFETCH(int, error);
+        QFile plain(target(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        WriteTone(temporaryFile(), 0.5);
+        int speaks = 0;
+        ExportOrder order = asynchronous(target(where), SoundFormat::Mp3);
+        order.synchronous = synchronous;
+        order.speak = [&speaks] { ++speaks; };
+        const ExportOutcome outcome = run(order);
+        QCOMPARE(outcome.kind, ExportOutcome::Failed);
+        QCOMPARE(outcome.reason, QString::fromLocal8Bit(std::strerror(error)));
+        QCOMPARE(speaks, 0);
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("plain")});
+    }
+
+    void fullDiskLeavesTheOldFile_data()
+    {
+        QTest::addColumn<SoundFormat>("format");
+        QTest::newRow("copy") << SoundFormat::Wav;
+        QTest::newRow("conversion") << SoundFormat::Flac;
+    }
+    void fullDiskLeavesTheOldFile()
+    {
+        QFETCH(SoundFormat, format);
+        WriteTone(temporaryFile(), 10.0);
+        const QString path = target(QStringLiteral("speech"));
+        WriteContent(path, "old");
+        ExportOutcome outcome;
+        {
+            const FileSizeLimit limit(64 * 1024);
+            outcome = run(asynchronous(path, format));
+        }
+        QCOMPARE(outcome.kind, ExportOutcome::Failed);
+        QCOMPARE(outcome.reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(Content(path), QByteArray("old"));
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech")});
+    }
+
+    void replacedFileKeepsItsPermissions()
+    {
+        WriteTone(temporaryFile(), 0.5);
+        const QString path = target(QStringLiteral("speech.wav"));
+        WriteContent(path, {});
+        const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QVERIFY(QFile::setPermissions(path, permissions));
+        QCOMPARE(run(asynchronous(path)).kind, ExportOutcome::Finished);
+        // Owner, group and others, as stored (the "user" flags only repeat the owner's).
+        QCOMPARE(QFile::permissions(path) & 0x7077, permissions);
+        QCOMPARE(Content(path), Content(temporaryFile()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSpeechExporter)
+#include "tst_speechexporter.moc"
