@@ -91,6 +91,20 @@ private Q_SLOTS:
         QVERIFY(!voice.paused() && !voice2.paused());
     }
 
+    // The second control's rendering starts afresh at a speak; a pause holds it as it holds
+    // the speech, until the pause ends.
+    void speakWhilePausedStaysPaused()
+    {
+        FakeSpeechControl voice, voice2;
+        SpeakingSession session(voice, voice2, settings, env.folder());
+        session.Pause();
+        session.SpeakText(request(QStringLiteral("Hallo")));
+        QVERIFY(voice.paused() && voice2.paused());
+        QCOMPARE(voice2.spokenTexts(), QStringList{"Hallo"});
+        session.Pause();
+        QVERIFY(!voice.paused() && !voice2.paused());
+    }
+
     // A speak queued behind another: each word is looked up in the text of its own speak.
     void wordsOfQueuedSpeaks_data()
     {

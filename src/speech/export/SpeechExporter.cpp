@@ -88,13 +88,14 @@ void SpeechExporter::start(const ExportOrder &order)
         return;
     }
     // The second control renders the same text into its temporary file: it waits, so that
-    // the export gets the engine to itself. A pause of the user's stays as it is.
-    if (m_session.IsPaused() == 0)
-        m_pausedVoice2 = m_voice2.Pause();
+    // the export gets the engine to itself. Paused after the speak, which starts its rendering
+    // afresh; a pause of the user's stays as it is.
     if (m_order.speak)
         m_order.speak();
     if (m_step != Step::Rendering)
         return; // cancelled meanwhile (the window closed during an error report)
+    if (m_session.IsPaused() == 0)
+        m_pausedVoice2 = m_voice2.Pause();
     if (m_voice.failed()) {
         const QString why = m_voice.lastError().Description;
         m_voice.Stop();

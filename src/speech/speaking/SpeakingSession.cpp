@@ -117,8 +117,11 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     }
     recordFailure(m_voice);
     // The rendering into the temporary file before stops here, once the speech has started:
-    // the new one starts afresh, also in a file of the same name.
+    // the new one starts afresh, also in a file of the same name. Stopping ends the control's
+    // pause; a pause of the user's holds the new rendering as it holds the speech.
     m_voice2.Stop();
+    if (m_isPaused != 0)
+        m_voice2.Pause();
     if (m_voice2.Speak(text))
         issued.voice2Speak = ++m_speaks2;
     recordFailure(m_voice2);
@@ -344,6 +347,8 @@ void SpeakingSession::SetSecondVoiceControlFilename()
     // The rendering into the file before stops, so that a new one starts afresh also when the
     // same number comes again.
     m_voice2.Stop();
+    if (m_isPaused != 0)
+        m_voice2.Pause();
     const QString previous = drawTempWaveFile();
     if (!previous.isEmpty())
         QFile::remove(previous);
