@@ -104,7 +104,11 @@ struct Exporting {
     {
         return voice.engine().voices()[size_t(voiceNumber - 1)].espeakName;
     }
-    void speak(const QString &text) { session.SpeakText({text, 0, voiceNumber, 175, 100, 50}); }
+    void speak(const QString &text)
+    {
+        session.SpeakText(
+            {.text = text, .voice = voiceNumber, .speed = 175, .volume = 100, .pitch = 50});
+    }
     void waitFor(SpeechControl &control)
     {
         while (control.Busy() != 0)

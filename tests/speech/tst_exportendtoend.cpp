@@ -49,7 +49,11 @@ class TestExportEndToEnd : public QObject
                 return v;
         return 1;
     }
-    void speak() { session->SpeakText({kText, 0, englishVoice(), 175, 100, 50}); }
+    void speak()
+    {
+        session->SpeakText(
+            {.text = kText, .voice = englishVoice(), .speed = 175, .volume = 100, .pitch = 50});
+    }
 
     ExportOutcome exportTo(const ExportOrder &order)
     {
@@ -141,7 +145,11 @@ private Q_SLOTS:
         order.synchronous = true;
         order.target = path;
         order.speak = [this] {
-            session->SpeakText({kText.repeated(1000), 0, englishVoice(), 175, 100, 50});
+            session->SpeakText({.text = kText.repeated(1000),
+                                .voice = englishVoice(),
+                                .speed = 175,
+                                .volume = 100,
+                                .pitch = 50});
             QTimer::singleShot(300, this, [this] { session->StopSpeech(); });
         };
         const ExportOutcome outcome = exportTo(order);

@@ -82,7 +82,11 @@ class TestSpeechExporter : public QObject
         order.target = path;
         order.format = format;
         order.speak = [this, renderedAs, seconds] {
-            session->SpeakText({QStringLiteral("Zwei Sätze. Hier."), 0, 1, 175, 100, 50});
+            session->SpeakText({.text = QStringLiteral("Zwei Sätze. Hier."),
+                                .voice = 1,
+                                .speed = 175,
+                                .volume = 100,
+                                .pitch = 50});
             WriteTone(voice->OutputFile(), seconds, renderedAs);
             voice->setBusy(1);
             QTimer::singleShot(150, voice.get(), [this] { voice->setBusy(0); });
@@ -150,7 +154,8 @@ private Q_SLOTS:
     // What the second control still renders is waited for, not copied in part.
     void asynchronousWaitsForTheRendering()
     {
-        session->SpeakText({QString(2000, u'a'), 0, 1, 175, 100, 50});
+        session->SpeakText(
+            {.text = QString(2000, u'a'), .voice = 1, .speed = 175, .volume = 100, .pitch = 50});
         WriteTone(temporaryFile(), 0.5);
         voice2->setBusy(1);
         const QString path = target(QStringLiteral("speech.flac"));

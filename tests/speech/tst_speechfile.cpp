@@ -1,7 +1,7 @@
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SpeechText.h"
 #include "engine/TextPieces.h"
-#include "engine/WavWriter.h"
+#include "export/SoundFileTransfer.h"
 #include "MonitorRecorder.h"
 #include "text/Pronunciation.h"
 
@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sndfile.h>
 #include <sys/resource.h>
 
 namespace
@@ -21,10 +22,11 @@ struct Wav {
     bool valid = false;
     quint16 format = 0, channels = 0, bits = 0;
     quint32 rate = 0, riffSize = 0, dataSize = 0;
-    qint64 fileSize = 0;
+    qint64 fileSize = 0, dataOffset = 0;
     std::vector<qint16> samples;
 };
 
+// A RIFF WAVE file, its chunks walked: "fmt " and "data" wherever they are.
 Wav readWav(const QString &path)
 {
     Wav w;
@@ -33,20 +35,31 @@ Wav readWav(const QString &path)
         return w;
     const QByteArray b = f.readAll();
     w.fileSize = b.size();
-    if (b.size() < 44 || !b.startsWith("RIFF") || b.mid(8, 8) != "WAVEfmt " ||
-        b.mid(36, 4) != "data")
+    if (b.size() < 12 || !b.startsWith("RIFF") || b.mid(8, 4) != "WAVE")
         return w;
     const char *d = b.constData();
     w.riffSize = qFromLittleEndian<quint32>(d + 4);
-    w.format = qFromLittleEndian<quint16>(d + 20);
-    w.channels = qFromLittleEndian<quint16>(d + 22);
-    w.rate = qFromLittleEndian<quint32>(d + 24);
-    w.bits = qFromLittleEndian<quint16>(d + 34);
-    w.dataSize = qFromLittleEndian<quint32>(d + 40);
-    w.samples.resize((b.size() - 44) / 2);
-    if (!w.samples.empty())
-        std::memcpy(w.samples.data(), d + 44, w.samples.size() * 2);
-    w.valid = true;
+    bool format = false;
+    for (qint64 at = 12; at + 8 <= b.size();) {
+        const QByteArray id = b.mid(at, 4);
+        const quint32 size = qFromLittleEndian<quint32>(d + at + 4);
+        if (id == "fmt " && size >= 16) {
+            w.format = qFromLittleEndian<quint16>(d + at + 8);
+            w.channels = qFromLittleEndian<quint16>(d + at + 10);
+            w.rate = qFromLittleEndian<quint32>(d + at + 12);
+            w.bits = qFromLittleEndian<quint16>(d + at + 22);
+            format = true;
+        } else if (id == "data") {
+            w.dataSize = size;
+            w.dataOffset = at + 8;
+            w.samples.resize(size_t(b.size() - w.dataOffset) / 2);
+            if (!w.samples.empty())
+                std::memcpy(w.samples.data(), d + w.dataOffset, w.samples.size() * 2);
+            w.valid = format;
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
     return w;
 }
 
@@ -54,12 +67,13 @@ Wav readWav(const QString &path)
 void verifyConsistent(const Wav &w, int rate)
 {
     QVERIFY(w.valid);
-    QCOMPARE(w.format, quint16(1));
+    // PCM, plain or in the extensible form.
+    QVERIFY(w.format == 1 || w.format == 0xFFFE);
     QCOMPARE(w.channels, quint16(1));
     QCOMPARE(w.bits, quint16(16));
     QCOMPARE(int(w.rate), rate);
     QCOMPARE(qint64(w.riffSize), w.fileSize - 8);
-    QCOMPARE(qint64(w.dataSize), w.fileSize - 44);
+    QCOMPARE(qint64(w.dataSize), w.fileSize - w.dataOffset);
 }
 
 double energy(const Wav &w)
@@ -117,6 +131,8 @@ QString pieceEnds(const QString &text, qsizetype minLength)
 
 } // namespace
 
+Q_DECLARE_METATYPE(SoundFormat)
+
 // Speech rendered into WAV files, and the cutting of texts into pieces.
 class TestSpeechFile : public QObject
 {
@@ -129,8 +145,9 @@ private Q_SLOTS:
     void queuedSpeakContinuesTheFile();
     void stopKeepsTheHeaderRight();
     void pauseHoldsTheRendering();
-    void sizeLimitEndsTheFileWithAnError();
     void fullDiskEndsTheFileWithAReport();
+    void extensionChoosesTheFormat_data();
+    void extensionChoosesTheFormat();
     void unwritablePathFails();
     void awkwardText_data();
     void awkwardText();
@@ -284,7 +301,8 @@ void TestSpeechFile::pauseHoldsTheRendering()
     QVERIFY(m_voice.Speak(kSentence.repeated(20)));
     QTest::qWait(200);
     QCOMPARE(m_voice.Busy(), 1);
-    QCOMPARE(QFileInfo(path).size(), 44);
+    QVERIFY(readWav(path).valid);
+    QVERIFY(readWav(path).samples.empty());
     QVERIFY(m_voice.Resume());
     QTRY_COMPARE_WITH_TIMEOUT(m_voice.Busy(), 0, 30000);
     const Wav w = readWav(path);
@@ -292,28 +310,39 @@ void TestSpeechFile::pauseHoldsTheRendering()
     QVERIFY(w.samples.size() > size_t(40 * w.rate));
 }
 
-void TestSpeechFile::sizeLimitEndsTheFileWithAnError()
+void TestSpeechFile::extensionChoosesTheFormat_data()
 {
-    auto engine = std::make_shared<SpeechEngine>();
-    engine->setWavSizeLimitForTesting(100'001);
-    EspeakSpeechControl voice(engine);
-    const QString path = m_dir.filePath(QStringLiteral("limit.wav"));
-    voice.SetOutputFile(path);
-    QVERIFY(voice.Speak(kSentence + kSentence));
-    QVERIFY(voice.Speak(kSentence));
-    QVERIFY(QTest::qWaitFor([&] { return voice.Busy() == 0; }, 30000));
-    QCOMPARE(voice.lastError().Number, ErrorNumber::FileSizeLimit);
-    QVERIFY(voice.lastError().Description.contains(QStringLiteral("limit")));
-    const Wav w = readWav(path);
-    verifyConsistent(w, engine->sampleRate());
-    QCOMPARE(w.dataSize, 100'000u);
-    // Reported once; the control works on.
-    QCOMPARE(voice.Busy(), 0);
-    QVERIFY(!voice.failed());
-    voice.SetOutputFile(m_dir.filePath(QStringLiteral("after.wav")));
-    QVERIFY(voice.Speak(QStringLiteral("Short.")));
-    QVERIFY(QTest::qWaitFor([&] { return voice.Busy() == 0; }, 30000));
-    QVERIFY(!voice.failed());
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<SoundFormat>("format");
+    QTest::newRow("mp3") << "speech.mp3" << SoundFormat::Mp3;
+    QTest::newRow("opus") << "speech.Opus" << SoundFormat::Opus;
+    QTest::newRow("flac") << "speech.flac" << SoundFormat::Flac;
+    QTest::newRow("unknown: WAV") << "speech.txt" << SoundFormat::Wav;
+}
+
+void TestSpeechFile::extensionChoosesTheFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(SoundFormat, format);
+    const QString path = m_dir.filePath(name);
+    m_voice.SetOutputFile(path);
+    // Two speaks continue one file.
+    QVERIFY(m_voice.Speak(kSentence));
+    QVERIFY(m_voice.Speak(kSentence));
+    QTRY_COMPARE_WITH_TIMEOUT(m_voice.Busy(), 0, 30000);
+    QVERIFY(!m_voice.failed());
+    QCOMPARE(SoundFileFormat(path), std::optional<SoundFormat>(format));
+    SF_INFO info{};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    QVERIFY(file);
+    std::vector<short> buffer(4096);
+    qint64 frames = 0;
+    for (sf_count_t n; (n = sf_readf_short(file, buffer.data(), 4096)) > 0;)
+        frames += n;
+    sf_close(file);
+    // Two sentences of about three seconds each.
+    const double seconds = double(frames) / info.samplerate;
+    QVERIFY2(seconds > 4.0 && seconds < 12.0, qPrintable(QString::number(seconds)));
 }
 
 void TestSpeechFile::fullDiskEndsTheFileWithAReport()

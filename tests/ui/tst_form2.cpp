@@ -145,7 +145,8 @@ private Q_SLOTS:
 
     void handOverComesAfterTheDelay()
     {
-        settings.write("data", "startdelay", "300");
+        // Two animation periods and more, so that a busy machine still shows a tick first.
+        settings.write("data", "startdelay", "700");
         QWidget mainWindow;
         QElapsedTimer clock;
         qint64 loadedAfter = -1;
@@ -161,7 +162,7 @@ private Q_SLOTS:
         clock.start();
         form.Form_Load();
         QTRY_VERIFY(mainWindow.isVisible());
-        QVERIFY(loadedAfter >= 250); // coarse timers may fire up to 5% early
+        QVERIFY(loadedAfter >= 650); // coarse timers may fire up to 5% early
         QVERIFY(ticksBefore >= 1);   // the animation ran while waiting
     }
 };

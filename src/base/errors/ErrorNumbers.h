@@ -23,7 +23,6 @@ constexpr qint32 NoEngine = 429; // the speech engine could not be started
 constexpr qint32 NoDevice = 1001;
 constexpr qint32 EngineFailed = 1002;
 constexpr qint32 DeviceFailed = 1003;
-constexpr qint32 FileSizeLimit = 1004;
 constexpr qint32 VoiceNotLoaded = 1005;
 } // namespace ErrorNumber
 

@@ -2,7 +2,9 @@
 
 #include "engine/PulseOutput.h"
 #include "engine/SpeechText.h"
-#include "engine/WavWriter.h"
+#include "export/SoundFileWriter.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -200,8 +202,10 @@ bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)
     job->speak = m_speaks + 1;
     if (!m_outputFile.isEmpty()) {
         if (!m_engine->enqueueToOpenFile(*m_channel, job, m_outputFile)) {
-            auto writer =
-                std::make_shared<WavWriter>(m_engine->sampleRate(), m_engine->wavSizeLimit());
+            // The file's extension names its format; WAV for any other.
+            auto writer = std::make_shared<SoundFileWriter>(
+                m_engine->sampleRate(), SoundFormatForExtension(QFileInfo(m_outputFile).suffix())
+                                            .value_or(SoundFormat::Wav));
             if (!writer->open(m_outputFile)) {
                 setError(FileAccess, QStringLiteral("The file %1 could not be written: %2")
                                          .arg(m_outputFile, writer->errorString()));

@@ -3,7 +3,7 @@
 #include "engine/LanguageCodes.h"
 #include "engine/SpeechText.h"
 #include "engine/TextPieces.h"
-#include "engine/WavWriter.h"
+#include "export/SoundFileWriter.h"
 #include "text/Pronunciation.h"
 
 #include <QCoreApplication>
@@ -68,7 +68,7 @@ std::shared_ptr<SpeechEngine> SpeechEngine::shared()
     return library.shared;
 }
 
-SpeechEngine::SpeechEngine() : m_wavSizeLimit(WavWriter::MaxDataBytes)
+SpeechEngine::SpeechEngine()
 {
     std::promise<void> started;
     auto done = started.get_future();
@@ -93,7 +93,7 @@ SpeechEngine::~SpeechEngine()
     }
     m_workAvailable.notify_all();
     m_worker.join();
-    std::vector<std::shared_ptr<WavWriter>> writers;
+    std::vector<std::shared_ptr<SoundFileWriter>> writers;
     for (auto &channel : m_channels)
         dropJobsLocked(*channel, writers);
     for (auto &writer : writers)
@@ -184,7 +184,7 @@ void SpeechEngine::enqueue(SpeechChannel &channel, std::shared_ptr<SpeechJob> jo
 }
 
 void SpeechEngine::dropJobsLocked(SpeechChannel &channel,
-                                  std::vector<std::shared_ptr<WavWriter>> &writers)
+                                  std::vector<std::shared_ptr<SoundFileWriter>> &writers)
 {
     for (auto &job : channel.jobs) {
         if (job->writer && std::find(writers.begin(), writers.end(), job->writer) == writers.end())
@@ -201,7 +201,7 @@ void SpeechEngine::dropJobsLocked(SpeechChannel &channel,
 
 void SpeechEngine::stop(SpeechChannel &channel)
 {
-    std::vector<std::shared_ptr<WavWriter>> writers;
+    std::vector<std::shared_ptr<SoundFileWriter>> writers;
     {
         std::unique_lock lock(m_mutex);
         ++channel.generation;
@@ -473,18 +473,14 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
         const espeak_ERROR result =
             espeak_Synth(encoded.utf8.constData(), size_t(encoded.utf8.size()) + 1, 0,
                          POS_CHARACTER, 0, flags, nullptr, &run);
-        WavWriter *writer = job->writer.get();
+        SoundFileWriter *writer = job->writer.get();
         if (result != EE_OK) {
             failure.set(ErrorNumber::EngineFailed,
                         QStringLiteral("The speech engine refused the text."));
-        } else if (writer && writer->limitReached()) {
-            failure.set(ErrorNumber::FileSizeLimit,
-                        QStringLiteral("The WAV file reached its size limit of 4 GB; the rest of "
-                                       "the text was not written."));
         } else if (writer && (writer->failed() || (!run.aborted && !writer->flush()))) {
             // A full disk, a quota or a file size limit: this file ends here.
             failure.set(ErrorNumber::FileAccess,
-                        QStringLiteral("The WAV file %1 could not be written: %2")
+                        QStringLiteral("The sound file %1 could not be written: %2")
                             .arg(writer->path(), writer->errorString()));
         }
         if (run.aborted && !failure.failed())

@@ -19,7 +19,7 @@
 
 class PronunciationList;
 class SpeechText;
-class WavWriter;
+class SoundFileWriter;
 
 // One voice of the catalogue: an eSpeak NG language voice in a male or female rendition.
 struct VoiceInfo {
@@ -36,8 +36,8 @@ struct SpeechJob {
     QByteArray voice;
     int rate = 175;
     int pitch = 50;
-    int gain = 4096;                   // on the samples, 4096 = unity
-    std::shared_ptr<WavWriter> writer; // null: the sound device
+    int gain = 4096;                         // on the samples, 4096 = unity
+    std::shared_ptr<SoundFileWriter> writer; // null: the sound device
     // Rewrites each piece before it is spoken; word positions stay those of `text`.
     std::shared_ptr<const PronunciationList> pronunciation;
     qint32 speak = 0;                // the control's number of this speak
@@ -137,9 +137,6 @@ public:
 
     // How far a device job synthesizes ahead of the sink.
     void setAheadLimit(qint64 samples);
-    // A smaller WAV size limit, so that tests can reach it.
-    void setWavSizeLimitForTesting(qint64 bytes) { m_wavSizeLimit = bytes; }
-    qint64 wavSizeLimit() const { return m_wavSizeLimit; }
 
 private:
     struct Run;
@@ -155,7 +152,8 @@ private:
     static JobState stateOf(const SpeechJob &job);
     static void reportLocked(SpeechChannel &channel, qint32 speak, qint32 number,
                              const QString &description);
-    void dropJobsLocked(SpeechChannel &channel, std::vector<std::shared_ptr<WavWriter>> &writers);
+    void dropJobsLocked(SpeechChannel &channel,
+                        std::vector<std::shared_ptr<SoundFileWriter>> &writers);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_workAvailable;
@@ -166,7 +164,6 @@ private:
     qint64 m_aheadLimit = 0;
     qint64 m_lowWater = 0;
     bool m_waitingForText = false; // a job waits for the rest of its text
-    qint64 m_wavSizeLimit;
 
     int m_sampleRate = 0;
     QString m_initError;

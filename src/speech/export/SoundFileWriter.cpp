@@ -40,6 +40,32 @@ int sndfileFormat(SoundFormat format)
     return 0;
 }
 
+// Sets the RIFF and "data" sizes of a WAV file of `length` bytes to what it holds: the samples
+// that reached the disk before a write failed.
+bool fixWavSizes(int fd, sf_count_t length)
+{
+    char header[4096];
+    const ssize_t got = ::pread(fd, header, sizeof header, 0);
+    if (got < 12 || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+        return false;
+    const auto put = [fd](quint32 value, off_t at) {
+        const unsigned char le[4] = {
+            static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+        return ::pwrite(fd, le, 4, at) == 4;
+    };
+    for (ssize_t at = 12; at + 8 <= got;) {
+        const auto *size = reinterpret_cast<const unsigned char *>(header + at + 4);
+        const quint32 chunk = size[0] | size[1] << 8 | size[2] << 16 | quint32(size[3]) << 24;
+        if (std::memcmp(header + at, "data", 4) == 0) {
+            const sf_count_t data = length - (at + 8);
+            return data >= 0 && put(quint32(length - 8), 4) && put(quint32(data), at + 4);
+        }
+        at += 8 + ssize_t(chunk) + ssize_t(chunk & 1);
+    }
+    return false;
+}
+
 bool allZero(const char *data, size_t size)
 {
     return size > 0 && data[0] == 0 && std::memcmp(data, data + 1, size - 1) == 0;
@@ -57,6 +83,8 @@ struct SoundFileWriter::Output {
     sf_count_t bufferStart = 0;
     bool sparse = false;
     int ioError = 0;
+    // After a failing write: only the header, within what reached the disk, is written.
+    bool headerOnly = false;
     SNDFILE *file = nullptr;
     soxr_t resampler = nullptr;
     std::vector<int16_t> resampled;
@@ -103,6 +131,12 @@ struct SoundFileWriter::Output {
     {
         if (ioError != 0)
             return 0;
+        if (headerOnly) {
+            if (pos + size > length || !writeAt(static_cast<const char *>(data), size_t(size), pos))
+                return 0;
+            pos += size;
+            return size;
+        }
         const auto *bytes = static_cast<const char *>(data);
         const bool appends = !buffer.empty() && pos == bufferStart + sf_count_t(buffer.size());
         if (!appends && !flushBuffer())
@@ -324,11 +358,26 @@ bool SoundFileWriter::finish()
     Output &o = *m_out;
     if (!m_failed && o.resampler)
         resampleAndWrite(nullptr, 0, true);
+    // A full disk or a size limit: a WAV file ends with a header true to the whole samples that
+    // reached the disk. Its header is rewritten in place, which needs no room.
+    struct stat written {
+    };
+    if (m_failed && o.ioError != 0 && m_format == SoundFormat::Wav &&
+        ::fstat(o.fd, &written) == 0) {
+        o.buffer.clear();
+        o.length = written.st_size & ~sf_count_t(1);
+        if (o.length != written.st_size && ::ftruncate(o.fd, o.length) != 0)
+            o.length = written.st_size;
+        o.ioError = 0;
+        o.headerOnly = true;
+    }
     const int closed = sf_close(o.file);
     o.file = nullptr;
-    if (closed != 0 && !o.ioError)
+    if (closed != 0 && !o.ioError && !o.headerOnly)
         fail(QString::fromUtf8(sf_error_number(closed)));
-    if (!o.flushBuffer() || o.ioError)
+    if (o.headerOnly)
+        fixWavSizes(o.fd, o.length);
+    else if (!o.flushBuffer() || o.ioError)
         fail(QString::fromLocal8Bit(std::strerror(o.ioError)));
     // A hole at the end of a sparse file still counts to its length.
     if (o.sparse && !m_failed && ::ftruncate(o.fd, o.length) != 0)

@@ -13,7 +13,7 @@
 // cut; its header is brought up to date on every flush, so that the file is a valid WAV of
 // what was written so far. MP3 (LAME, 48 kbit/s constant), Ogg Vorbis (quality 0.4), Opus
 // (32 kbit/s, resampled to 24 kHz, the nearest rate it takes) and FLAC keep the speech's rate
-// otherwise. Same calls as the plain WAV writer, so the engine can write through either.
+// otherwise.
 class SoundFileWriter
 {
 public:
@@ -28,13 +28,13 @@ public:
     QString path() const { return m_path; }
     // Why the last open, write or finish failed.
     QString errorString() const { return m_error; }
+    // A write, flush or close failed: the file ends with what reached the disk.
+    bool failed() const { return m_failed; }
     SoundFormat format() const { return m_format; }
 
     // Appends samples; false when the disk or the encoder refused them (finish() still closes
     // the file).
     bool write(const int16_t *samples, qint64 count);
-    // There is no size limit: kept for the engine's check.
-    bool limitReached() const { return false; }
     // Everything written so far reaches the file (and for WAV its header).
     bool flush();
     // Ends the stream, writes the final header and closes the file.
