@@ -101,9 +101,9 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
         text->finish();
     }
     // For the export's estimate of the rendering's length, before the list rewrote it.
-    m_lastSpokenLength = request.document ? std::max<qsizetype>(0, request.documentEnd -
-                                                                       request.documentStart)
-                                          : request.text.size();
+    m_lastSpokenLength = request.document
+                             ? std::max<qsizetype>(0, request.documentEnd - request.documentStart)
+                             : request.text.size();
     m_lastSpokenSpeed = request.speed;
 
     // Speech already in progress goes on; the new text follows it.
