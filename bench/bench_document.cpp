@@ -77,6 +77,7 @@ public:
     bool SetPronunciationList(std::shared_ptr<const PronunciationList>) override { return false; }
     bool Speak(const QString &) override { return false; }
     bool Speak(std::shared_ptr<SpeechText>) override { return false; }
+    bool ChangeSpeaking(qint32, qint32, qint32) override { return false; }
     bool Pause() override { return false; }
     bool Resume() override { return false; }
     bool Stop() override { return false; }

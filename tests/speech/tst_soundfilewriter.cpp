@@ -73,8 +73,9 @@ private Q_SLOTS:
         QTest::addColumn<SoundFormat>("format");
         QTest::addColumn<int>("container");
         QTest::addColumn<int>("rate");
-        // A plain RIFF WAVE below 4 GiB, its format chunk the extensible one.
-        QTest::newRow("wav") << SoundFormat::Wav << int(SF_FORMAT_WAVEX) << kRate;
+        // A plain RIFF WAVE below 4 GiB with the plain PCM format chunk, which every reader
+        // knows.
+        QTest::newRow("wav") << SoundFormat::Wav << int(SF_FORMAT_WAV) << kRate;
         QTest::newRow("mp3") << SoundFormat::Mp3 << int(SF_FORMAT_MPEG) << kRate;
         QTest::newRow("ogg") << SoundFormat::OggVorbis << int(SF_FORMAT_OGG) << kRate;
         QTest::newRow("opus, resampled") << SoundFormat::Opus << int(SF_FORMAT_OGG) << 24000;
@@ -106,8 +107,10 @@ private Q_SLOTS:
         const double seconds = double(file.frames) / rate;
         QVERIFY2(std::abs(seconds - 3.0) < 0.1, qPrintable(QString::number(seconds)));
         QCOMPARE(SoundFileFormat(path), std::optional<SoundFormat>(format));
-        if (format == SoundFormat::Wav)
+        if (format == SoundFormat::Wav) {
             QCOMPARE(head(path, 4), QByteArray("RIFF"));
+            QCOMPARE(head(path, 22).mid(12), QByteArray("fmt \x10\0\0\0\x01\0", 10));
+        }
     }
 
     void wavHeaderFollowsEachFlush()

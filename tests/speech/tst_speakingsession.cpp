@@ -293,6 +293,116 @@ private Q_SLOTS:
         // The document was shortened meanwhile to 8 positions.
         QCOMPARE(*session.WordInDocument(1, 13 * 2, 8), (DocumentSelection{8, 0}));
     }
+
+    // The sliders reach the voice being heard, and only while it speaks; the rendering into
+    // the temporary file keeps what it was handed.
+    void slidersReachTheSpeechBeingHeard()
+    {
+        FakeSpeechControl voice, voice2;
+        SpeakingSession session(voice, voice2, settings, env.folder());
+        session.ChangeValues(300, 50, 20);
+        QVERIFY(voice.callsNamed(QStringLiteral("ChangeSpeaking")).isEmpty());
+        session.SpeakText(request(QStringLiteral("Eins zwei drei.")));
+        voice.setBusy(1);
+        session.ChangeValues(300, 50, 20);
+        QCOMPARE(voice.callsNamed(QStringLiteral("ChangeSpeaking")),
+                 QStringList{QStringLiteral("ChangeSpeaking(300,50,20)")});
+        QVERIFY(voice2.callsNamed(QStringLiteral("ChangeSpeaking")).isEmpty());
+    }
+
+    void sentenceSkip_data()
+    {
+        // The word heard last (-1: none yet), how long ago its sentence's first word was
+        // heard, the direction, and what the voice goes on with (empty: nothing happens).
+        QTest::addColumn<int>("heard");
+        QTest::addColumn<int>("sinceSentenceMs");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<QString>("spoken");
+        const QString second = QStringLiteral("Zwei zwei. Drei drei.");
+        QTest::newRow("next") << 9 << 2000 << true << QStringLiteral("Drei drei.");
+        QTest::newRow("next before any word") << -1 << 0 << true << second;
+        QTest::newRow("none after the last") << 20 << 2000 << true << QString();
+        QTest::newRow("back to this one's start") << 15 << 2000 << false << second;
+        QTest::newRow("back within a second")
+            << 15 << 400 << false << QStringLiteral("Eins eins. ") + second;
+        QTest::newRow("back from the first")
+            << 5 << 400 << false << QStringLiteral("Eins eins. ") + second;
+    }
+    void sentenceSkip()
+    {
+        QFETCH(int, heard);
+        QFETCH(int, sinceSentenceMs);
+        QFETCH(bool, forward);
+        QFETCH(QString, spoken);
+        qint64 now = 100000;
+        FakeSpeechControl voice, voice2;
+        SpeakingSession session(voice, voice2, settings, env.folder(), [&now] { return now; });
+        QTextDocument document;
+        document.setPlainText(QStringLiteral("Eins eins. Zwei zwei. Drei drei."));
+        SpeakRequest r = request(QString());
+        r.document = &document;
+        r.documentEnd = document.characterCount() - 1;
+        session.SpeakText(r);
+        voice.setBusy(1);
+        const qsizetype length = document.characterCount() - 1;
+        if (heard >= 0) {
+            // The sentence's first word, then the word heard last.
+            const QString text = document.toPlainText();
+            const qsizetype first = text.lastIndexOf(u'.', heard) + 2;
+            session.WordInDocument(1, qint32(first > 1 ? first : 0) * 2, length);
+            now += sinceSentenceMs;
+            session.WordInDocument(1, heard * 2, length);
+        }
+        voice.takeCalls();
+        voice2.takeCalls();
+
+        const bool skipped = forward ? session.NextSentence() : session.PreviousSentence();
+        QCOMPARE(skipped, !spoken.isEmpty());
+        if (spoken.isEmpty()) {
+            QVERIFY(voice.callsNamed(QStringLiteral("Speak")).isEmpty());
+            return;
+        }
+        QCOMPARE(voice.callsNamed(QStringLiteral("Stop")).size(), 1);
+        QCOMPARE(voice.spokenTexts().last(), spoken);
+        // The temporary file keeps the whole Speak.
+        QCOMPARE(voice2.calls(), QStringList());
+        // Words of the new speak are marked where they stand.
+        const qsizetype start = length - spoken.size();
+        QCOMPARE(*session.WordInDocument(2, 0, length), (DocumentSelection{start, 4}));
+    }
+
+    void skipKeepsAPauseAndStaysInTheSelection()
+    {
+        FakeSpeechControl voice, voice2;
+        SpeakingSession session(voice, voice2, settings, env.folder());
+        QTextDocument document;
+        document.setPlainText(QStringLiteral("Eins eins. Zwei zwei. Drei drei. Vier vier."));
+        SpeakRequest r = request(QString());
+        r.document = &document;
+        r.documentStart = 3; // only the selection "s eins. Zwei zwei. Drei"
+        r.documentEnd = 26;
+        session.SpeakText(r);
+        voice.setBusy(1);
+        session.Pause();
+        QVERIFY(session.NextSentence());
+        QCOMPARE(voice.spokenTexts().last(), QStringLiteral("Zwei zwei. Drei"));
+        QVERIFY(voice.paused());
+        QCOMPARE(session.IsPaused(), 1);
+        // Nothing heard yet: from where it went on again.
+        QVERIFY(session.PreviousSentence());
+        QCOMPARE(voice.spokenTexts().last(), QStringLiteral("Zwei zwei. Drei"));
+        // Back from the first word heard goes no further back than the selection.
+        session.WordInDocument(3, 0, document.characterCount() - 1);
+        QVERIFY(session.PreviousSentence());
+        QCOMPARE(voice.spokenTexts().last(), QStringLiteral("s eins. Zwei zwei. Drei"));
+        QVERIFY(session.NextSentence());
+        QCOMPARE(voice.spokenTexts().last(), QStringLiteral("Zwei zwei. Drei"));
+        QVERIFY(session.NextSentence());
+        QCOMPARE(voice.spokenTexts().last(), QStringLiteral("Drei"));
+        QVERIFY(!session.NextSentence());
+        session.StopSpeech();
+        QVERIFY(!session.PreviousSentence());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSpeakingSession)

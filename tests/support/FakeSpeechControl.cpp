@@ -197,6 +197,19 @@ QStringList FakeSpeechControl::spokenTexts() const
     return spoken;
 }
 
+bool FakeSpeechControl::ChangeSpeaking(qint32 speed, qint32 volume, qint32 pitch)
+{
+    if (!enter(QStringLiteral("ChangeSpeaking"),
+               QStringLiteral("%1,%2,%3").arg(speed).arg(volume).arg(pitch)))
+        return false;
+    if (Voice *v = current()) {
+        v->speed = std::clamp(speed, v->minSpeed, v->maxSpeed);
+        v->volume = std::clamp(volume, v->minVolume, v->maxVolume);
+        v->pitch = std::clamp(pitch, v->minPitch, v->maxPitch);
+    }
+    return true;
+}
+
 bool FakeSpeechControl::Pause()
 {
     if (!enter(QStringLiteral("Pause")))

@@ -82,6 +82,7 @@ public:
     bool SetPronunciationList(std::shared_ptr<const PronunciationList> list) override;
     bool Speak(const QString &text) override;
     bool Speak(std::shared_ptr<SpeechText> text) override;
+    bool ChangeSpeaking(qint32 speed, qint32 volume, qint32 pitch) override;
     bool Pause() override;
     bool Resume() override;
     bool Stop() override;

@@ -51,7 +51,11 @@ private Q_SLOTS:
                                                           "-",
                                                           "mnuLanguageSettings",
                                                           "mnuProgramSettings"};
-        QTest::newRow("action") << "mnuAction" << QStringList{"mnuSpeak", "mnuStop", "mnuPause"};
+        QTest::newRow("action") << "mnuAction"
+                                << QStringList{"mnuSpeak",           "mnuStop",
+                                               "mnuPause",           "-",
+                                               "mnuSpeakFromCursor", "mnuPreviousSentence",
+                                               "mnuNextSentence"};
         QTest::newRow("tools") << "mnuTools" << QStringList{"mnuSnipvox", "-", "mnuGetMoreTools"};
         QTest::newRow("help") << "mnuAboutnHelp" << QStringList{"mnuHelp", "mnuSearchForUpdates",
                                                                 "-",       "mnuGetMoreVoices",

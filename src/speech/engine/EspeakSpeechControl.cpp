@@ -185,20 +185,26 @@ bool EspeakSpeechControl::Speak(const QString &text)
     return Speak(SpeechText::whole(text));
 }
 
-bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)
+std::shared_ptr<SpeechJob> EspeakSpeechControl::makeJob(std::shared_ptr<SpeechText> text)
 {
     clearError();
     if (!checkVoice(m_voice))
-        return false;
-    const VoiceInfo &voice = m_engine->voices()[size_t(m_voice - 1)];
+        return nullptr;
     auto job = std::make_shared<SpeechJob>();
     job->text = std::move(text);
-    job->voice = voice.espeakName;
+    job->voice = m_engine->voices()[size_t(m_voice - 1)].espeakName;
     job->rate = m_speed;
     job->pitch = m_pitch;
-    // Mono output: the two volumes are the two channels' gains, mixed down.
-    job->gain = (m_volume + m_secondVolume) * 4096 / 200;
+    job->gain = gain();
     job->pronunciation = m_pronunciation;
+    return job;
+}
+
+bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)
+{
+    auto job = makeJob(std::move(text));
+    if (!job)
+        return false;
     job->speak = m_speaks + 1;
     if (!m_outputFile.isEmpty()) {
         if (!m_engine->enqueueToOpenFile(*m_channel, job, m_outputFile)) {
@@ -223,6 +229,16 @@ bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)
     m_engine->enqueue(*m_channel, std::move(job));
     if (!m_tick.isActive())
         m_tick.start(0);
+    return true;
+}
+
+bool EspeakSpeechControl::ChangeSpeaking(qint32 speed, qint32 volume, qint32 pitch)
+{
+    clearError();
+    m_speed = std::clamp(speed, kMinSpeed, kMaxSpeed);
+    m_volume = m_secondVolume = std::clamp(volume, kMinVolume, kMaxVolume);
+    m_pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
+    m_engine->retune(*m_channel, m_speed, m_pitch, gain());
     return true;
 }
 

@@ -47,6 +47,7 @@ public:
     bool SetPronunciationList(std::shared_ptr<const PronunciationList> list) override;
     bool Speak(const QString &text) override;
     bool Speak(std::shared_ptr<SpeechText> text) override;
+    bool ChangeSpeaking(qint32 speed, qint32 volume, qint32 pitch) override;
     bool Pause() override;
     bool Resume() override;
     bool Stop() override;
@@ -56,6 +57,9 @@ public:
     qint32 Busy() override;
 
     SpeechEngine &engine() const { return *m_engine; }
+    // What a Speak of `text` hands to the engine now: the current voice, values and
+    // pronunciation list; nothing (and lastError()) when the voice is not there.
+    std::shared_ptr<SpeechJob> makeJob(std::shared_ptr<SpeechText> text);
     // Lets benchmarks see each hand-over of samples to the sound server. Called on the
     // output's own thread.
     void setConsumeObserver(std::function<void(qint64 bytes, qint64 consumedSamples)> observer);
@@ -76,6 +80,8 @@ private:
         clearError();
         return value;
     }
+    // Mono output: the two volumes are the two channels' gains, mixed down.
+    int gain() const { return (m_volume + m_secondVolume) * 4096 / 200; }
     bool checkVoice(qint32 voice);
     bool checkEngine();
     void onWake();

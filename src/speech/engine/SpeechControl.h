@@ -60,6 +60,10 @@ public:
     // The same with a text that may still be growing: speech starts on its first part, and
     // word positions count from the start of the whole.
     virtual bool Speak(std::shared_ptr<SpeechText> text) = 0;
+    // The speech under way takes on these values, as later speaks do: the volume at once,
+    // speed and pitch from the next sentence the listener has not begun to hear, with no gap
+    // and nothing said twice. A file being written goes on as it was handed over.
+    virtual bool ChangeSpeaking(qint32 speed, qint32 volume, qint32 pitch) = 0;
     virtual bool Pause() = 0;
     virtual bool Resume() = 0;
     virtual bool Stop() = 0;

@@ -50,6 +50,8 @@ struct SpeechEngine::Run {
     SpeechEngine *engine;
     SpeechChannel *channel;
     SpeechJob *job;
+    std::uint64_t generation;
+    int gain;
     const std::vector<qint32> *codePoints;
     // The piece as spoken, when the pronunciation list rewrote it: positions go back through it.
     const CorrectedText *corrected;
@@ -194,6 +196,8 @@ void SpeechEngine::dropJobsLocked(SpeechChannel &channel,
     channel.chunks.clear();
     channel.headIndex = 0;
     channel.marks.clear();
+    channel.pieces.clear();
+    channel.retunePending = false;
     channel.written = 0;
     channel.consumed = 0;
     channel.starved = true;
@@ -221,6 +225,140 @@ void SpeechEngine::setPaused(SpeechChannel &channel, bool paused)
         channel.paused = paused;
     }
     m_workAvailable.notify_all();
+}
+
+void SpeechEngine::retune(SpeechChannel &channel, int rate, int pitch, int gain)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        for (SoundChunk &chunk : channel.chunks)
+            chunk.gain = gain;
+        bool changed = false;
+        for (auto &job : channel.jobs) {
+            if (job->writer)
+                continue;
+            changed = changed || job->rate != rate || job->pitch != pitch;
+            job->rate = rate;
+            job->pitch = pitch;
+            job->gain = gain;
+        }
+        // Jobs that are all synthesized may still be heard.
+        for (PieceRecord &piece : channel.pieces) {
+            changed = changed || piece.job->rate != rate || piece.job->pitch != pitch;
+            piece.job->rate = rate;
+            piece.job->pitch = pitch;
+            piece.job->gain = gain;
+        }
+        if (!changed)
+            return;
+        const auto cut = findCutLocked(channel);
+        if (cut)
+            cutLocked(channel, *cut);
+        // The piece being heard is still being synthesized: cut once it is whole.
+        channel.retunePending = !cut && !channel.pieces.empty();
+    }
+    m_workAvailable.notify_all();
+}
+
+std::optional<SpeechEngine::Cut> SpeechEngine::findCutLocked(SpeechChannel &channel)
+{
+    // The piece whose sound the sink is taking, or the first it has not begun.
+    const qint64 taken = channel.consumed;
+    auto piece =
+        std::find_if(channel.pieces.begin(), channel.pieces.end(), [taken](const PieceRecord &p) {
+            return p.endSample < 0 || p.endSample > taken;
+        });
+    if (piece == channel.pieces.end())
+        return std::nullopt;
+    if (piece->startSample >= taken)
+        return Cut{piece->startSample, piece->job, piece->part, piece->start};
+    // Inside it: the first word not yet taken that begins a sentence.
+    SpeechText::Part part;
+    if (!piece->job->text->part(piece->part, part))
+        return std::nullopt;
+    const QStringView text = QStringView(part.text).sliced(piece->start, piece->end - piece->start);
+    for (const WordMark &mark : channel.marks) {
+        if (piece->endSample >= 0 && mark.sample >= piece->endSample)
+            break;
+        if (mark.sample < taken || mark.speak != piece->job->speak)
+            continue;
+        const qsizetype at = mark.offset - part.offset - piece->start;
+        if (at <= 0 || at >= text.size())
+            continue;
+        const qsizetype sentence = TextPieces::sentenceStart(text, at);
+        // Only quotes and brackets may stand between the sentence's start and its first word.
+        const bool firstWord =
+            sentence > 0 && std::none_of(text.begin() + sentence, text.begin() + at,
+                                         [](QChar c) { return c.isLetterOrNumber(); });
+        if (firstWord)
+            return Cut{mark.sample, piece->job, piece->part, piece->start + sentence};
+    }
+    // None: the next piece starts afresh, after the one being taken ends.
+    auto following = std::next(piece);
+    if (following != channel.pieces.end())
+        return Cut{following->startSample, following->job, following->part, following->start};
+    if (piece->endSample >= 0)
+        return Cut{piece->endSample, piece->job, piece->part, piece->end};
+    return std::nullopt; // the piece is still being synthesized: the next one takes the values
+}
+
+void SpeechEngine::cutLocked(SpeechChannel &channel, const Cut &cut)
+{
+    // The sound from the cut on goes, with its marks and its pieces.
+    qint64 at = channel.consumed - qint64(channel.headIndex);
+    for (auto chunk = channel.chunks.begin(); chunk != channel.chunks.end(); ++chunk) {
+        const qint64 size = qint64(chunk->samples.size());
+        if (at + size > cut.sample) {
+            chunk->samples.resize(size_t(std::max<qint64>(0, cut.sample - at)));
+            const bool keep = !chunk->samples.empty();
+            channel.chunks.erase(keep ? std::next(chunk) : chunk, channel.chunks.end());
+            break;
+        }
+        at += size;
+    }
+    if (!channel.chunks.empty() && channel.chunks.front().samples.size() <= channel.headIndex) {
+        channel.chunks.pop_front();
+        channel.headIndex = 0;
+    }
+    channel.written = cut.sample;
+    while (!channel.marks.empty() && channel.marks.back().sample >= cut.sample)
+        channel.marks.pop_back();
+
+    // The jobs whose sound was dropped go again from where it began, in their order, before
+    // those not begun.
+    std::vector<std::shared_ptr<SpeechJob>> again{cut.job};
+    while (!channel.pieces.empty() && channel.pieces.back().startSample >= cut.sample) {
+        const auto job = channel.pieces.back().job;
+        if (job != cut.job && std::find(again.begin(), again.end(), job) == again.end())
+            again.insert(again.begin() + 1, job);
+        channel.pieces.pop_back();
+    }
+    if (!channel.pieces.empty() && channel.pieces.back().endSample != cut.sample) {
+        channel.pieces.back().endSample = cut.sample;
+        channel.pieces.back().end = cut.position;
+    }
+    std::deque<std::shared_ptr<SpeechJob>> jobs(again.begin(), again.end());
+    for (auto &job : channel.jobs) {
+        if (std::find(again.begin(), again.end(), job) == again.end())
+            jobs.push_back(job);
+    }
+    channel.jobs = std::move(jobs);
+    // What the worker is synthesizing now is dropped as it comes.
+    ++channel.generation;
+    for (auto &job : channel.jobs) {
+        job->generation = channel.generation;
+        if (job != cut.job && std::find(again.begin(), again.end(), job) != again.end()) {
+            job->part = 0;
+            job->position = 0;
+        }
+    }
+    cut.job->part = cut.part;
+    cut.job->position = cut.position;
+    SpeechText::Part part;
+    if (cut.job->text->part(cut.part, part) && cut.position >= part.text.size()) {
+        ++cut.job->part;
+        cut.job->position = 0;
+    }
 }
 
 bool SpeechEngine::enqueueToOpenFile(SpeechChannel &channel, std::shared_ptr<SpeechJob> &job,
@@ -252,18 +390,30 @@ qint64 SpeechEngine::read(SpeechChannel &channel, char *data, qint64 maxBytes)
     {
         std::lock_guard lock(m_mutex);
         while (want > 0 && !channel.chunks.empty()) {
-            auto &front = channel.chunks.front();
-            const qint64 n = std::min<qint64>(want, qint64(front.size() - channel.headIndex));
-            std::memcpy(data + got * 2, front.data() + channel.headIndex, size_t(n) * 2);
+            SoundChunk &front = channel.chunks.front();
+            const qint64 n =
+                std::min<qint64>(want, qint64(front.samples.size() - channel.headIndex));
+            const int16_t *from = front.samples.data() + channel.headIndex;
+            if (front.gain == kUnityGain) {
+                std::memcpy(data + got * 2, from, size_t(n) * 2);
+            } else {
+                // The gain is applied here, so that a new volume is heard at once.
+                auto *to = reinterpret_cast<int16_t *>(data + got * 2);
+                for (qint64 i = 0; i < n; ++i)
+                    to[i] = int16_t(std::clamp((int(from[i]) * front.gain) >> 12, -32768, 32767));
+            }
             got += n;
             want -= n;
             channel.headIndex += size_t(n);
-            if (channel.headIndex == front.size()) {
+            if (channel.headIndex == front.samples.size()) {
                 channel.chunks.pop_front();
                 channel.headIndex = 0;
             }
         }
         channel.consumed += got;
+        while (!channel.pieces.empty() && channel.pieces.front().endSample >= 0 &&
+               channel.pieces.front().endSample <= channel.consumed)
+            channel.pieces.pop_front();
         if (got == 0)
             channel.starved = true;
     }
@@ -397,9 +547,11 @@ void SpeechEngine::workerMain()
             continue;
         }
         if (stateOf(*job) != JobState::Done) {
+            const Step step{job->part, job->position, channel->generation,
+                            job->rate, job->pitch,    job->gain};
             channel->inWorker = true;
             lock.unlock();
-            synthesizePiece(*channel, job);
+            synthesizePiece(*channel, job, step);
             lock.lock();
             channel->inWorker = false;
         }
@@ -420,14 +572,15 @@ void SpeechEngine::finishJobLocked(SpeechChannel &channel, const std::shared_ptr
         channel.wake();
 }
 
-void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job)
+void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job,
+                                   const Step &step)
 {
     EspeakLibrary &library = espeakLibrary();
     std::lock_guard lib(library.mutex);
     SpeechText::Part part;
-    if (!job->text->part(job->part, part))
+    if (!job->text->part(step.part, part))
         return;
-    const qsizetype start = job->position;
+    const qsizetype start = step.position;
     TextPieces::Piece piece = TextPieces::next(part.text, start);
     // A part cut where no sentence ends goes on in the next without a pause.
     if (piece.end == part.text.size() && !part.sentenceEnd)
@@ -453,17 +606,22 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
         }
     }
     if (!failure.failed()) {
-        espeak_SetParameter(espeakRATE, job->rate, 0);
-        espeak_SetParameter(espeakPITCH, job->pitch, 0);
+        espeak_SetParameter(espeakRATE, step.rate, 0);
+        espeak_SetParameter(espeakPITCH, step.pitch, 0);
 
         qint64 sampleBase = 0;
         if (!job->writer) {
             std::lock_guard lock(m_mutex);
+            if (step.generation != channel.generation)
+                return; // retuned or stopped meanwhile
             sampleBase = channel.written;
+            channel.pieces.push_back({job, step.part, start, piece.end, sampleBase, -1});
         }
         Run run{this,
                 &channel,
                 job.get(),
+                step.generation,
+                step.gain,
                 &encoded.codePointOffsets,
                 corrected ? &*corrected : nullptr,
                 part.offset + start,
@@ -487,8 +645,10 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
             return; // stopped
     }
     std::lock_guard lock(m_mutex);
-    if (job->generation != channel.generation)
+    if (step.generation != channel.generation)
         return;
+    if (!job->writer && !channel.pieces.empty() && channel.pieces.back().job == job)
+        channel.pieces.back().endSample = channel.written;
     if (correctionError.failed() && !job->correctionReported) {
         // The piece is spoken as corrected so far; the speech goes on.
         job->correctionReported = true;
@@ -498,9 +658,15 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
     }
     if (!failure.failed()) {
         job->position = piece.end;
+        job->part = step.part;
         if (job->position >= part.text.size()) {
             ++job->part;
             job->position = 0;
+        }
+        if (channel.retunePending && !job->writer) {
+            channel.retunePending = false;
+            if (const auto cut = findCutLocked(channel))
+                cutLocked(channel, *cut);
         }
         return;
     }
@@ -531,9 +697,10 @@ int SpeechEngine::onAudio(Run &run, short *wav, int count, espeak_EVENT *events)
     if (run.aborted)
         return 1;
     const int16_t *samples = wav;
-    if (wav && count > 0 && run.job->gain != kUnityGain) {
+    // A device stream takes its gain as it is read.
+    if (wav && count > 0 && !run.device && run.gain != kUnityGain) {
         m_scratch.resize(size_t(count));
-        const int gain = run.job->gain;
+        const int gain = run.gain;
         for (int i = 0; i < count; ++i) {
             const int v = (int(wav[i]) * gain) >> 12;
             m_scratch[size_t(i)] = int16_t(std::clamp(v, -32768, 32767));
@@ -544,7 +711,7 @@ int SpeechEngine::onAudio(Run &run, short *wav, int count, espeak_EVENT *events)
     if (!run.device) {
         {
             std::lock_guard lock(m_mutex);
-            if (run.job->generation != run.channel->generation || m_quit) {
+            if (run.generation != run.channel->generation || m_quit) {
                 run.aborted = true;
                 return 1;
             }
@@ -558,7 +725,7 @@ int SpeechEngine::onAudio(Run &run, short *wav, int count, espeak_EVENT *events)
 
     std::lock_guard lock(m_mutex);
     SpeechChannel &ch = *run.channel;
-    if (run.job->generation != ch.generation || m_quit) {
+    if (run.generation != ch.generation || m_quit) {
         run.aborted = true;
         return 1;
     }
@@ -578,7 +745,8 @@ int SpeechEngine::onAudio(Run &run, short *wav, int count, espeak_EVENT *events)
         ch.marks.push_back({sample, qint32(offset), run.job->speak});
     }
     if (wav && count > 0) {
-        ch.chunks.emplace_back(samples, samples + count);
+        // The gain as it is now: a change during the piece holds for all of it.
+        ch.chunks.push_back({std::vector<int16_t>(samples, samples + count), run.job->gain});
         ch.written += count;
         if (ch.starved) {
             ch.starved = false;

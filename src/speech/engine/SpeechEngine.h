@@ -42,7 +42,7 @@ struct SpeechJob {
     std::shared_ptr<const PronunciationList> pronunciation;
     qint32 speak = 0;                // the control's number of this speak
     size_t part = 0;                 // next piece starts in this part of the text...
-    qsizetype position = 0;          // ...here (worker only)
+    qsizetype position = 0;          // ...here (under the engine's mutex)
     bool correctionReported = false; // worker only
     std::uint64_t generation = 0;
 };
@@ -61,6 +61,24 @@ struct SpeechFailure {
     ErrorRecord error;
 };
 
+// Samples of a device stream as synthesized, and the gain they are read with.
+struct SoundChunk {
+    std::vector<int16_t> samples;
+    int gain = 4096;
+};
+
+// Where the sound of one piece of a device job lies in the stream: the piece's text (a part
+// of the job's text, from `start` to `end`) and its samples (`endSample` -1 while it is being
+// synthesized).
+struct PieceRecord {
+    std::shared_ptr<SpeechJob> job;
+    size_t part = 0;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qint64 startSample = 0;
+    qint64 endSample = -1;
+};
+
 // The engine-side state of one speech control. Guarded by the engine's mutex.
 struct SpeechChannel {
     std::deque<std::shared_ptr<SpeechJob>> jobs;
@@ -70,11 +88,14 @@ struct SpeechChannel {
 
     // Device stream: samples synthesized but not yet read by the sink, counted from the last
     // reset; `starved` when the sink found it empty and waits for a wake-up.
-    std::deque<std::vector<int16_t>> chunks;
+    std::deque<SoundChunk> chunks;
     size_t headIndex = 0;
     qint64 written = 0;
     qint64 consumed = 0;
     std::deque<WordMark> marks;
+    // The pieces whose sound the sink has not all taken, in stream order.
+    std::deque<PieceRecord> pieces;
+    bool retunePending = false;
     bool starved = true;
 
     // The last failure, for Busy(), and every failure, for the control's signal.
@@ -112,6 +133,10 @@ public:
     // of the channel, with any WAV file closed.
     void stop(SpeechChannel &channel);
     void setPaused(SpeechChannel &channel, bool paused);
+    // The device speech queued on `channel` goes on with these values: the gain from the next
+    // sample the sink takes, rate and pitch from the first sentence whose sound it has not
+    // begun to take (what was synthesized beyond is dropped and synthesized again).
+    void retune(SpeechChannel &channel, int rate, int pitch, int gain);
 
     // Queues `job` behind the channel's last job when that one writes into `path` and is not
     // finished, so the file goes on; false (and nothing queued) otherwise.
@@ -144,8 +169,28 @@ private:
 
     void workerMain();
     bool initialize();
+    // What the worker takes from a job under the lock: where its next piece starts and the
+    // values it is spoken with.
+    struct Step {
+        size_t part = 0;
+        qsizetype position = 0;
+        std::uint64_t generation = 0;
+        int rate = 175;
+        int pitch = 50;
+        int gain = 4096;
+    };
     std::shared_ptr<SpeechChannel> pickLocked(std::shared_ptr<SpeechJob> &job);
-    void synthesizePiece(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job);
+    void synthesizePiece(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job,
+                         const Step &step);
+    // Where a retune may cut the stream: a sample and the text position speech goes on from.
+    struct Cut {
+        qint64 sample;
+        std::shared_ptr<SpeechJob> job;
+        size_t part;
+        qsizetype position;
+    };
+    static std::optional<Cut> findCutLocked(SpeechChannel &channel);
+    void cutLocked(SpeechChannel &channel, const Cut &cut);
     int onAudio(Run &run, short *wav, int count, espeak_EVENT *events);
     void finishJobLocked(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job);
     enum class JobState { Ready, WaitingForText, Done };

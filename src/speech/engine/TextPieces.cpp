@@ -76,7 +76,53 @@ qsizetype skipBlanks(QStringView text, qsizetype at, int *lineEnds)
     return at;
 }
 
+// The start of the first sentence after `from`, which is a sentence start; text.size() when
+// there is none.
+qsizetype startAfter(QStringView text, qsizetype from)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = from; i < size;) {
+        const char16_t c = text[i].unicode();
+        if (isBlank(c)) {
+            int lineEnds = 0;
+            const qsizetype after = skipBlanks(text, i, &lineEnds);
+            if (lineEnds >= 2 && after > from && after < size)
+                return after;
+            i = after;
+            continue;
+        }
+        ++i;
+        if (!isSentenceMark(c))
+            continue;
+        while (i < size && (isSentenceMark(text[i].unicode()) || isCloser(text[i].unicode())))
+            ++i;
+        if (!endsWithoutBlank(c) && i < size && !isBlank(text[i].unicode()))
+            continue;
+        const qsizetype after = skipBlanks(text, i, nullptr);
+        if (after < size)
+            return after;
+        i = after;
+    }
+    return size;
+}
+
 } // namespace
+
+qsizetype sentenceStart(QStringView text, qsizetype at)
+{
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype next = startAfter(text, start);
+        if (next > at || next >= text.size())
+            return start;
+        start = next;
+    }
+}
+
+qsizetype nextSentenceStart(QStringView text, qsizetype at)
+{
+    return startAfter(text, sentenceStart(text, at));
+}
 
 Piece next(QStringView text, qsizetype start, qsizetype minLength, qsizetype maxLength)
 {

@@ -27,6 +27,14 @@ Piece next(QStringView text, qsizetype start, qsizetype minLength = 160,
 // pause), else at its end. A break right at the end does not count: the next part may go on.
 Piece lastBreak(QStringView text);
 
+// Sentences as the pieces see them: one ends at a sentence mark (with the quotes and brackets
+// that close it) followed by a blank, or at an empty line; the next starts after the blanks.
+// The start of the sentence that the character at `at` belongs to (blanks after a sentence
+// belong to it), 0 when no sentence ends before.
+qsizetype sentenceStart(QStringView text, qsizetype at);
+// The start of the sentence after the one `at` is in; text.size() when there is none.
+qsizetype nextSentenceStart(QStringView text, qsizetype at);
+
 // The piece as the engine's UTF-8 input (NUL characters and line breaks become blanks,
 // unpaired surrogates U+FFFD) and, per code point, its UTF-16 offset from the start of the
 // piece; one entry more for the end.

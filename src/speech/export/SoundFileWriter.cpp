@@ -66,6 +66,57 @@ bool fixWavSizes(int fd, sf_count_t length)
     return false;
 }
 
+quint32 littleEndian(const char *at, int bytes)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(at);
+    quint32 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | b[i];
+    return value;
+}
+
+// libsndfile's WAV has the extensible format chunk, which some readers refuse (Python's wave
+// among them); below 4 GiB the plain PCM chunk says the same. It takes the place of the chunks
+// before the samples, the rest of that room a JUNK chunk, so that the samples stay put.
+bool plainPcmFormat(int fd)
+{
+    char header[512];
+    const ssize_t got = ::pread(fd, header, sizeof header, 0);
+    if (got < 12 || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+        return false;
+    ssize_t fmtAt = -1;
+    ssize_t dataAt = -1;
+    for (ssize_t at = 12; at + 8 <= got && dataAt < 0;) {
+        const quint32 chunk = littleEndian(header + at + 4, 4);
+        if (std::memcmp(header + at, "fmt ", 4) == 0)
+            fmtAt = at;
+        else if (std::memcmp(header + at, "data", 4) == 0)
+            dataAt = at;
+        at += 8 + ssize_t(chunk) + ssize_t(chunk & 1);
+    }
+    constexpr quint32 kExtensible = 0xFFFE, kPcm = 1;
+    // The extensible chunk: the plain fields, cbSize, valid bits, channel mask, the sub-format
+    // whose first two bytes name the coding.
+    if (fmtAt < 0 || dataAt < 0 || fmtAt + 8 + 40 > got ||
+        littleEndian(header + fmtAt + 4, 4) < 40 ||
+        littleEndian(header + fmtAt + 8, 2) != kExtensible ||
+        littleEndian(header + fmtAt + 8 + 24, 2) != kPcm)
+        return false;
+    const ssize_t room = dataAt - 12;
+    const ssize_t junk = room - 24 - 8;
+    if (junk < 0 || junk % 2 != 0)
+        return false;
+    std::vector<char> chunks(size_t(room), 0);
+    std::memcpy(chunks.data(), "fmt \x10\0\0\0", 8);
+    std::memcpy(chunks.data() + 8, header + fmtAt + 8, 16);
+    chunks[8] = char(kPcm);
+    chunks[9] = 0;
+    std::memcpy(chunks.data() + 24, "JUNK", 4);
+    for (int i = 0; i < 4; ++i)
+        chunks[size_t(28 + i)] = char((quint32(junk) >> (8 * i)) & 0xFF);
+    return ::pwrite(fd, chunks.data(), chunks.size(), 12) == room;
+}
+
 bool allZero(const char *data, size_t size)
 {
     return size > 0 && data[0] == 0 && std::memcmp(data, data + 1, size - 1) == 0;
@@ -382,6 +433,8 @@ bool SoundFileWriter::finish()
     // A hole at the end of a sparse file still counts to its length.
     if (o.sparse && !m_failed && ::ftruncate(o.fd, o.length) != 0)
         fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (m_format == SoundFormat::Wav)
+        plainPcmFormat(o.fd);
     m_out.reset();
     return !m_failed;
 }

@@ -4,9 +4,11 @@
 #include "engine/SpeechText.h"
 #include "engine/TextPieces.h"
 #include "settings/Settings.h"
+#include "speaking/DocumentSentences.h"
 #include "speaking/TempWaveFiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,12 +20,22 @@ namespace
 // of the event loop, each in a few milliseconds.
 constexpr qsizetype kFirstPart = 4 * 1024;
 constexpr qsizetype kPart = 512 * 1024;
+// Back within this of a sentence's first word goes back to the sentence before.
+constexpr qint64 kBackToPreviousMs = 1000;
+
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
 SpeakingSession::SpeakingSession(SpeechControl &voice, SpeechControl &voice2, Settings &settings,
-                                 const ProgramFolder &folder)
-    : m_voice(voice), m_voice2(voice2), m_settings(settings), m_folder(folder)
+                                 const ProgramFolder &folder, std::function<qint64()> clock)
+    : m_voice(voice), m_voice2(voice2), m_settings(settings), m_folder(folder),
+      m_clock(clock ? std::move(clock) : steadyMilliseconds)
 {
     m_takeTimer.setSingleShot(true);
     QObject::connect(&m_takeTimer, &QTimer::timeout, [this] {
@@ -114,6 +126,13 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
         m_spoken.push_back(std::move(spoken));
         if (m_taking)
             m_taking->speak = issued.voiceSpeak;
+    }
+    m_current = Current();
+    m_document = request.document;
+    if (request.document && issued.voiceSpeak != 0) {
+        m_current.speak = issued.voiceSpeak;
+        m_current.start = m_current.from = request.documentStart;
+        m_current.end = std::max(request.documentStart, request.documentEnd);
     }
     recordFailure(m_voice);
     // The rendering into the temporary file before stops here, once the speech has started:
@@ -224,6 +243,85 @@ void SpeakingSession::StopSpeech()
     m_voice2.Stop();
     // Nothing is left to resume.
     m_isPaused = 0;
+    m_current = Current();
+}
+
+void SpeakingSession::ChangeValues(qint32 speed, qint32 volume, qint32 pitch)
+{
+    // Idle controls get their values with the next Speak.
+    if (m_voice.Busy() != 0)
+        m_voice.ChangeSpeaking(speed, volume, pitch);
+}
+
+bool SpeakingSession::NextSentence()
+{
+    if (m_current.speak == 0 || !m_document || m_voice.Busy() == 0)
+        return false;
+    const qsizetype at = m_current.heard.value_or(m_current.from);
+    const auto next = DocumentSentences::next(*m_document, at);
+    return next && skipTo(*next);
+}
+
+bool SpeakingSession::PreviousSentence()
+{
+    if (m_current.speak == 0 || !m_document || m_voice.Busy() == 0)
+        return false;
+    if (!m_current.heard)
+        return skipTo(m_current.from); // nothing heard yet: from its start again
+    qsizetype target = DocumentSentences::start(*m_document, *m_current.heard);
+    if (target == m_current.sentenceStart &&
+        m_clock() - m_current.sentenceHeardAt < kBackToPreviousMs)
+        target = DocumentSentences::previous(*m_document, target);
+    return skipTo(std::max(target, m_current.start));
+}
+
+bool SpeakingSession::skipTo(qsizetype position)
+{
+    if (position >= m_current.end)
+        return false;
+    // The text of the Speak is completed first: the temporary file renders all of it.
+    takeRest();
+    m_voice.Stop();
+    auto text = std::make_shared<SpeechText>();
+    m_taking = Taking{text, m_document, position, m_current.end, 0};
+    Spoken spoken;
+    const bool more = takePart(kFirstPart, &spoken);
+    const Current skipped = m_current;
+    m_current = Current();
+    if (m_voice.Speak(text)) {
+        const qint32 speak = ++m_speaks;
+        spoken.speak = speak;
+        m_spoken.push_back(std::move(spoken));
+        if (m_taking)
+            m_taking->speak = speak;
+        m_issued.push_back({speak, 0, false});
+        if (m_issued.size() > 256)
+            m_issued.pop_front();
+        m_current.speak = speak;
+        m_current.start = skipped.start;
+        m_current.end = skipped.end;
+        m_current.from = position;
+    }
+    // A paused speech stays paused at its new place.
+    if (m_isPaused != 0)
+        m_voice.Pause();
+    if (more)
+        m_takeTimer.start(0);
+    return m_current.speak != 0;
+}
+
+void SpeakingSession::heardWord(qint32 speak, qsizetype position)
+{
+    if (speak != m_current.speak || !m_document)
+        return;
+    m_current.heard = position;
+    if (position >= m_current.sentenceStart && position < m_current.sentenceEnd)
+        return;
+    // A new sentence begins to be heard.
+    m_current.sentenceStart = DocumentSentences::start(*m_document, position);
+    m_current.sentenceEnd =
+        DocumentSentences::next(*m_document, position).value_or(m_current.end + 1);
+    m_current.sentenceHeardAt = m_clock();
 }
 
 qsizetype SpeakingSession::toDocument(Segment &segment, qsizetype offset)
@@ -276,6 +374,7 @@ std::optional<DocumentSelection> SpeakingSession::WordInDocument(qint32 speak, q
     const qsizetype last = std::max<qsizetype>(0, documentLength);
     start = std::min(start, last);
     end = std::min(end, last);
+    heardWord(speak, start);
     return DocumentSelection{start, end - start};
 }
 
@@ -294,17 +393,26 @@ void SpeakingSession::DocumentEdited(qsizetype position, qsizetype removed, qsiz
             segment.edits.push_back({position, removed, added});
         }
     }
+    const auto move = [&](qsizetype &at) {
+        if (position + removed <= at)
+            at += added - removed;
+        else if (position < at)
+            at = position + added;
+    };
     // The rest still to be taken is taken as the document stands now.
     if (m_taking) {
-        const auto move = [&](qsizetype &at) {
-            if (position + removed <= at)
-                at += added - removed;
-            else if (position < at)
-                at = position + added;
-        };
         move(m_taking->position);
         move(m_taking->end);
         m_taking->end = std::max(m_taking->end, m_taking->position);
+    }
+    if (m_current.speak != 0) {
+        move(m_current.start);
+        move(m_current.end);
+        move(m_current.from);
+        if (m_current.heard)
+            move(*m_current.heard);
+        move(m_current.sentenceStart);
+        move(m_current.sentenceEnd);
     }
 }
 
@@ -312,6 +420,7 @@ void SpeakingSession::DocumentReplaced()
 {
     stopTaking();
     m_spoken.clear();
+    m_current = Current();
 }
 
 std::optional<ErrorRecord> SpeakingSession::BackgroundFailure(const SpeechControl &control,

@@ -5,6 +5,7 @@
 #include "text/Pronunciation.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QPointer>
@@ -40,8 +41,9 @@ struct SpeakRequest {
 class SpeakingSession
 {
 public:
+    // `clock` gives milliseconds of a steady clock (a real one when not given).
     SpeakingSession(SpeechControl &voice, SpeechControl &voice2, Settings &settings,
-                    const ProgramFolder &folder);
+                    const ProgramFolder &folder, std::function<qint64()> clock = {});
     ~SpeakingSession();
     SpeakingSession(const SpeakingSession &) = delete;
     SpeakingSession &operator=(const SpeakingSession &) = delete;
@@ -59,6 +61,15 @@ public:
     bool Pause();
     // Stops both controls and ends a pause.
     void StopSpeech();
+    // The sliders moved: the speech being heard takes the values on (the rendering into the
+    // temporary file goes on as it was handed over).
+    void ChangeValues(qint32 speed, qint32 volume, qint32 pitch);
+    // While `voice` speaks a Speak of the document: it goes on from the start of the next
+    // sentence, or of the sentence being heard (of the one before when the first word of this
+    // one was heard less than a second ago), within what that Speak took. The temporary file
+    // keeps the whole Speak. False when there is nothing to go to.
+    bool NextSentence();
+    bool PreviousSentence();
     // 1 while speech is paused by Pause, else 0.
     qint32 IsPaused() const { return m_isPaused; }
 
@@ -96,6 +107,18 @@ private:
         qsizetype position;
         qsizetype removed;
         qsizetype added;
+    };
+    // The Speak of the document that `voice` speaks now, in document positions.
+    struct Current {
+        qint32 speak = 0;
+        qsizetype start = 0; // of the Speak
+        qsizetype end = 0;
+        qsizetype from = 0;             // where `voice` began it, after a skip too
+        std::optional<qsizetype> heard; // the start of the word heard last
+        // The sentence of that word, and when its first word was heard.
+        qsizetype sentenceStart = -1;
+        qsizetype sentenceEnd = -1;
+        qint64 sentenceHeardAt = 0;
     };
     // A stretch of what one speak handed to `voice`, as taken from the document in one go.
     struct Segment {
@@ -138,6 +161,8 @@ private:
     void takeRest();
     void stopTaking();
     Spoken *findSpoken(qint32 speak);
+    void heardWord(qint32 speak, qsizetype position);
+    bool skipTo(qsizetype position);
     static void addSegment(Spoken &spoken, qsizetype textOffset, qsizetype documentStart,
                            const QString &text);
     static qsizetype toDocument(Segment &segment, qsizetype offset);
@@ -160,4 +185,7 @@ private:
     std::deque<Issued> m_issued;
     std::optional<Taking> m_taking;
     QTimer m_takeTimer;
+    QPointer<const QTextDocument> m_document;
+    Current m_current;
+    std::function<qint64()> m_clock;
 };

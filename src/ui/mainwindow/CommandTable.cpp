@@ -30,6 +30,9 @@ const Command kCommands[] = {
     {"mnuSpeak", "mnuSpeak", "mnuAction", Qt::Key_F5, &Form1::mnuSpeak_Click, false, 5, "speak", "Sprechen"},
     {"mnuStop", "mnuStop", "mnuAction", Qt::Key_F6, &Form1::mnuStop_Click, false, 6, "stop", "Stop"},
     {"mnuPause", "mnuPause", "mnuAction", Qt::Key_F7, &Form1::mnuPause_Click, false, 7, "pause", "Pause"},
+    {"mnuSpeakFromCursor", "mnuSpeakFromCursor", "mnuAction", Qt::SHIFT | Qt::Key_F5, &Form1::mnuSpeakFromCursor_Click, true},
+    {"mnuPreviousSentence", "mnuPreviousSentence", "mnuAction", Qt::ALT | Qt::Key_Left, &Form1::mnuPreviousSentence_Click},
+    {"mnuNextSentence", "mnuNextSentence", "mnuAction", Qt::ALT | Qt::Key_Right, &Form1::mnuNextSentence_Click},
 
     {"mnuTools", "mnuTools", nullptr, kNone, nullptr},
     {"mnuSnipvox", "mnuSnipvox", "mnuTools", kNone, &Form1::mnuSnipvox_Click},

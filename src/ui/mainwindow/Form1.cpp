@@ -52,13 +52,13 @@ Form1::Form1(const MainWindowServices &services, QWidget *parent)
     setFont(WindowFont());
     services.voice.setObjectName(QStringLiteral("Voice"));
     services.voice2.setObjectName(QStringLiteral("Voice2"));
-    connectSpeaking();
     connect(&m_document, &Document::changed, this, &Form1::Doc_Change);
     connect(&m_document, &Document::modifiedChanged, this, &Form1::showModified);
     // A new or opened document brings its own name to the next export's dialog.
     connect(&m_document, &Document::replaced, this, [this] { m_lastExportName.clear(); });
 
     createControls();
+    connectSpeaking();
     createMenus();
     createToolbar();
 

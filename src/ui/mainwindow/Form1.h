@@ -79,6 +79,9 @@ public:
     void mnuPaste_Click();
     void mnuDelete_Click();
     void mnuSpeak_Click() { GoSpeak(); }
+    void mnuSpeakFromCursor_Click() { SpeakFromCursor(); }
+    void mnuNextSentence_Click() { m_session.NextSentence(); }
+    void mnuPreviousSentence_Click() { m_session.PreviousSentence(); }
     void mnuStop_Click() { StopSpeech(); }
     void mnuPause_Click() { Pause(); }
     void mnuExport_Click();
@@ -98,6 +101,10 @@ public:
 
     // Speaking.
     virtual void GoSpeak();
+    // From the start of the sentence the caret is in to the end of the document.
+    void SpeakFromCursor();
+    // A slider moved: the speech being heard follows it.
+    void Slider_Change();
     virtual void StopSpeech();
     virtual void Pause();
     void Voice_WordPosition(qint32 speak, qint32 unused, qint32 byteOffset);
@@ -115,6 +122,7 @@ protected:
 
 private:
     void connectSpeaking();
+    void speakRange(qsizetype start, qsizetype end);
     void createControls();
     void createMenus();
     void createToolbar();

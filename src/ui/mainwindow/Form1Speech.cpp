@@ -2,6 +2,7 @@
 
 #include "engine/SpeechControl.h"
 #include "platform/ErrorReporter.h"
+#include "speaking/DocumentSentences.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,20 +30,39 @@ void Form1::connectSpeaking()
                 m_session.DocumentEdited(position, removed, added);
             });
     connect(&m_document, &Document::replaced, this, [this] { m_session.DocumentReplaced(); });
+    for (QSlider *slider : {Slider1, Slider2, Slider3})
+        connect(slider, &QSlider::valueChanged, this, &Form1::Slider_Change);
 }
 
 void Form1::GoSpeak()
 {
+    if (chkOnlyReadSelText->isChecked()) {
+        const QTextCursor cursor = Doc->textCursor();
+        speakRange(cursor.selectionStart(), cursor.selectionEnd());
+    } else {
+        speakRange(0, m_document.textDocument()->characterCount() - 1);
+    }
+}
+
+void Form1::SpeakFromCursor()
+{
+    const QTextDocument &text = *m_document.textDocument();
+    speakRange(DocumentSentences::start(text, Doc->textCursor().position()),
+               text.characterCount() - 1);
+}
+
+void Form1::Slider_Change()
+{
+    m_session.ChangeValues(Slider1->value(), Slider2->value(), Slider3->value());
+}
+
+void Form1::speakRange(qsizetype start, qsizetype end)
+{
     // The session takes the text from the document itself, a part at a time.
     SpeakRequest request;
     request.document = m_document.textDocument();
-    if (chkOnlyReadSelText->isChecked()) {
-        const QTextCursor cursor = Doc->textCursor();
-        request.documentStart = cursor.selectionStart();
-        request.documentEnd = cursor.selectionEnd();
-    } else {
-        request.documentEnd = m_document.textDocument()->characterCount() - 1;
-    }
+    request.documentStart = start;
+    request.documentEnd = end;
     request.voice = m_voices.GetVoiceIndex(Combo2->currentText());
     request.speed = Slider1->value();
     request.volume = Slider2->value();
@@ -92,11 +112,10 @@ void Form1::SpeechFailed(const SpeechControl &control, qint32 speak, qint32 numb
 
 void Form1::Voice_WordPosition(qint32 speak, qint32, qint32 byteOffset)
 {
-    if (!chkDoSelText->isChecked())
-        return;
+    // The session follows the words also unmarked, for the sentence skip.
     const qsizetype length = m_document.textDocument()->characterCount() - 1;
     const auto word = m_session.WordInDocument(speak, byteOffset, length);
-    if (!word)
+    if (!word || !chkDoSelText->isChecked())
         return;
     QTextCursor cursor = Doc->textCursor();
     cursor.setPosition(int(word->start));

@@ -43,10 +43,12 @@ void Form1::Combo2_Click()
     m_session.SelectVoice(voice);
     lblSex->setText(text(m_voices.IsMale(voice) ? "male" : "female"));
 
-    // A slider whose values cannot be read stays as it is.
+    // A slider whose values cannot be read stays as it is. The new values are the voice's, not
+    // the user's: the speech being heard keeps its own.
     const auto apply = [](QSlider *slider, std::optional<VoiceCatalogue::SliderRange> range) {
         if (!range)
             return;
+        const QSignalBlocker quiet(slider);
         slider->setRange(range->minimum, range->maximum);
         slider->setValue(range->value);
     };

@@ -1,0 +1,113 @@
+#include "RenderOptions.h"
+
+#include "engine/EspeakSpeechControl.h"
+
+#include <QCommandLineParser>
+
+namespace
+{
+
+std::optional<int> number(const QCommandLineParser &parser, const QString &name, QString &error)
+{
+    if (!parser.isSet(name))
+        return std::nullopt;
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok)
+        error = QStringLiteral("--%1 takes a whole number, not '%2'").arg(name, parser.value(name));
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, QString &error)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const auto option = [&parser](const QStringList &names, const QString &value = QString()) {
+        parser.addOption(QCommandLineOption(names, QString(), value));
+    };
+    option({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE"));
+    option({QStringLiteral("voice")}, QStringLiteral("NAME"));
+    option({QStringLiteral("rate")}, QStringLiteral("WPM"));
+    option({QStringLiteral("pitch")}, QStringLiteral("N"));
+    option({QStringLiteral("volume")}, QStringLiteral("N"));
+    option({QStringLiteral("split")}, QStringLiteral("REGEX"));
+    option({QStringLiteral("no-correction")});
+    option({QStringLiteral("list-voices")});
+    option({QStringLiteral("h"), QStringLiteral("help")});
+    option({QStringLiteral("version")});
+    if (!parser.parse(arguments)) {
+        error = parser.errorText();
+        return std::nullopt;
+    }
+    RenderOptions options;
+    options.help = parser.isSet(QStringLiteral("help"));
+    options.version = parser.isSet(QStringLiteral("version"));
+    options.listVoices = parser.isSet(QStringLiteral("list-voices"));
+    if (options.help || options.version || options.listVoices)
+        return options;
+
+    options.inputs = parser.positionalArguments();
+    options.output = parser.value(QStringLiteral("output"));
+    options.voice = parser.value(QStringLiteral("voice"));
+    options.correction = !parser.isSet(QStringLiteral("no-correction"));
+    options.split = parser.value(QStringLiteral("split"));
+    options.rate = number(parser, QStringLiteral("rate"), error);
+    options.pitch = number(parser, QStringLiteral("pitch"), error);
+    options.volume = number(parser, QStringLiteral("volume"), error);
+    if (!error.isEmpty())
+        return std::nullopt;
+    if (options.inputs.isEmpty())
+        error = QStringLiteral("no text file to speak");
+    else if (options.output.isEmpty())
+        error = QStringLiteral("no output file (-o FILE, or -o - for standard output)");
+    else if (parser.isSet(QStringLiteral("split")) && options.split.isEmpty())
+        error = QStringLiteral("--split takes a pattern");
+    else if (!options.split.isEmpty() && options.output == u"-")
+        error = QStringLiteral("--split needs an output file to number, not standard output");
+    if (!error.isEmpty())
+        return std::nullopt;
+    return options;
+}
+
+QString RenderUsage()
+{
+    using Control = EspeakSpeechControl;
+    // The sliders of the window reach one above the fastest speed and one below the lowest
+    // pitch.
+    return QStringLiteral(
+               "Usage: parlora-render [options] INPUT... -o OUTPUT\n"
+               "Speaks text files into a sound file with the voices of Parlora.\n"
+               "\n"
+               "INPUT is a text file (read as Parlora reads it), or - for standard input;\n"
+               "several are spoken one after another. The extension of OUTPUT picks the\n"
+               "format: .wav, .mp3, .ogg, .opus or .flac; -o - writes WAV to standard output.\n"
+               "\n"
+               "Options:\n"
+               "  -o, --output FILE  the sound file to write\n"
+               "  --voice NAME       a voice as Parlora lists it (see --list-voices), or an\n"
+               "                     eSpeak NG language tag such as de or en-gb\n"
+               "  --rate WPM         speed in words per minute, %1 to %2 (default %3)\n"
+               "  --pitch N          pitch, %4 to %5 (default %6)\n"
+               "  --volume N         volume, %7 to %8 (default %9)\n"
+               "  --no-correction    speak the words as written, without the pronunciation "
+               "list\n"
+               "  --split REGEX      a line matching REGEX starts a new file: OUTPUT-001.ext,\n"
+               "                     OUTPUT-002.ext, ... (chapters)\n"
+               "  --list-voices      list the voices: name, sex and language tag, one a line\n"
+               "  -h, --help         show this help\n"
+               "  --version          show the version\n"
+               "\n"
+               "Exit status: 0 when everything was spoken, 1 when a file failed (the others\n"
+               "are still spoken), 2 when the options are wrong.\n")
+        .arg(Control::kMinSpeed)
+        .arg(Control::kMaxSpeed + 1)
+        .arg(Control::kDefaultSpeed)
+        .arg(Control::kMinPitch - 1)
+        .arg(Control::kMaxPitch)
+        .arg(Control::kDefaultPitch)
+        .arg(Control::kMinVolume)
+        .arg(Control::kMaxVolume)
+        .arg(Control::kDefaultVolume);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What parlora-render was asked to do, read from its arguments.
+struct RenderOptions {
+    QStringList inputs; // "-" for standard input
+    QString output;     // "-" for standard output
+    QString voice;      // empty: the first the window lists
+    std::optional<int> rate;
+    std::optional<int> pitch;
+    std::optional<int> volume;
+    bool correction = true;
+    bool listVoices = false;
+    QString split; // a pattern, or empty
+    bool help = false;
+    bool version = false;
+
+    // The options of `arguments` (the program's name first); nothing, and `error` set, when
+    // they are not a valid use.
+    static std::optional<RenderOptions> parse(const QStringList &arguments, QString &error);
+};
+
+// The text of --help.
+QString RenderUsage();

@@ -1,0 +1,360 @@
+// parlora-render: speaks text files into sound files without the window, with the voices,
+// values and pronunciation list of Parlora.
+//   parlora-render [options] INPUT... -o OUTPUT
+#include "Chapters.h"
+#include "document/DocumentFile.h"
+#include "engine/EspeakSpeechControl.h"
+#include "engine/SpeechText.h"
+#include "export/PartialFile.h"
+#include "export/SoundFileWriter.h"
+#include "export/SoundFormat.h"
+#include "export/SpeechRenderer.h"
+#include "export/WavStream.h"
+#include "program/ProgramFolder.h"
+#include "program/ProgramVersion.h"
+#include "ProgressBar.h"
+#include "RenderOptions.h"
+#include "speaking/VoiceCatalogue.h"
+#include "text/Pronunciation.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+const char *const kName = "parlora-render";
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int usageError(const QString &error)
+{
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more.\n", kName,
+                 error.toLocal8Bit().constData(), kName);
+    return kUsage;
+}
+
+void print(std::FILE *to, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+}
+
+// The signals that end a run; they are held back and looked at between blocks of sound, so
+// that a run ends without leaving half a file.
+sigset_t stopSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&set, signal);
+    return set;
+}
+
+int pendingStop()
+{
+    sigset_t pending;
+    if (sigpending(&pending) != 0)
+        return 0;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        if (sigismember(&pending, signal))
+            return signal;
+    }
+    return 0;
+}
+
+// The text of an input as the editor reads it; nothing, and why, when it cannot be read.
+std::optional<QString> readInput(const QString &path, QString &why)
+{
+    if (path == u"-") {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            why = in.errorString();
+            return std::nullopt;
+        }
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError) {
+            why = in.errorString();
+            return std::nullopt;
+        }
+        return DocumentFile::decode(bytes);
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        why = systemError(ENOENT);
+        return std::nullopt;
+    }
+    if (info.isDir()) {
+        why = systemError(EISDIR);
+        return std::nullopt;
+    }
+    DocumentFile::ReadResult read = DocumentFile::read(path);
+    if (read.status != DocumentFile::ReadStatus::Ok) {
+        why = read.error.isEmpty() ? systemError(EIO) : read.error;
+        return std::nullopt;
+    }
+    return std::move(read.text);
+}
+
+// One run: the voice and its values are set on `control`, the texts read.
+class Run
+{
+public:
+    Run(std::shared_ptr<SpeechEngine> engine, EspeakSpeechControl &control, ProgressBar &progress)
+        : m_control(control), m_renderer(std::move(engine)), m_progress(progress)
+    {
+    }
+
+    void fail(const QString &file, const QString &why)
+    {
+        m_progress.message(QStringLiteral("%1: %2: %3").arg(QLatin1String(kName), file, why));
+        m_failed = true;
+    }
+    bool failed() const { return m_failed; }
+    int stoppedBy() const { return m_stoppedBy; }
+
+    // Renders `target` into a file in `format`, in its place only once it is whole.
+    void toFile(const RenderTarget &target, SoundFormat format)
+    {
+        const QString extension = QLatin1String(SoundFormatInfo(format).extension);
+        PartialFile partial;
+        QString why;
+        if (!partial.create(target.path, extension, &why))
+            return fail(target.path, why);
+        SoundFileWriter writer(m_control.engine().sampleRate(), format);
+        if (!writer.open(partial.path()))
+            return fail(target.path, writer.errorString());
+        const bool spoken = speak(target, [&writer](const int16_t *samples, qint64 count) {
+            return writer.write(samples, count);
+        });
+        if (m_stoppedBy != 0)
+            return;
+        if (!spoken || !writer.finish())
+            return fail(target.path, m_error.isEmpty() ? writer.errorString() : m_error);
+        if (!partial.commit(&why))
+            fail(target.path, why);
+    }
+
+    // Renders `target` as a WAV stream to standard output.
+    void toStandardOutput(const RenderTarget &target)
+    {
+        WavStream stream(STDOUT_FILENO, m_control.engine().sampleRate());
+        const bool spoken = speak(target, [&stream](const int16_t *samples, qint64 count) {
+            return stream.write(samples, count);
+        });
+        if (m_stoppedBy == 0 && (!spoken || !stream.finish()))
+            fail(QStringLiteral("standard output"),
+                 m_error.isEmpty() ? stream.errorString() : m_error);
+    }
+
+    qint64 done = 0; // characters spoken so far, of every target
+
+private:
+    bool speak(const RenderTarget &target, const SpeechRenderer::Sink &sink)
+    {
+        m_error.clear();
+        for (const QString &text : target.texts) {
+            const auto job = m_control.makeJob(SpeechText::whole(text));
+            if (!job) {
+                m_error = m_control.lastError().Description;
+                return false;
+            }
+            ErrorRecord warning;
+            const ErrorRecord failure = m_renderer.render(
+                job, sink, [this](qsizetype offset) { m_progress.update(done + offset); },
+                [this] { return (m_stoppedBy = pendingStop()) != 0; }, &warning);
+            if (warning.failed())
+                m_progress.message(
+                    QStringLiteral("%1: %2: %3")
+                        .arg(QLatin1String(kName), target.path, warning.Description));
+            if (m_stoppedBy != 0)
+                return false;
+            if (failure.failed()) {
+                m_error = failure.Description; // empty: the sink's own
+                return false;
+            }
+            done += text.size();
+            m_progress.update(done);
+        }
+        return true;
+    }
+
+    EspeakSpeechControl &m_control;
+    SpeechRenderer m_renderer;
+    ProgressBar &m_progress;
+    QString m_error;
+    bool m_failed = false;
+    int m_stoppedBy = 0;
+};
+
+// The voice called `name` as the window lists it, else the first it lists of that language
+// tag; the first it lists for none. 0 when there is none.
+qint32 chooseVoice(VoiceCatalogue &voices, EspeakSpeechControl &control, const QString &name)
+{
+    const QStringList listed = voices.Names(VoiceCatalogue::AllVoices);
+    if (name.isEmpty())
+        return listed.isEmpty() ? 0 : voices.GetVoiceIndex(listed.first());
+    if (const qint32 voice = voices.GetVoiceIndex(name))
+        return voice;
+    for (const QString &candidate : listed) {
+        const qint32 voice = voices.GetVoiceIndex(candidate);
+        const QByteArray &tag = control.engine().voices()[size_t(voice - 1)].language;
+        if (QString::fromLatin1(tag).compare(name, Qt::CaseInsensitive) == 0)
+            return voice;
+    }
+    return 0;
+}
+
+int listVoices(VoiceCatalogue &voices, EspeakSpeechControl &control)
+{
+    for (const QString &name : voices.Names(VoiceCatalogue::AllVoices)) {
+        const qint32 voice = voices.GetVoiceIndex(name);
+        print(stdout,
+              QStringLiteral("%1\t%2\t%3\n")
+                  .arg(name,
+                       voices.IsMale(voice) ? QStringLiteral("male") : QStringLiteral("female"),
+                       QString::fromLatin1(control.engine().voices()[size_t(voice - 1)].language)));
+    }
+    return 0;
+}
+
+// A value of the option `name` within the window's range for it; false (and the message)
+// when it is outside.
+bool applyValue(const char *name, std::optional<int> value,
+                std::optional<VoiceCatalogue::SliderRange> range, int &out, QString &error)
+{
+    if (!range)
+        return true;
+    out = value.value_or(range->value);
+    if (out >= range->minimum && out <= range->maximum)
+        return true;
+    error = QStringLiteral("--%1 must be from %2 to %3, not %4")
+                .arg(QLatin1String(name))
+                .arg(range->minimum)
+                .arg(range->maximum)
+                .arg(out);
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const sigset_t stops = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr); // also for every thread started from here
+    QCoreApplication app(argc, argv);
+
+    QString error;
+    const auto options = RenderOptions::parse(QCoreApplication::arguments(), error);
+    if (!options)
+        return usageError(error);
+    if (options->help) {
+        print(stdout, RenderUsage());
+        return 0;
+    }
+    if (options->version) {
+        print(stdout, QStringLiteral("%1 %2\n").arg(QLatin1String(kName), ProgramVersion::Text()));
+        return 0;
+    }
+
+    const auto engine = SpeechEngine::shared();
+    if (!engine->ready()) {
+        print(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), engine->initError()));
+        return kFailed;
+    }
+    EspeakSpeechControl control(engine);
+    const ProgramFolder folder = ProgramFolder::ofExecutable();
+    VoiceCatalogue voices(control, folder);
+    if (options->listVoices)
+        return listVoices(voices, control);
+
+    const qint32 voice = chooseVoice(voices, control, options->voice);
+    if (voice == 0)
+        return usageError(QStringLiteral("there is no voice '%1' (--list-voices lists them)")
+                              .arg(options->voice));
+    control.SetCurrentVoice(voice);
+    int rate = 0, pitch = 0, volume = 0;
+    if (!applyValue("rate", options->rate, voices.SpeedRange(), rate, error) ||
+        !applyValue("pitch", options->pitch, voices.PitchRange(), pitch, error) ||
+        !applyValue("volume", options->volume, voices.VolumeRange(), volume, error))
+        return usageError(error);
+    control.SetSpeed(rate);
+    control.SetPitch(pitch);
+    control.SetVolume(volume);
+    control.SetSecondVolume(volume);
+
+    const bool toStandardOutput = options->output == u"-";
+    SoundFormat format = SoundFormat::Wav;
+    if (!toStandardOutput) {
+        const QString suffix = QFileInfo(options->output).suffix();
+        const auto named = SoundFormatForExtension(suffix);
+        if (!suffix.isEmpty() && !named)
+            return usageError(QStringLiteral("%1: no sound format is called '%2' "
+                                             "(wav, mp3, ogg, opus, flac)")
+                                  .arg(options->output, suffix));
+        format = named.value_or(SoundFormat::Wav);
+    }
+    QRegularExpression pattern(options->split);
+    if (!options->split.isEmpty() && !pattern.isValid())
+        return usageError(QStringLiteral("--split: %1").arg(pattern.errorString()));
+
+    ProgressBar progress(stderr, isatty(STDERR_FILENO) != 0);
+    const auto message = [&progress](const QString &file, const QString &why) {
+        progress.message(QStringLiteral("%1: %2: %3").arg(QLatin1String(kName), file, why));
+    };
+    if (options->correction) {
+        ErrorRecord listError;
+        const QString listPath = PronunciationListPath(folder);
+        control.SetPronunciationList(PronunciationList::fromFile(listPath, listError));
+        if (listError.failed())
+            message(listPath, listError.Description);
+    }
+
+    // The inputs first, so that the progress knows the whole; one that fails is left out.
+    bool inputFailed = false;
+    QStringList texts;
+    qint64 total = 0;
+    for (const QString &input : options->inputs) {
+        QString why;
+        if (auto text = readInput(input, why)) {
+            total += text->size();
+            texts << std::move(*text);
+        } else {
+            message(input == u"-" ? QStringLiteral("standard input") : input, why);
+            inputFailed = true;
+        }
+    }
+    if (texts.isEmpty())
+        return kFailed;
+
+    const std::vector<RenderTarget> targets = options->split.isEmpty()
+                                                  ? SingleTarget(options->output, texts)
+                                                  : SplitTargets(options->output, texts, pattern);
+    texts.clear();
+    progress.start(total);
+    Run run(engine, control, progress);
+    for (const RenderTarget &target : targets) {
+        if (toStandardOutput)
+            run.toStandardOutput(target);
+        else
+            run.toFile(target, format);
+        if (run.stoppedBy() != 0) {
+            progress.clear();
+            return 128 + run.stoppedBy();
+        }
+    }
+    progress.finish();
+    return inputFailed || run.failed() ? kFailed : 0;
+}

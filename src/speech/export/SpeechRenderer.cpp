@@ -1,0 +1,83 @@
+#include "export/SpeechRenderer.h"
+
+#include "engine/SpeechEngine.h"
+#include "errors/ErrorNumbers.h"
+
+#include <chrono>
+#include <vector>
+
+namespace
+{
+
+// Samples taken at once; the engine is the bound on how far it runs ahead.
+constexpr qint64 kBlock = 64 * 1024;
+
+} // namespace
+
+SpeechRenderer::SpeechRenderer(std::shared_ptr<SpeechEngine> engine) : m_engine(std::move(engine))
+{
+    m_channel = m_engine->openChannel([this] {
+        // On the worker with the engine locked: only a note and a notify.
+        {
+            std::lock_guard lock(m_mutex);
+            m_wake = true;
+        }
+        m_woken.notify_one();
+    });
+}
+
+SpeechRenderer::~SpeechRenderer()
+{
+    m_engine->closeChannel(m_channel);
+}
+
+ErrorRecord SpeechRenderer::render(const std::shared_ptr<SpeechJob> &job, const Sink &sink,
+                                   const Progress &progress, const Cancelled &cancelled,
+                                   ErrorRecord *warning)
+{
+    ErrorRecord failure;
+    m_engine->enqueue(*m_channel, job);
+    std::vector<int16_t> block(static_cast<size_t>(kBlock));
+    const auto takeFailures = [&] {
+        for (const SpeechFailure &f : m_engine->takeFailures(*m_channel)) {
+            if (f.error.Number == ErrorNumber::OutOfMemory && warning)
+                *warning = f.error;
+            else
+                failure = f.error;
+        }
+    };
+    for (;;) {
+        if (cancelled && cancelled()) {
+            failure.set(ErrorNumber::None, QStringLiteral("cancelled"));
+            break;
+        }
+        // Asked before the read: a job that had ended by then has all its samples queued, so
+        // an empty read after it is the end and not a worker that has yet to queue its last.
+        const bool jobsLeft = m_engine->streamState(*m_channel).jobsLeft;
+        const qint64 got =
+            m_engine->read(*m_channel, reinterpret_cast<char *>(block.data()), kBlock * 2) / 2;
+        if (got > 0) {
+            if (!sink(block.data(), got)) {
+                failure.set(ErrorNumber::FileAccess, QString());
+                break;
+            }
+            const qint64 taken = m_engine->streamState(*m_channel).consumed;
+            for (const WordMark &mark : m_engine->takeMarks(*m_channel, taken)) {
+                if (progress)
+                    progress(mark.offset);
+            }
+            continue;
+        }
+        takeFailures();
+        if (failure.failed() || !jobsLeft)
+            break;
+        // Woken when samples come or the job ends; a cancel is looked at now and then.
+        std::unique_lock lock(m_mutex);
+        m_woken.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_wake; });
+        m_wake = false;
+    }
+    // What is left of a failed or cancelled job goes; the next one starts a new stream.
+    m_engine->stop(*m_channel);
+    takeFailures();
+    return failure;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "errors/ErrorRecord.h"
+
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class SpeechEngine;
+struct SpeechChannel;
+struct SpeechJob;
+
+// Speech rendered on the calling thread, for a program without a window: the engine
+// synthesizes on its worker while this thread hands the samples before on (to an encoder),
+// so that the two run side by side.
+class SpeechRenderer
+{
+public:
+    // Takes samples; false when they could not be kept (the rendering ends there).
+    using Sink = std::function<bool(const int16_t *samples, qint64 count)>;
+    // The offset in the job's text of each word reached.
+    using Progress = std::function<void(qsizetype offset)>;
+    // Asked now and then: true ends the rendering.
+    using Cancelled = std::function<bool()>;
+
+    explicit SpeechRenderer(std::shared_ptr<SpeechEngine> engine);
+    ~SpeechRenderer();
+    SpeechRenderer(const SpeechRenderer &) = delete;
+    SpeechRenderer &operator=(const SpeechRenderer &) = delete;
+
+    // Speaks `job` into `sink`. The failure that ended it, if any: the engine's (its voice,
+    // its text), the sink's (`sinkError`), or a cancel. A failure of the pronunciation list,
+    // after which the text is spoken as corrected so far, comes in `warning`.
+    ErrorRecord render(const std::shared_ptr<SpeechJob> &job, const Sink &sink,
+                       const Progress &progress, const Cancelled &cancelled,
+                       ErrorRecord *warning = nullptr);
+
+private:
+    std::shared_ptr<SpeechEngine> m_engine;
+    std::shared_ptr<SpeechChannel> m_channel;
+    std::mutex m_mutex;
+    std::condition_variable m_woken;
+    bool m_wake = false;
+};
