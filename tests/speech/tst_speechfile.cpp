@@ -326,9 +326,12 @@ void TestSpeechFile::extensionChoosesTheFormat()
     QFETCH(SoundFormat, format);
     const QString path = m_dir.filePath(name);
     m_voice.SetOutputFile(path);
-    // Two speaks continue one file.
+    // Two speaks continue one file; paused, so that the first is still open for the second
+    // however busy the machine is.
+    QVERIFY(m_voice.Pause());
     QVERIFY(m_voice.Speak(kSentence));
     QVERIFY(m_voice.Speak(kSentence));
+    QVERIFY(m_voice.Resume());
     QTRY_COMPARE_WITH_TIMEOUT(m_voice.Busy(), 0, 30000);
     QVERIFY(!m_voice.failed());
     QCOMPARE(SoundFileFormat(path), std::optional<SoundFormat>(format));
