@@ -12,8 +12,10 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QComboBox>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QSet>
 
 #include <algorithm>
@@ -259,6 +261,25 @@ private Q_SLOTS:
         harness->texts.SetCurrentLanguage(to);
         harness->form->SetLanguage();
         QCOMPARE(AccessibleTexts(shown), fresh);
+    }
+
+    void theKeyboardLeavesTheDocument()
+    {
+        QWidget *shown = open(QStringLiteral("Form1"), QStringLiteral("english"));
+        QApplication::setActiveWindow(shown);
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        auto *doc = harness->child<QPlainTextEdit>("Doc");
+        doc->setFocus();
+        QTest::keyClick(doc, Qt::Key_Tab);
+        QCOMPARE(doc->toPlainText(), QStringLiteral("\t")); // Tab is typed
+        QCOMPARE(QApplication::focusWidget(), doc);
+        QTest::keyClick(doc, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Combo1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), doc);
+        QTest::keyClick(doc, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("chkDoSelText"));
+        QCOMPARE(doc->toPlainText(), QStringLiteral("\t"));
     }
 
     void tabFollowsTheLayout_data() { addWindows(); }
