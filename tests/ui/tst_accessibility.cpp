@@ -19,10 +19,13 @@
 #include <QSet>
 
 #include <algorithm>
-#include <functional>
 
 namespace
 {
+
+// Every window of the program, as open() knows them.
+const char *const kWindows[] = {"Form1", "Form2",    "Form3",          "Form4",
+                                "Form9", "frmAbout", "ExportProgress", "ManualPage"};
 
 // A control as a screen reader meets it.
 struct Control {
@@ -113,6 +116,7 @@ class TestAccessibility : public QObject
     // Opens the window called `name` in `language`, as the program shows it.
     QWidget *open(const QString &name, const QString &language)
     {
+        cleanup();
         settings.deleteAll();
         settings.write("data", "language", language);
         settings.write("settings", "startdelay", "60000");
@@ -171,8 +175,7 @@ class TestAccessibility : public QObject
     static void addWindows()
     {
         QTest::addColumn<QString>("window");
-        for (const char *window : {"Form1", "Form2", "Form3", "Form4", "Form9", "frmAbout",
-                                   "ExportProgress", "ManualPage"})
+        for (const char *window : kWindows)
             QTest::newRow(window) << QString::fromLatin1(window);
     }
 
@@ -188,8 +191,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("language");
-        for (const char *window : {"Form1", "Form2", "Form3", "Form4", "Form9", "frmAbout",
-                                   "ExportProgress", "ManualPage"}) {
+        for (const char *window : kWindows) {
             for (const char *language : {"deutsch", "english"})
                 QTest::addRow("%s %s", window, language)
                     << QString::fromLatin1(window) << QString::fromLatin1(language);
