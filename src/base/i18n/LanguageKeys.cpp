@@ -50,6 +50,7 @@ const QStringList &MessageLanguageKeys()
         // help and updates
         QStringLiteral("manual_missing"),
         QStringLiteral("updater_failed"),
+        QStringLiteral("acc_manual"),
         // companion programs
         QStringLiteral("companion_close"),
         QStringLiteral("snipvox_caption"),

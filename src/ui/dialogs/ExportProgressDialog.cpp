@@ -34,6 +34,7 @@ ExportProgressDialog::ExportProgressDialog(TextLookup &texts, QWidget *parent)
     barProgress->setGeometry(place(240, 480, 4920, 300));
     barProgress->setRange(0, 1000);
     barProgress->setTextVisible(false);
+    barProgress->setAccessibleName(windowTitle());
     lblTimeLeft = new QLabel(this);
     lblTimeLeft->setObjectName(QStringLiteral("lblTimeLeft"));
     lblTimeLeft->setGeometry(place(240, 840, 4920, 255));

@@ -34,6 +34,7 @@ Form3::Form3(Settings &settings, TextLookup &texts, Prompts &prompts,
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
+    Label1->setBuddy(List1);
     List1->setGeometry(place(120, 720, 3375, 1230));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setSortingEnabled(false);
@@ -62,6 +63,8 @@ Form3::Form3(Settings &settings, TextLookup &texts, Prompts &prompts,
 void Form3::Form_Load()
 {
     Label1->setText(m_texts.GetLanguageString(QStringLiteral("choselanguage")));
+    // A list view takes no name from its label: the label's text names it for screen readers.
+    List1->setAccessibleName(Label1->text());
     Command1->setText(m_texts.GetLanguageString(QStringLiteral("command1")));
     Command2->setText(m_texts.GetLanguageString(QStringLiteral("command2")));
     setWindowTitle(m_texts.GetLanguageString(QStringLiteral("form3_caption")));

@@ -2,6 +2,7 @@
 
 #include "i18n/TextLookup.h"
 #include "settings/Settings.h"
+#include "widgets/Accessibility.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowFont.h"
 
@@ -82,6 +83,9 @@ void Form4::Form_Load()
         return m_texts.GetLanguageString(QString::fromLatin1(key));
     };
     Label1->setText(text("Form4_description"));
+    // The title bar has no text; screen readers announce the command that opened the dialog.
+    setAccessibleName(PlainCaption(text("mnuProgramSettings")));
+    setAccessibleDescription(Label1->text());
     chkAnsynchronProgressing->setText(text("Form4_chkAnsynchronProgressing"));
     chkHideSecondWAVData->setText(text("Form4_chkHideSecondWAVData"));
     chkCorrectSpeech->setText(text("Form4_chkCorrectSpeech"));

@@ -4,6 +4,7 @@
 #include "help/HelpLinks.h"
 #include "i18n/TextLookup.h"
 #include "platform/Launcher.h"
+#include "program/ProgramName.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowFont.h"
 
@@ -47,6 +48,9 @@ Form9::Form9(Launcher &launcher, TextLookup &texts, QWidget *parent)
             break;
     }
     Label1->setFont(labelFont);
+    // The title bar has no text: screen readers announce the program and read the message.
+    setAccessibleName(ProgramName);
+    setAccessibleDescription(Label1->text());
 
     const auto button = [this](const char *name, const QString &text, int top) {
         auto *b = new QPushButton(text, this);
@@ -88,7 +92,7 @@ void Form9::Command2_Click()
     // A window of the report's own, so that it can be read while the report waits; it stays
     // open after Ignore.
     if (!m_page)
-        m_page = new ManualPage(this);
+        m_page = new ManualPage(m_texts, this);
     m_page->showPage(information.url);
     m_page->show();
     m_page->raise();

@@ -1,5 +1,7 @@
 #include "dialogs/ManualPage.h"
 
+#include "i18n/TextLookup.h"
+
 #include <QFileInfo>
 #include <QScreen>
 #include <QTextBlock>
@@ -23,13 +25,14 @@ bool HasAnchor(const QTextDocument &document, const QString &anchor)
 }
 } // namespace
 
-ManualPage::ManualPage(QWidget *parent) : QWidget(parent, Qt::Window)
+ManualPage::ManualPage(TextLookup &texts, QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmManualPage"));
     setAttribute(Qt::WA_DeleteOnClose);
     txtPage = new QTextBrowser(this);
     txtPage->setObjectName(QStringLiteral("txtPage"));
     txtPage->setOpenExternalLinks(true);
+    txtPage->setAccessibleName(texts.GetLanguageString(QStringLiteral("acc_manual")));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(txtPage);

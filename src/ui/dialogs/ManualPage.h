@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QTextBrowser;
+class TextLookup;
 
 // A page of the manual shipped with the program, shown at an anchor. Desktop openers drop
 // the anchor of a local file's address, so the program shows such a page itself.
@@ -11,7 +12,7 @@ class ManualPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ManualPage(QWidget *parent = nullptr);
+    explicit ManualPage(TextLookup &texts, QWidget *parent = nullptr);
 
     // `url` is a local file with the anchor to show as its fragment. An anchor the page lacks
     // shows its "error-other" section, or its top.

@@ -61,6 +61,15 @@ const ControlText kPanelTexts[] = {
 
 const char *const kVoiceFilterKeys[] = {"Voices_All", "Voices_Male", "Voices_Female"};
 
+const AccessibleText kAccessibleTexts[] = {
+    {"Doc", "acc_Doc", "acc_Doc_description"},
+    {"Combo1", "acc_Combo1", "acc_Combo1_description"},
+    {"Combo2", "acc_Combo2", nullptr},
+    {"Slider1", nullptr, "acc_Slider1_description"},
+    {"Slider2", nullptr, "acc_Slider2_description"},
+    {"Slider3", nullptr, "acc_Slider3_description"},
+};
+
 } // namespace
 
 std::span<const Command> MainWindowCommands()
@@ -78,6 +87,11 @@ std::span<const char *const> VoiceFilterKeys()
     return kVoiceFilterKeys;
 }
 
+std::span<const AccessibleText> AccessibleTexts()
+{
+    return kAccessibleTexts;
+}
+
 QStringList UsedLanguageKeys()
 {
     QStringList keys = MessageLanguageKeys();
@@ -87,6 +101,12 @@ QStringList UsedLanguageKeys()
         keys << QString::fromLatin1(text.key);
     for (const char *key : VoiceFilterKeys())
         keys << QString::fromLatin1(key);
+    for (const AccessibleText &text : AccessibleTexts()) {
+        for (const char *key : {text.nameKey, text.descriptionKey}) {
+            if (key)
+                keys << QString::fromLatin1(key);
+        }
+    }
     keys.removeDuplicates();
     return keys;
 }

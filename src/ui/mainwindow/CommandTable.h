@@ -34,5 +34,14 @@ std::span<const ControlText> PanelTexts();
 // The three entries of the sex filter, in their order.
 std::span<const char *const> VoiceFilterKeys();
 
+// What a screen reader says for a control: its name where no visible caption names it (a
+// slider is named by its caption), and what it is for. nullptr for none.
+struct AccessibleText {
+    const char *name; // objectName
+    const char *nameKey;
+    const char *descriptionKey;
+};
+std::span<const AccessibleText> AccessibleTexts();
+
 // Every language key the program looks up: the tables' and the messages'.
 QStringList UsedLanguageKeys();

@@ -4,6 +4,7 @@
 #include "i18n/TextLookup.h"
 #include "mainwindow/CommandTable.h"
 #include "program/ProgramName.h"
+#include "widgets/InfoBox.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowFont.h"
 
@@ -116,9 +117,9 @@ void Form1::createControls()
     Combo2->setGeometry(place(120, 600, 2415, 315));
     connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
 
-    auto *shape1 = named(new QFrame(Frame2), "Shape1");
-    shape1->setFrameShape(QFrame::Box);
-    shape1->setGeometry(place(120, 1080, 2415, 855));
+    // Reached by Tab after the voice list: what the labels on it show, read as one text.
+    Shape1 = named(new InfoBox(Frame2), "Shape1");
+    Shape1->setGeometry(place(120, 1080, 2415, 855));
     auto *shape2 = named(new QFrame(Frame2), "Shape2");
     shape2->setGeometry(place(120, 1080, 2415, 255));
     shape2->setAutoFillBackground(true);
@@ -126,15 +127,17 @@ void Form1::createControls()
     strip.setColor(QPalette::Window, QColor(0x1f, 0x3a, 0x68));
     shape2->setPalette(strip);
 
-    auto *label4 = named(new QLabel(Frame2), "Label4");
-    label4->setGeometry(place(140, 1110, 2295, 255));
-    QPalette white = label4->palette();
+    Label4 = named(new QLabel(Frame2), "Label4");
+    Label4->setGeometry(place(140, 1110, 2295, 255));
+    QPalette white = Label4->palette();
     white.setColor(QPalette::WindowText, Qt::white);
-    label4->setPalette(white);
-    named(new QLabel(Frame2), "Label5")->setGeometry(place(145, 1350, 975, 255));
+    Label4->setPalette(white);
+    Label5 = named(new QLabel(Frame2), "Label5");
+    Label5->setGeometry(place(145, 1350, 975, 255));
     lblLanguage = named(new QLabel(Frame2), "lblLanguage");
     lblLanguage->setGeometry(place(1320, 1350, 1215, 255));
-    named(new QLabel(Frame2), "Label6")->setGeometry(place(150, 1560, 855, 255));
+    Label6 = named(new QLabel(Frame2), "Label6");
+    Label6->setGeometry(place(150, 1560, 855, 255));
     lblSex = named(new QLabel(Frame2), "lblSex");
     lblSex->setGeometry(place(1320, 1560, 1095, 255));
 
@@ -149,6 +152,7 @@ void Form1::createControls()
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         auto *slider = named(new QSlider(Qt::Horizontal, Frame2), sliderName);
         slider->setGeometry(place(120, top + 240, 2415, 375));
+        label->setBuddy(slider); // its caption names it for screen readers
         return slider;
     };
     Slider1 = labelAndSlider("Label1", "Slider1", 2280);

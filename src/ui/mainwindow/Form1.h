@@ -15,6 +15,7 @@
 #include <deque>
 
 class ExportProgressDialog;
+class InfoBox;
 class SpeechExporter;
 class QAction;
 class QCheckBox;
@@ -59,6 +60,8 @@ public:
     void Combo1_Click();
     void Combo2_Click();
     void GetLanguage(const QString &voiceName);
+    // The voice information box as one text for screen readers.
+    void ShowVoiceInformation();
 
     // Document.
     void NewFile();
@@ -170,6 +173,10 @@ private:
     QGroupBox *Frame2 = nullptr;
     QComboBox *Combo1 = nullptr;
     QComboBox *Combo2 = nullptr;
+    InfoBox *Shape1 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
     QLabel *lblLanguage = nullptr;
     QLabel *lblSex = nullptr;
     QSlider *Slider1 = nullptr;

@@ -91,6 +91,15 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_F4 && ownsWindow(static_cast<QWindow *>(watched)))
                 Form_KeyDown(key->key(), key->modifiers());
+        } else if (watched == Doc) {
+            // Tab types a tab into the text; Ctrl+Tab and Ctrl+Shift+Tab leave it, so that
+            // the keyboard reaches the other controls.
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                key->modifiers().testFlag(Qt::ControlModifier)) {
+                focusNextPrevChild(key->key() == Qt::Key_Tab);
+                return true;
+            }
         }
         break;
     case QEvent::ShortcutOverride:

@@ -1,6 +1,8 @@
 #include "mainwindow/Form1.h"
 
 #include "mainwindow/CommandTable.h"
+#include "widgets/Accessibility.h"
+#include "widgets/InfoBox.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -28,6 +30,8 @@ void Form1::SetLanguage()
         const QString plain = QString(label).remove(u'&');
         button->setIconText(Toolbar1->fontMetrics().elidedText(plain, Qt::ElideRight, 76));
         button->setToolTip(plain);
+        if (QWidget *shown = Toolbar1->widgetForAction(button))
+            shown->setAccessibleName(PlainCaption(label)); // not the cut text
     }
 
     for (const ControlText &caption : PanelTexts()) {
@@ -49,4 +53,13 @@ void Form1::SetLanguage()
         for (int i = 0; i < int(filters.size()) && i < Combo1->count(); ++i)
             Combo1->setItemText(i, text(filters[size_t(i)]));
     }
+
+    for (const AccessibleText &accessible : AccessibleTexts()) {
+        QWidget *control = findChild<QWidget *>(QString::fromLatin1(accessible.name));
+        if (accessible.nameKey)
+            SetAccessibleName(control, text(accessible.nameKey));
+        if (accessible.descriptionKey)
+            control->setAccessibleDescription(text(accessible.descriptionKey));
+    }
+    ShowVoiceInformation();
 }

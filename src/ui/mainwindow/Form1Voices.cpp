@@ -1,6 +1,7 @@
 #include "mainwindow/Form1.h"
 
 #include "i18n/TextLookup.h"
+#include "widgets/InfoBox.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -57,6 +58,7 @@ void Form1::Combo2_Click()
     apply(Slider3, m_voices.PitchRange());
 
     GetLanguage(name);
+    ShowVoiceInformation();
 }
 
 void Form1::GetLanguage(const QString &voiceName)
@@ -64,4 +66,16 @@ void Form1::GetLanguage(const QString &voiceName)
     // A failing step leaves the previous language on show; voice selection carries on.
     if (const auto language = m_voices.LanguageName(voiceName, m_services.texts.CurrentLanguage()))
         lblLanguage->setText(*language);
+}
+
+void Form1::ShowVoiceInformation()
+{
+    Shape1->setAccessibleName(Label4->text());
+    QStringList lines;
+    for (const auto &[caption, value] :
+         {std::pair{Label5, lblLanguage}, std::pair{Label6, lblSex}}) {
+        if (!value->text().isEmpty())
+            lines << caption->text() + u' ' + value->text();
+    }
+    Shape1->setAccessibleDescription(lines.join(QStringLiteral(", ")));
 }

@@ -1,0 +1,308 @@
+// What a screen reader finds: a name and a role for every control of every window in both
+// languages, names that follow a change of language, and Tab going the way the window is laid
+// out.
+#include "dialogs/ExportProgressDialog.h"
+#include "dialogs/Form2.h"
+#include "dialogs/Form3.h"
+#include "dialogs/Form4.h"
+#include "dialogs/Form9.h"
+#include "dialogs/frmAbout.h"
+#include "dialogs/ManualPage.h"
+#include "Form1Harness.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QComboBox>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QSet>
+
+#include <algorithm>
+
+namespace
+{
+
+// Every window of the program, as open() knows them.
+const char *const kWindows[] = {"Form1", "Form2",    "Form3",          "Form4",
+                                "Form9", "frmAbout", "ExportProgress", "ManualPage"};
+
+// A control as a screen reader meets it.
+struct Control {
+    QAccessibleInterface *node;
+    QString name;
+};
+
+// The roles a screen reader announces as something to read or use.
+const QSet<QAccessible::Role> kControlRoles = {
+    QAccessible::PushButton,  QAccessible::CheckBox,     QAccessible::RadioButton,
+    QAccessible::ComboBox,    QAccessible::Slider,       QAccessible::SpinBox,
+    QAccessible::MenuItem,    QAccessible::ButtonMenu,   QAccessible::ButtonDropDown,
+    QAccessible::ProgressBar, QAccessible::EditableText, QAccessible::List,
+    QAccessible::ListItem,    QAccessible::StaticText,
+};
+
+bool IsControl(QAccessibleInterface *node)
+{
+    return node->state().focusable ||
+           (kControlRoles.contains(node->role()) && node->role() != QAccessible::StaticText);
+}
+
+// Qt on Linux gives a list box its current entry as name: screen readers name it by the label
+// that labels it instead.
+QString NameOf(QAccessibleInterface *node)
+{
+    if (node->role() != QAccessible::ComboBox)
+        return node->text(QAccessible::Name).trimmed();
+    for (const auto &[label, relation] : node->relations(QAccessible::Label)) {
+        if (label->role() == QAccessible::StaticText)
+            return label->text(QAccessible::Name).trimmed();
+    }
+    return {};
+}
+
+// Every control on show below `node`, depth first.
+void Walk(QAccessibleInterface *node, QList<Control> &controls)
+{
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface *child = node->child(i);
+        if (!child || child->state().invisible)
+            continue;
+        if (IsControl(child))
+            controls << Control{child, NameOf(child)};
+        Walk(child, controls);
+    }
+}
+
+QWidget *WidgetOf(const Control &control)
+{
+    return qobject_cast<QWidget *>(control.node->object());
+}
+
+// The controls Tab reaches, in the order it reaches them.
+QList<QWidget *> TabChain(QWidget *window)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        if (w->window() == window && w->isVisibleTo(window) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            chain << w;
+    }
+    return chain;
+}
+
+QStringList Names(const QList<QWidget *> &widgets)
+{
+    QStringList names;
+    for (const QWidget *w : widgets)
+        names << w->objectName();
+    return names;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+    TestEnvironment env;
+    MemorySettings settings;
+    ScriptedPrompts prompts;
+    RecordingLauncher launcher;
+    std::unique_ptr<TextLookup> texts;
+    std::unique_ptr<Form1Harness> harness;
+    std::unique_ptr<Form9> report; // owns the manual page
+    std::unique_ptr<QWidget> dialog;
+
+    // Opens the window called `name` in `language`, as the program shows it.
+    QWidget *open(const QString &name, const QString &language)
+    {
+        cleanup();
+        settings.deleteAll();
+        settings.write("data", "language", language);
+        settings.write("settings", "startdelay", "60000");
+        texts = std::make_unique<TextLookup>(env.folder());
+        texts->SetCurrentLanguage(language);
+        QWidget *window = nullptr;
+        if (name == u"Form1") {
+            harness = std::make_unique<Form1Harness>(env, settings);
+            window = &harness->load();
+        } else if (name == u"Form2") {
+            auto *splash = new Form2(settings, *texts, nullptr);
+            dialog.reset(splash);
+            splash->Form_Load();
+            window = splash;
+        } else if (name == u"Form3") {
+            dialog = std::make_unique<Form3>(settings, *texts, prompts, nullptr);
+        } else if (name == u"Form4") {
+            dialog = std::make_unique<Form4>(settings, *texts);
+        } else if (name == u"Form9") {
+            dialog = std::make_unique<Form9>(launcher, *texts);
+        } else if (name == u"frmAbout") {
+            dialog = std::make_unique<frmAbout>(*texts);
+        } else if (name == u"ExportProgress") {
+            dialog = std::make_unique<ExportProgressDialog>(*texts);
+        } else if (name == u"ManualPage") {
+            // As the error report's Information shows it.
+            report = std::make_unique<Form9>(launcher, *texts);
+            report->setError(ErrorRecord{53, QStringLiteral("File not found")});
+            report->Command2_Click();
+            window = report->manualPage();
+        }
+        if (!window)
+            window = dialog.get();
+        if (!window)
+            qFatal("no window %s", qPrintable(name));
+        window->show();
+        return window;
+    }
+
+    // The name and description of every control of `window`, by the path of object names.
+    static QMap<QString, QString> AccessibleTexts(QWidget *window)
+    {
+        QList<Control> controls;
+        Walk(QAccessible::queryAccessibleInterface(window), controls);
+        QMap<QString, QString> texts;
+        for (const Control &control : controls) {
+            QString path;
+            for (QObject *o = control.node->object(); o && o != window; o = o->parent())
+                path.prepend(o->objectName() + u'/');
+            texts[path + QString::number(int(control.node->role()))] +=
+                control.name + u'|' + control.node->text(QAccessible::Description);
+        }
+        return texts;
+    }
+
+    static void addWindows()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char *window : kWindows)
+            QTest::newRow(window) << QString::fromLatin1(window);
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        dialog.reset();
+        report.reset();
+        harness.reset();
+    }
+
+    void everyControlHasANameAndARole_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("language");
+        for (const char *window : kWindows) {
+            for (const char *language : {"deutsch", "english"})
+                QTest::addRow("%s %s", window, language)
+                    << QString::fromLatin1(window) << QString::fromLatin1(language);
+        }
+    }
+    void everyControlHasANameAndARole()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, language);
+        QWidget *shown = open(window, language);
+        QAccessibleInterface *top = QAccessible::queryAccessibleInterface(shown);
+        QVERIFY(top);
+        QVERIFY2(!top->text(QAccessible::Name).trimmed().isEmpty(), "the window has a name");
+
+        QList<Control> controls;
+        Walk(top, controls);
+        QSet<QString> tabNames;
+        int tabStops = 0;
+        for (const Control &control : controls) {
+            const QWidget *widget = WidgetOf(control);
+            const QString what = (widget ? widget->objectName() : QStringLiteral("?")) + u' ' +
+                                 QString::number(int(control.node->role()), 16);
+            QVERIFY2(!control.name.isEmpty(), qPrintable(what + QStringLiteral(" has no name")));
+            QVERIFY2(kControlRoles.contains(control.node->role()),
+                     qPrintable(what + QStringLiteral(" has no role of a control")));
+            if (widget && (widget->focusPolicy() & Qt::TabFocus)) {
+                // Tab's stops must be told apart.
+                ++tabStops;
+                QVERIFY2(!tabNames.contains(control.name), qPrintable(what + u' ' + control.name));
+                tabNames << control.name;
+            }
+        }
+        QCOMPARE(tabStops, TabChain(shown).size());
+    }
+
+    void theVoiceInformationReadsAsOneText()
+    {
+        QWidget *shown = open(QStringLiteral("Form1"), QStringLiteral("english"));
+        QAccessibleInterface *box =
+            QAccessible::queryAccessibleInterface(shown->findChild<QWidget *>("Shape1"));
+        QVERIFY(box->state().focusable);
+        QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Voice information"));
+        QCOMPARE(box->text(QAccessible::Description),
+                 QStringLiteral("Language: German, Sex: female"));
+
+        harness->child<QComboBox>("Combo1")->setCurrentIndex(1); // male voices
+        harness->form->Combo1_Click();
+        QCOMPARE(box->text(QAccessible::Description),
+                 QStringLiteral("Language: German, Sex: male"));
+    }
+
+    void namesFollowAChangeOfLanguage_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("to english") << "deutsch"
+                                    << "english";
+        QTest::newRow("to deutsch") << "english"
+                                    << "deutsch";
+    }
+    void namesFollowAChangeOfLanguage()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const QMap<QString, QString> fresh = AccessibleTexts(open(QStringLiteral("Form1"), to));
+        QWidget *shown = open(QStringLiteral("Form1"), from);
+        QVERIFY(AccessibleTexts(shown) != fresh);
+        // As the language chooser's OK does it.
+        harness->texts.SetCurrentLanguage(to);
+        harness->form->SetLanguage();
+        QCOMPARE(AccessibleTexts(shown), fresh);
+    }
+
+    void theKeyboardLeavesTheDocument()
+    {
+        QWidget *shown = open(QStringLiteral("Form1"), QStringLiteral("english"));
+        QApplication::setActiveWindow(shown);
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        auto *doc = harness->child<QPlainTextEdit>("Doc");
+        doc->setFocus();
+        QTest::keyClick(doc, Qt::Key_Tab);
+        QCOMPARE(doc->toPlainText(), QStringLiteral("\t")); // Tab is typed
+        QCOMPARE(QApplication::focusWidget(), doc);
+        QTest::keyClick(doc, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Combo1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), doc);
+        QTest::keyClick(doc, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("chkDoSelText"));
+        QCOMPARE(doc->toPlainText(), QStringLiteral("\t"));
+    }
+
+    void tabFollowsTheLayout_data() { addWindows(); }
+    void tabFollowsTheLayout()
+    {
+        QFETCH(QString, window);
+        QWidget *shown = open(window, QStringLiteral("deutsch"));
+        const QList<QWidget *> chain = TabChain(shown);
+        // Columns from left to right, each from top to bottom.
+        QList<QWidget *> laidOut = chain;
+        std::stable_sort(laidOut.begin(), laidOut.end(), [shown](QWidget *a, QWidget *b) {
+            const QPoint pa = a->mapTo(shown, QPoint()), pb = b->mapTo(shown, QPoint());
+            return std::pair(pa.x(), pa.y()) < std::pair(pb.x(), pb.y());
+        });
+        QCOMPARE(Names(chain), Names(laidOut));
+        if (window == u"Form1")
+            QCOMPARE(Names(chain),
+                     (QStringList{"Doc", "Combo1", "Combo2", "Shape1", "Slider1", "Slider2",
+                                  "Slider3", "chkOnlyReadSelText", "chkDoSelText"}));
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
