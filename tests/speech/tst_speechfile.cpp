@@ -259,8 +259,11 @@ void TestSpeechFile::queuedSpeakContinuesTheFile()
 
     const QString path = m_dir.filePath(QStringLiteral("ab.wav"));
     m_voice.SetOutputFile(path);
+    // Queued while paused, so that the first is still under way when the second comes.
+    QVERIFY(m_voice.Pause());
     QVERIFY(m_voice.Speak(kSentence));
     QVERIFY(m_voice.Speak(second));
+    QVERIFY(m_voice.Resume());
     QTRY_COMPARE_WITH_TIMEOUT(m_voice.Busy(), 0, 30000);
     const Wav ab = readWav(path);
     verifyConsistent(ab, m_voice.engine().sampleRate());
