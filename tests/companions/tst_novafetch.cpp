@@ -1,5 +1,6 @@
 // The updater: versions, the feed in both forms, fetching within limits from a feed served on
 // 127.0.0.1 and from a file, the messages, its window and the program itself.
+#include "AccessibleControls.h"
 #include "i18n/TextLookup.h"
 #include "novafetch/FeedFetcher.h"
 #include "novafetch/NovafetchWindow.h"
@@ -407,6 +408,7 @@ private Q_SLOTS:
         window.showOutcome({UpdateOutcome::NewVersion, QStringLiteral("<b>1.4</b> is out"),
                             QStringLiteral("Notes"), page});
         QCOMPARE(result->text(), QStringLiteral("<b>1.4</b> is out"));
+        QCOMPARE(AccessibleControls::Unnamed(&window), QStringList()); // for a screen reader
         QCOMPARE(result->textFormat(), Qt::PlainText);
         QVERIFY(notes->isVisible());
         QCOMPARE(notes->toPlainText(), QStringLiteral("Notes"));

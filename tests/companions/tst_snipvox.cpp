@@ -1,5 +1,6 @@
 // The clipboard reader: what it speaks with, an empty clipboard, Speak, Pause and Stop in its
 // window, and the hand-over from a second start to the running one.
+#include "AccessibleControls.h"
 #include "common/SingleInstance.h"
 #include "FakeSpeechControl.h"
 #include "i18n/TextLookup.h"
@@ -139,6 +140,7 @@ private Q_SLOTS:
         auto reader = session();
         SnipvoxWindow window(*reader, texts);
         window.show();
+        QCOMPARE(AccessibleControls::Unnamed(&window), QStringList()); // for a screen reader
         const auto button = [&window](const char *name) {
             return window.findChild<QPushButton *>(QLatin1String(name));
         };

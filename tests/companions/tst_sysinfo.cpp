@@ -1,5 +1,6 @@
 // The system report: each fact from its source, the window's Copy and Save, and the program
 // printing it.
+#include "AccessibleControls.h"
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SpeechEngine.h"
 #include "i18n/TextLookup.h"
@@ -141,6 +142,7 @@ private Q_SLOTS:
         const QString report = ReportText(BuildSystemReport(sources()));
         SysinfoWindow window(report, texts, prompts);
         window.show();
+        QCOMPARE(AccessibleControls::Unnamed(&window), QStringList()); // for a screen reader
         const auto button = [&window](const char *name) {
             return window.findChild<QPushButton *>(QLatin1String(name));
         };

@@ -1,6 +1,7 @@
 // What a screen reader finds: a name and a role for every control of every window in both
 // languages, names that follow a change of language, and Tab going the way the window is laid
 // out.
+#include "AccessibleControls.h"
 #include "dialogs/ExportProgressDialog.h"
 #include "dialogs/Form2.h"
 #include "dialogs/Form3.h"
@@ -23,56 +24,11 @@
 namespace
 {
 
+using namespace AccessibleControls;
+
 // Every window of the program, as open() knows them.
 const char *const kWindows[] = {"Form1", "Form2",    "Form3",          "Form4",
                                 "Form9", "frmAbout", "ExportProgress", "ManualPage"};
-
-// A control as a screen reader meets it.
-struct Control {
-    QAccessibleInterface *node;
-    QString name;
-};
-
-// The roles a screen reader announces as something to read or use.
-const QSet<QAccessible::Role> kControlRoles = {
-    QAccessible::PushButton,  QAccessible::CheckBox,     QAccessible::RadioButton,
-    QAccessible::ComboBox,    QAccessible::Slider,       QAccessible::SpinBox,
-    QAccessible::MenuItem,    QAccessible::ButtonMenu,   QAccessible::ButtonDropDown,
-    QAccessible::ProgressBar, QAccessible::EditableText, QAccessible::List,
-    QAccessible::ListItem,    QAccessible::StaticText,
-};
-
-bool IsControl(QAccessibleInterface *node)
-{
-    return node->state().focusable ||
-           (kControlRoles.contains(node->role()) && node->role() != QAccessible::StaticText);
-}
-
-// Qt on Linux gives a list box its current entry as name: screen readers name it by the label
-// that labels it instead.
-QString NameOf(QAccessibleInterface *node)
-{
-    if (node->role() != QAccessible::ComboBox)
-        return node->text(QAccessible::Name).trimmed();
-    for (const auto &[label, relation] : node->relations(QAccessible::Label)) {
-        if (label->role() == QAccessible::StaticText)
-            return label->text(QAccessible::Name).trimmed();
-    }
-    return {};
-}
-
-// Every control on show below `node`, depth first.
-void Walk(QAccessibleInterface *node, QList<Control> &controls)
-{
-    for (int i = 0; i < node->childCount(); ++i) {
-        QAccessibleInterface *child = node->child(i);
-        if (!child || child->state().invisible)
-            continue;
-        if (IsControl(child))
-            controls << Control{child, NameOf(child)};
-        Walk(child, controls);
-    }
-}
 
 QWidget *WidgetOf(const Control &control)
 {
@@ -215,7 +171,7 @@ private Q_SLOTS:
             const QString what = (widget ? widget->objectName() : QStringLiteral("?")) + u' ' +
                                  QString::number(int(control.node->role()), 16);
             QVERIFY2(!control.name.isEmpty(), qPrintable(what + QStringLiteral(" has no name")));
-            QVERIFY2(kControlRoles.contains(control.node->role()),
+            QVERIFY2(ControlRoles().contains(control.node->role()),
                      qPrintable(what + QStringLiteral(" has no role of a control")));
             if (widget && (widget->focusPolicy() & Qt::TabFocus)) {
                 // Tab's stops must be told apart.

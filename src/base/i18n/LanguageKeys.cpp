@@ -61,6 +61,7 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("snipvox_empty"),
         QStringLiteral("snipvox_failed"),
         QStringLiteral("snipvox_stopped"),
+        QStringLiteral("acc_snipvox_text"),
         QStringLiteral("sysinfo_caption"),
         QStringLiteral("sysinfo_description"),
         QStringLiteral("sysinfo_copy"),
@@ -82,6 +83,7 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("novafetch_err_unknownproduct"),
         QStringLiteral("novafetch_err_badversion"),
         QStringLiteral("novafetch_usage"),
+        QStringLiteral("acc_novafetch_notes"),
     };
     return keys;
 }

@@ -27,6 +27,7 @@ NovafetchWindow::NovafetchWindow(TextLookup &texts, Launcher &launcher, QWidget 
     txtNotes = new QPlainTextEdit(this);
     txtNotes->setObjectName(QStringLiteral("txtNotes"));
     txtNotes->setReadOnly(true);
+    txtNotes->setAccessibleName(texts.GetLanguageString(QStringLiteral("acc_novafetch_notes")));
     txtNotes->hide();
     cmdOpenLink = new QPushButton(texts.GetLanguageString(QStringLiteral("novafetch_open")), this);
     cmdOpenLink->setObjectName(QStringLiteral("cmdOpenLink"));

@@ -24,6 +24,9 @@ SnipvoxWindow::SnipvoxWindow(SnipvoxSession &session, TextLookup &texts, QWidget
     txtText = new QPlainTextEdit(this);
     txtText->setObjectName(QStringLiteral("txtText"));
     txtText->setReadOnly(true);
+    txtText->setAccessibleName(texts.GetLanguageString(QStringLiteral("acc_snipvox_text")));
+    txtText->setAccessibleDescription(
+        texts.GetLanguageString(QStringLiteral("acc_Doc_description")));
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setWordWrap(true);

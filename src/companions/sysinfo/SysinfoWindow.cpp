@@ -32,6 +32,8 @@ SysinfoWindow::SysinfoWindow(const QString &report, TextLookup &texts, Prompts &
     txtReport = new QPlainTextEdit(m_report, this);
     txtReport->setObjectName(QStringLiteral("txtReport"));
     txtReport->setReadOnly(true);
+    txtReport->setAccessibleName(text("sysinfo_caption"));
+    txtReport->setAccessibleDescription(text("sysinfo_description"));
     txtReport->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     txtReport->setLineWrapMode(QPlainTextEdit::NoWrap);
     lblStatus = new QLabel(this);
