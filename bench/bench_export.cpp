@@ -7,6 +7,7 @@
 //  4. peak memory of a synchronous MP3 export of a 5 MB text (--memory-kb N for another size)
 //     beside `espeak-ng -w` rendering the same text.
 // Options: --runs N (best of N for the fast steps, default 3), --skip-encoders, --skip-memory.
+#include "BenchRun.h"
 #include "engine/EspeakSpeechControl.h"
 #include "export/SpeechExporter.h"
 #include "settings/MemorySettings.h"
@@ -22,65 +23,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-
-QString proseText(qsizetype bytes)
-{
-    static const char *const words[] = {
-        "the",   "speech", "engine", "reads",  "every",   "line",    "of",    "this",
-        "long",  "text",   "aloud",  "while",  "people",  "listen",  "and",   "follow",
-        "each",  "word",   "on",     "their",  "screens", "morning", "river", "mountain",
-        "quiet", "bright", "garden", "window", "reason",  "number",  "seven", "music"};
-    std::mt19937 random(4711);
-    QString text;
-    while (text.size() < bytes) {
-        QString sentence;
-        for (int i = 0, n = 6 + int(random() % 12); i < n; ++i)
-            sentence += (i ? QStringLiteral(" ") : QString()) +
-                        QLatin1String(words[random() % std::size(words)]);
-        sentence[0] = sentence[0].toUpper();
-        text += sentence + QStringLiteral(". ");
-    }
-    text.truncate(bytes);
-    return text;
-}
-
-struct Measured {
-    double seconds = -1;
-    long peakKb = -1;
-    int status = -1;
-};
-
-// Runs a program and waits for it: wall time, peak resident memory, exit status.
-Measured runProgram(const QStringList &arguments)
-{
-    std::vector<QByteArray> bytes;
-    for (const QString &a : arguments)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    const pid_t child = fork();
-    if (child == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    return {double(clock.nsecsElapsed()) / 1e9, usage.ru_maxrss,
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
 
 struct Exporting {
     MemorySettings settings;
@@ -155,7 +101,7 @@ int memoryChild(qsizetype kilobytes, const QString &folder)
     order.synchronous = true;
     order.target = folder + QStringLiteral("/big.mp3");
     order.format = SoundFormat::Mp3;
-    const QString text = proseText(kilobytes * 1000);
+    const QString text = ProseText(kilobytes * 1000);
     order.speak = [&] { e.speak(text); };
     const double seconds = e.exportTo(order);
     e.voice2.Stop();
@@ -178,7 +124,7 @@ int main(int argc, char **argv)
     const int memoryKb = option("--memory-kb", 5000);
 
     QTemporaryDir dir;
-    const QString text = proseText(50 * 1000);
+    const QString text = ProseText(50 * 1000);
     QFile textFile(dir.filePath(QStringLiteral("text.txt")));
     textFile.open(QIODevice::WriteOnly);
     textFile.write(text.toUtf8());
@@ -207,7 +153,7 @@ int main(int argc, char **argv)
             QFile::remove(dir.filePath(QStringLiteral("c.wav")));
             ours.push_back(asynchronous(SoundFormat::Wav, QStringLiteral("a.wav")));
             theirs.push_back(
-                runProgram({QStringLiteral("cp"), wav, dir.filePath(QStringLiteral("c.wav"))})
+                RunProgram({QStringLiteral("cp"), wav, dir.filePath(QStringLiteral("c.wav"))})
                     .seconds);
         }
         line("async WAV", best(ours), "cp", best(theirs), 1.2);
@@ -234,7 +180,7 @@ int main(int argc, char **argv)
             break;
         const QString ext = QLatin1String(SoundFormatInfo(encoder.format).extension);
         const double ours = asynchronous(encoder.format, QStringLiteral("a.") + ext);
-        const Measured theirs = runProgram(encoder.command);
+        const Measured theirs = RunProgram(encoder.command);
         line(encoder.name, ours, qPrintable(encoder.command.first()), theirs.seconds, 1.1);
     }
     {
@@ -246,7 +192,7 @@ int main(int argc, char **argv)
             order.speak = [&] { e.speak(text); };
             ours.push_back(e.exportTo(order));
             e.voice2.Stop(); // its rendering of the same text is not part of the export
-            theirs.push_back(runProgram({QStringLiteral("espeak-ng"), QStringLiteral("-v"),
+            theirs.push_back(RunProgram({QStringLiteral("espeak-ng"), QStringLiteral("-v"),
                                          QString::fromLatin1(e.espeakVoice()), QStringLiteral("-s"),
                                          QStringLiteral("175"), QStringLiteral("-w"),
                                          dir.filePath(QStringLiteral("e.wav")),
@@ -259,13 +205,13 @@ int main(int argc, char **argv)
         const QString big = dir.filePath(QStringLiteral("big.txt"));
         QFile bigFile(big);
         bigFile.open(QIODevice::WriteOnly);
-        bigFile.write(proseText(qsizetype(memoryKb) * 1000).toUtf8());
+        bigFile.write(ProseText(qsizetype(memoryKb) * 1000).toUtf8());
         bigFile.close();
         const Measured ours =
-            runProgram({QCoreApplication::applicationFilePath(), QStringLiteral("--memory-child"),
+            RunProgram({QCoreApplication::applicationFilePath(), QStringLiteral("--memory-child"),
                         QString::number(memoryKb), dir.path()});
         const Measured theirs =
-            runProgram({QStringLiteral("espeak-ng"), QStringLiteral("-v"),
+            RunProgram({QStringLiteral("espeak-ng"), QStringLiteral("-v"),
                         QString::fromLatin1(e.espeakVoice()), QStringLiteral("-w"),
                         dir.filePath(QStringLiteral("big.wav")), QStringLiteral("-f"), big});
         std::printf("sync MP3 of %d KB: peak %.1f MB in %.0f s (%s)   espeak-ng -w: peak %.1f MB   "

@@ -5,84 +5,27 @@
 //  3. peak memory rendering a 5 MB text to MP3 (--memory-kb N for another size) beside
 //     `espeak-ng -w` on the same text.
 // Options: --runs N (best of N for the 50 KB steps, default 3), --skip-memory.
+#include "BenchRun.h"
 #include "engine/EspeakSpeechControl.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 namespace
 {
 
 const QString kVoice = QStringLiteral("English (Great Britain) male");
 
-QString proseText(qsizetype bytes)
-{
-    static const char *const words[] = {
-        "the",   "speech", "engine", "reads",  "every",   "line",    "of",    "this",
-        "long",  "text",   "aloud",  "while",  "people",  "listen",  "and",   "follow",
-        "each",  "word",   "on",     "their",  "screens", "morning", "river", "mountain",
-        "quiet", "bright", "garden", "window", "reason",  "number",  "seven", "music"};
-    std::mt19937 random(4711);
-    QString text;
-    while (text.size() < bytes) {
-        QString sentence;
-        for (int i = 0, n = 6 + int(random() % 12); i < n; ++i)
-            sentence += (i ? QStringLiteral(" ") : QString()) +
-                        QLatin1String(words[random() % std::size(words)]);
-        sentence[0] = sentence[0].toUpper();
-        text += sentence + QStringLiteral(".\n");
-    }
-    text.truncate(bytes);
-    return text;
-}
-
-struct Measured {
-    double seconds = -1;
-    long peakKb = -1;
-    int status = -1;
-};
-
-// Runs a program and waits for it: wall time, peak resident memory (of the largest process
-// it waited for), exit status.
-Measured runProgram(const QStringList &arguments)
-{
-    std::vector<QByteArray> bytes;
-    for (const QString &a : arguments)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    const pid_t child = fork();
-    if (child == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    return {double(clock.nsecsElapsed()) / 1e9, usage.ru_maxrss,
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 // Best of `runs`; -1 when one failed.
 double best(int runs, const QStringList &arguments)
 {
     double fastest = -1;
     for (int i = 0; i < runs; ++i) {
-        const Measured m = runProgram(arguments);
+        const Measured m = RunProgram(arguments);
         if (m.status != 0) {
             std::fprintf(stderr, "failed (%d): %s\n", m.status, qPrintable(arguments.join(u' ')));
             return -1;
@@ -103,7 +46,8 @@ QString writeText(const QTemporaryDir &dir, const QString &name, qsizetype bytes
 {
     const QString path = dir.filePath(name);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(proseText(bytes).toUtf8()) < 0)
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(ProseText(bytes, QStringLiteral(".\n")).toUtf8()) < 0)
         qFatal("cannot write %s", qPrintable(path));
     return path;
 }
@@ -166,9 +110,9 @@ int main(int argc, char **argv)
     QStringList bigOurs = ours;
     bigOurs.replace(bigOurs.indexOf(text), big);
     const Measured mine =
-        runProgram(bigOurs + QStringList{dir.filePath(QStringLiteral("big.mp3"))});
+        RunProgram(bigOurs + QStringList{dir.filePath(QStringLiteral("big.mp3"))});
     const Measured theirs =
-        runProgram(espeak + QStringList{QStringLiteral("-f"), big, QStringLiteral("-w"),
+        RunProgram(espeak + QStringList{QStringLiteral("-f"), big, QStringLiteral("-w"),
                                         dir.filePath(QStringLiteral("big.wav"))});
     std::printf(
         "MP3 of %d KB: peak %.1f MB in %.0f s (%s)   espeak-ng -w: peak %.1f MB in %.0f s   "

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the benchmarks that set a program beside its peers share.
+
+// Plain English prose of `bytes` characters, the same for every run: sentences of six to
+// seventeen words, each ended by `sentenceEnd`.
+QString ProseText(qsizetype bytes, const QString &sentenceEnd = QStringLiteral(". "));
+
+struct Measured {
+    double seconds = -1;
+    long peakKb = -1;
+    int status = -1;
+};
+
+// Runs a program and waits for it: wall time, peak resident memory (of the largest process it
+// waited for), exit status.
+Measured RunProgram(const QStringList &arguments);
