@@ -143,6 +143,14 @@ void TestSpeechRetune::speedChangesFromTheNextSentence()
         if (!changed && taken >= 11025) {
             changed = true;
             engine.retune(channel, rate, 50, kUnity);
+            // A change that comes while the piece being heard is still synthesized takes
+            // effect once it is whole. A sink in real time hears a few milliseconds meanwhile;
+            // this one would race through it, so it holds until the synthesis rests.
+            qint64 written = -1;
+            for (int i = 0; i < 100 && engine.streamState(channel).written != written; ++i) {
+                written = engine.streamState(channel).written;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
         }
     });
     QVERIFY(changed);

@@ -487,6 +487,12 @@ void SpeechEngine::setAheadLimit(qint64 samples)
     m_lowWater = m_aheadLimit / 4;
 }
 
+void SpeechEngine::setWakeBatch(SpeechChannel &channel, qint64 samples)
+{
+    std::lock_guard lock(m_mutex);
+    channel.wakeBatch = std::max<qint64>(samples, 0);
+}
+
 std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJob> &job)
 {
     // A device stream about to run dry comes first; then round robin over whatever may run,
@@ -748,7 +754,7 @@ int SpeechEngine::onAudio(Run &run, short *wav, int count, espeak_EVENT *events)
         // The gain as it is now: a change during the piece holds for all of it.
         ch.chunks.push_back({std::vector<int16_t>(samples, samples + count), run.job->gain});
         ch.written += count;
-        if (ch.starved) {
+        if (ch.starved && ch.written - ch.consumed >= std::min(ch.wakeBatch, m_aheadLimit / 2)) {
             ch.starved = false;
             if (ch.wake)
                 ch.wake();

@@ -97,6 +97,9 @@ struct SpeechChannel {
     std::deque<PieceRecord> pieces;
     bool retunePending = false;
     bool starved = true;
+    // Samples ahead of a starved sink before it is woken: a sink that only hands the samples
+    // on takes them in batches rather than one wake-up per chunk of the synthesis.
+    qint64 wakeBatch = 0;
 
     // The last failure, for Busy(), and every failure, for the control's signal.
     ErrorRecord asyncError;
@@ -162,6 +165,9 @@ public:
 
     // How far a device job synthesizes ahead of the sink.
     void setAheadLimit(qint64 samples);
+    // A starved sink of `channel` is woken once this many samples are ahead (or its job ended),
+    // at most half the ahead limit, where the synthesis stops.
+    void setWakeBatch(SpeechChannel &channel, qint64 samples);
 
 private:
     struct Run;

@@ -11,6 +11,8 @@ namespace
 
 // Samples taken at once; the engine is the bound on how far it runs ahead.
 constexpr qint64 kBlock = 64 * 1024;
+// Samples gathered before this thread is woken to take them.
+constexpr qint64 kWakeBatch = 16 * 1024;
 
 } // namespace
 
@@ -24,6 +26,7 @@ SpeechRenderer::SpeechRenderer(std::shared_ptr<SpeechEngine> engine) : m_engine(
         }
         m_woken.notify_one();
     });
+    m_engine->setWakeBatch(*m_channel, kWakeBatch);
 }
 
 SpeechRenderer::~SpeechRenderer()
