@@ -13,7 +13,7 @@ MonitorRecorder::~MonitorRecorder()
 
 bool MonitorRecorder::start(int timeoutMs)
 {
-    pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+    pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
     // Small fragments: the reads come close behind the sound, and the server keeps the
     // output's own buffer small for the monitor's sake.
     pa_buffer_attr attr{};
@@ -21,7 +21,7 @@ bool MonitorRecorder::start(int timeoutMs)
     attr.fragsize = kRate / 100 * 2;
     int error = 0;
     m_stream = pa_simple_new(nullptr, "parlora-test", PA_STREAM_RECORD, "@DEFAULT_MONITOR@",
-                             "monitor", &spec, nullptr, &attr, &error);
+                             "monitor", &format, nullptr, &attr, &error);
     if (!m_stream)
         return false;
     m_thread = std::thread([this] { run(); });

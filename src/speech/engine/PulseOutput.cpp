@@ -219,8 +219,8 @@ void PulseOutput::dropContextLocked()
 
 void PulseOutput::openStreamLocked()
 {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(m_rate), 1};
-    m_stream = pa_stream_new(m_context, "Speech", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(m_rate), 1};
+    m_stream = pa_stream_new(m_context, "Speech", &format, nullptr);
     if (!m_stream) {
         failLocked(QStringLiteral("The sound output could not be opened: %1")
                        .arg(contextError(m_context)));
