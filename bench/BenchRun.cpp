@@ -29,6 +29,12 @@ QString ProseText(qsizetype bytes, const QString &sentenceEnd)
     return text;
 }
 
+int BenchOption(const QStringList &arguments, const char *name, int fallback)
+{
+    const qsizetype at = arguments.indexOf(QLatin1String(name));
+    return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1].toInt() : fallback;
+}
+
 Measured RunProgram(const QStringList &arguments)
 {
     std::vector<QByteArray> bytes;

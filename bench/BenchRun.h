@@ -9,6 +9,9 @@
 // seventeen words, each ended by `sentenceEnd`.
 QString ProseText(qsizetype bytes, const QString &sentenceEnd = QStringLiteral(". "));
 
+// The whole number after the option `name` in `arguments`, else `fallback`.
+int BenchOption(const QStringList &arguments, const char *name, int fallback);
+
 struct Measured {
     double seconds = -1;
     long peakKb = -1;

@@ -1,13 +1,12 @@
 // Document benchmarks: the cost of one keystroke (with its document-change update) in a small
 // and in a 10 MB document, and opening and saving a 50 MB file against `cp` of the same file.
 // Prints figures and ratios; it passes or fails nothing.
+#include "BenchSeams.h"
 #include "document/DocumentFile.h"
 #include "engine/SpeechControl.h"
 #include "i18n/TextLookup.h"
 #include "mainwindow/Form1.h"
 #include "platform/ErrorReporter.h"
-#include "platform/Launcher.h"
-#include "platform/Prompts.h"
 #include "settings/MemorySettings.h"
 
 #include <QApplication>
@@ -25,25 +24,6 @@
 
 namespace
 {
-
-class NoPrompts : public Prompts
-{
-public:
-    Button message(QWidget *, Icon, const QString &, const QString &, Buttons) override
-    {
-        return No;
-    }
-    QString openFileName(QWidget *, const QString &, const QString &) override { return {}; }
-    QString saveFileName(QWidget *, const QString &, const QString &) override { return {}; }
-};
-
-class NoLauncher : public Launcher
-{
-public:
-    StartResult startDetached(const QString &, const QStringList &) override { return {}; }
-    bool openUrl(const QUrl &) override { return false; }
-    void exitNow(int) override {}
-};
 
 class NoReport : public ErrorReporter
 {

@@ -114,14 +114,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const auto option = [&](const char *name, int fallback) {
-        const qsizetype at = args.indexOf(QLatin1String(name));
-        return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
-    };
     if (args.contains(QStringLiteral("--memory-child")))
-        return memoryChild(option("--memory-child", 5000), args.last());
-    const int runs = std::max(1, option("--runs", 3));
-    const int memoryKb = option("--memory-kb", 5000);
+        return memoryChild(BenchOption(args, "--memory-child", 5000), args.last());
+    const int runs = std::max(1, BenchOption(args, "--runs", 3));
+    const int memoryKb = BenchOption(args, "--memory-kb", 5000);
 
     QTemporaryDir dir;
     const QString text = ProseText(50 * 1000);

@@ -2,13 +2,12 @@
 // to the first sample handed to the sound server, and the longest time the window's thread
 // was held up meanwhile. The short document is the peer of the long one.
 // Run it with a sound server (scripts/test's null sink, or PULSE_SERVER pointing at one).
+#include "BenchSeams.h"
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SoundDevices.h"
 #include "i18n/TextLookup.h"
 #include "mainwindow/Form1.h"
 #include "platform/ErrorReporter.h"
-#include "platform/Launcher.h"
-#include "platform/Prompts.h"
 #include "settings/MemorySettings.h"
 
 #include <QApplication>
@@ -23,25 +22,6 @@
 
 namespace
 {
-
-class NoPrompts : public Prompts
-{
-public:
-    Button message(QWidget *, Icon, const QString &, const QString &, Buttons) override
-    {
-        return No;
-    }
-    QString openFileName(QWidget *, const QString &, const QString &) override { return {}; }
-    QString saveFileName(QWidget *, const QString &, const QString &) override { return {}; }
-};
-
-class NoLauncher : public Launcher
-{
-public:
-    StartResult startDetached(const QString &, const QStringList &) override { return {}; }
-    bool openUrl(const QUrl &) override { return false; }
-    void exitNow(int) override {}
-};
 
 class PrintedReport : public ErrorReporter
 {

@@ -46,6 +46,14 @@ class TestSpeakingSession : public QObject
         r.pitch = 50;
         return r;
     }
+    // A Speak of the whole of `document`, taken from it a part at a time.
+    static SpeakRequest wholeDocument(const QTextDocument &document)
+    {
+        SpeakRequest r = request(QString());
+        r.document = &document;
+        r.documentEnd = document.characterCount() - 1;
+        return r;
+    }
 
 private Q_SLOTS:
     void init()
@@ -155,9 +163,7 @@ private Q_SLOTS:
         SpeakingSession session(voice, voice2, settings, env.folder());
         QTextDocument document;
         document.setPlainText(longDocument(40000)); // about 1.5 MB
-        SpeakRequest r = request(QString());
-        r.document = &document;
-        r.documentEnd = document.characterCount() - 1;
+        SpeakRequest r = wholeDocument(document);
         session.SpeakText(r);
         QVERIFY(session.TakingText());
         const auto text = voice.texts().last();
@@ -183,9 +189,7 @@ private Q_SLOTS:
         SpeakingSession session(voice, voice2, settings, env.folder());
         QTextDocument document;
         document.setPlainText(longDocument(40000));
-        SpeakRequest r = request(QString());
-        r.document = &document;
-        r.documentEnd = document.characterCount() - 1;
+        SpeakRequest r = wholeDocument(document);
         session.SpeakText(r);
         const auto text = voice.texts().last();
         const qsizetype taken = text->size();
@@ -216,9 +220,7 @@ private Q_SLOTS:
         SpeakingSession session(voice, voice2, settings, env.folder());
         QTextDocument document;
         document.setPlainText(longDocument(40000));
-        SpeakRequest r = request(QString());
-        r.document = &document;
-        r.documentEnd = document.characterCount() - 1;
+        SpeakRequest r = wholeDocument(document);
         session.SpeakText(r);
         auto text = voice.texts().last();
         session.StopSpeech();
@@ -339,9 +341,7 @@ private Q_SLOTS:
         SpeakingSession session(voice, voice2, settings, env.folder(), [&now] { return now; });
         QTextDocument document;
         document.setPlainText(QStringLiteral("Eins eins. Zwei zwei. Drei drei."));
-        SpeakRequest r = request(QString());
-        r.document = &document;
-        r.documentEnd = document.characterCount() - 1;
+        SpeakRequest r = wholeDocument(document);
         session.SpeakText(r);
         voice.setBusy(1);
         const qsizetype length = document.characterCount() - 1;

@@ -265,6 +265,12 @@ bool EspeakSpeechControl::Resume()
 bool EspeakSpeechControl::Stop()
 {
     clearError();
+    stopAll();
+    return true;
+}
+
+void EspeakSpeechControl::stopAll()
+{
     ++m_stops;
     // The output lets go of the stream before the engine empties what it pulls from.
     m_output->stop();
@@ -273,7 +279,6 @@ bool EspeakSpeechControl::Stop()
     m_output->setPaused(false);
     m_tick.stop();
     m_deviceActive = false;
-    return true;
 }
 
 qint32 EspeakSpeechControl::Busy()
@@ -365,13 +370,7 @@ void EspeakSpeechControl::onOutputFailed(bool everConnected, const QString &desc
         return;
     const bool speaking = m_deviceActive;
     const qint32 speak = currentDeviceSpeak();
-    ++m_stops;
-    m_output->stop();
-    m_engine->stop(*m_channel);
-    m_paused = false;
-    m_output->setPaused(false);
-    m_tick.stop();
-    m_deviceActive = false;
+    stopAll();
     // Nothing is lost when the server goes while nothing plays: the next speak connects anew.
     if (!speaking)
         return;

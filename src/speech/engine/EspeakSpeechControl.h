@@ -87,6 +87,8 @@ private:
     void onWake();
     void onTick();
     void onOutputFailed(bool everConnected, const QString &description);
+    // Ends the speech, the file and the device stream alike, and a pause.
+    void stopAll();
     void scheduleTick(qint64 heard);
     bool devicePlaybackPending();
     void emitFailures();

@@ -1,6 +1,7 @@
 #include "export/SoundFileWriter.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <sndfile.h>
 #include <soxr.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -40,39 +42,49 @@ int sndfileFormat(SoundFormat format)
     return 0;
 }
 
+// The start of a RIFF WAVE file, with where its "fmt " and "data" chunks begin (-1: not in it).
+struct WavHeader {
+    char bytes[4096];
+    ssize_t size = 0;
+    ssize_t fmtAt = -1;
+    ssize_t dataAt = -1;
+};
+
+std::optional<WavHeader> readWavHeader(int fd)
+{
+    WavHeader h;
+    h.size = ::pread(fd, h.bytes, sizeof h.bytes, 0);
+    if (h.size < 12 || std::memcmp(h.bytes, "RIFF", 4) != 0 ||
+        std::memcmp(h.bytes + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    for (ssize_t at = 12; at + 8 <= h.size && h.dataAt < 0;) {
+        const quint32 chunk = qFromLittleEndian<quint32>(h.bytes + at + 4);
+        if (std::memcmp(h.bytes + at, "fmt ", 4) == 0)
+            h.fmtAt = at;
+        else if (std::memcmp(h.bytes + at, "data", 4) == 0)
+            h.dataAt = at;
+        at += 8 + ssize_t(chunk) + ssize_t(chunk & 1);
+    }
+    return h;
+}
+
+bool writeLe32(int fd, quint32 value, off_t at)
+{
+    char le[4];
+    qToLittleEndian(value, le);
+    return ::pwrite(fd, le, 4, at) == 4;
+}
+
 // Sets the RIFF and "data" sizes of a WAV file of `length` bytes to what it holds: the samples
 // that reached the disk before a write failed.
 bool fixWavSizes(int fd, sf_count_t length)
 {
-    char header[4096];
-    const ssize_t got = ::pread(fd, header, sizeof header, 0);
-    if (got < 12 || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+    const auto h = readWavHeader(fd);
+    if (!h || h->dataAt < 0)
         return false;
-    const auto put = [fd](quint32 value, off_t at) {
-        const unsigned char le[4] = {
-            static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-        return ::pwrite(fd, le, 4, at) == 4;
-    };
-    for (ssize_t at = 12; at + 8 <= got;) {
-        const auto *size = reinterpret_cast<const unsigned char *>(header + at + 4);
-        const quint32 chunk = size[0] | size[1] << 8 | size[2] << 16 | quint32(size[3]) << 24;
-        if (std::memcmp(header + at, "data", 4) == 0) {
-            const sf_count_t data = length - (at + 8);
-            return data >= 0 && put(quint32(length - 8), 4) && put(quint32(data), at + 4);
-        }
-        at += 8 + ssize_t(chunk) + ssize_t(chunk & 1);
-    }
-    return false;
-}
-
-quint32 littleEndian(const char *at, int bytes)
-{
-    const auto *b = reinterpret_cast<const unsigned char *>(at);
-    quint32 value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = value << 8 | b[i];
-    return value;
+    const sf_count_t data = length - (h->dataAt + 8);
+    return data >= 0 && writeLe32(fd, quint32(length - 8), 4) &&
+           writeLe32(fd, quint32(data), h->dataAt + 4);
 }
 
 // libsndfile's WAV has the extensible format chunk, which some readers refuse (Python's wave
@@ -80,40 +92,27 @@ quint32 littleEndian(const char *at, int bytes)
 // before the samples, the rest of that room a JUNK chunk, so that the samples stay put.
 bool plainPcmFormat(int fd)
 {
-    char header[512];
-    const ssize_t got = ::pread(fd, header, sizeof header, 0);
-    if (got < 12 || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
-        return false;
-    ssize_t fmtAt = -1;
-    ssize_t dataAt = -1;
-    for (ssize_t at = 12; at + 8 <= got && dataAt < 0;) {
-        const quint32 chunk = littleEndian(header + at + 4, 4);
-        if (std::memcmp(header + at, "fmt ", 4) == 0)
-            fmtAt = at;
-        else if (std::memcmp(header + at, "data", 4) == 0)
-            dataAt = at;
-        at += 8 + ssize_t(chunk) + ssize_t(chunk & 1);
-    }
-    constexpr quint32 kExtensible = 0xFFFE, kPcm = 1;
+    const auto h = readWavHeader(fd);
+    constexpr quint16 kExtensible = 0xFFFE, kPcm = 1;
     // The extensible chunk: the plain fields, cbSize, valid bits, channel mask, the sub-format
     // whose first two bytes name the coding.
-    if (fmtAt < 0 || dataAt < 0 || fmtAt + 8 + 40 > got ||
-        littleEndian(header + fmtAt + 4, 4) < 40 ||
-        littleEndian(header + fmtAt + 8, 2) != kExtensible ||
-        littleEndian(header + fmtAt + 8 + 24, 2) != kPcm)
+    if (!h || h->fmtAt < 0 || h->dataAt < 0 || h->fmtAt + 8 + 40 > h->size)
         return false;
-    const ssize_t room = dataAt - 12;
+    const char *fmt = h->bytes + h->fmtAt;
+    if (qFromLittleEndian<quint32>(fmt + 4) < 40 ||
+        qFromLittleEndian<quint16>(fmt + 8) != kExtensible ||
+        qFromLittleEndian<quint16>(fmt + 8 + 24) != kPcm)
+        return false;
+    const ssize_t room = h->dataAt - 12;
     const ssize_t junk = room - 24 - 8;
     if (junk < 0 || junk % 2 != 0)
         return false;
     std::vector<char> chunks(size_t(room), 0);
     std::memcpy(chunks.data(), "fmt \x10\0\0\0", 8);
-    std::memcpy(chunks.data() + 8, header + fmtAt + 8, 16);
-    chunks[8] = char(kPcm);
-    chunks[9] = 0;
+    std::memcpy(chunks.data() + 8, fmt + 8, 16);
+    qToLittleEndian(kPcm, chunks.data() + 8);
     std::memcpy(chunks.data() + 24, "JUNK", 4);
-    for (int i = 0; i < 4; ++i)
-        chunks[size_t(28 + i)] = char((quint32(junk) >> (8 * i)) & 0xFF);
+    qToLittleEndian(quint32(junk), chunks.data() + 28);
     return ::pwrite(fd, chunks.data(), chunks.size(), 12) == room;
 }
 

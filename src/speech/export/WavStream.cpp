@@ -1,5 +1,7 @@
 #include "export/WavStream.h"
 
+#include <QtEndian>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,27 +17,21 @@ constexpr size_t kHeaderBytes = 44;
 constexpr quint32 kUnknown = 0x7FFFF000u;
 constexpr quint32 kLargest = 0xFFFFFFFFu;
 
-void putLe(char *to, quint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        to[i] = char((value >> (8 * i)) & 0xFF);
-}
-
 // The canonical 44-byte header of 16-bit mono PCM.
 void makeHeader(char *header, int sampleRate, quint32 riffSize, quint32 dataSize)
 {
     std::memcpy(header, "RIFF", 4);
-    putLe(header + 4, riffSize, 4);
+    qToLittleEndian(riffSize, header + 4);
     std::memcpy(header + 8, "WAVEfmt ", 8);
-    putLe(header + 16, 16, 4);
-    putLe(header + 20, 1, 2); // PCM
-    putLe(header + 22, 1, 2); // mono
-    putLe(header + 24, quint32(sampleRate), 4);
-    putLe(header + 28, quint32(sampleRate) * 2, 4);
-    putLe(header + 32, 2, 2);
-    putLe(header + 34, 16, 2);
+    qToLittleEndian<quint32>(16, header + 16);
+    qToLittleEndian<quint16>(1, header + 20); // PCM
+    qToLittleEndian<quint16>(1, header + 22); // mono
+    qToLittleEndian(quint32(sampleRate), header + 24);
+    qToLittleEndian(quint32(sampleRate) * 2, header + 28);
+    qToLittleEndian<quint16>(2, header + 32);
+    qToLittleEndian<quint16>(16, header + 34);
     std::memcpy(header + 36, "data", 4);
-    putLe(header + 40, dataSize, 4);
+    qToLittleEndian(dataSize, header + 40);
 }
 
 } // namespace

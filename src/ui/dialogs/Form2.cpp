@@ -2,6 +2,7 @@
 
 #include "i18n/TextLookup.h"
 #include "settings/Settings.h"
+#include "widgets/AnimationFrames.h"
 #include "widgets/Branding.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowFont.h"
@@ -99,13 +100,8 @@ void Form2::Form_Load()
 
 void Form2::Timer1_Timer()
 {
-    for (QLabel *frame : Image1)
-        frame->hide();
-    Image1[AnimationFrame]->show();
-    ++AnimationFrame;
+    AnimationFrame = ShowAnimationFrame(Image1, AnimationFrame);
     QCoreApplication::processEvents();
-    if (AnimationFrame > 2)
-        AnimationFrame = 0;
 }
 
 void Form2::Timer2_Timer()

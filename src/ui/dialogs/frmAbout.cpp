@@ -3,6 +3,7 @@
 #include "i18n/TextLookup.h"
 #include "program/ProgramVersion.h"
 #include "program/Reseller.h"
+#include "widgets/AnimationFrames.h"
 #include "widgets/Branding.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowFont.h"
@@ -125,13 +126,8 @@ void frmAbout::Form_Load()
 
 void frmAbout::Timer1_Timer()
 {
-    for (QLabel *frame : Image1)
-        frame->hide();
-    Image1[AnimationFrame]->show();
-    ++AnimationFrame;
+    AnimationFrame = ShowAnimationFrame(Image1, AnimationFrame);
     QCoreApplication::processEvents();
-    if (AnimationFrame > 2)
-        AnimationFrame = 0;
 }
 
 void frmAbout::Command1_Click()
