@@ -73,7 +73,7 @@ Run speakOnce(Form1 &form, EspeakSpeechControl &voice, bool speak = true)
     qint64 longest = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
+    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
         const qint64 now = clock.nsecsElapsed();
         longest = std::max(longest, now - last);
         last = now;

@@ -1,4 +1,5 @@
 // Menus, shortcuts, the toolbar, F4 and the clipboard commands.
+#include "EditorSelection.h"
 #include "Form1Harness.h"
 #include "mainwindow/CommandTable.h"
 
@@ -11,18 +12,6 @@
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
-
-namespace
-{
-// Selects `length` characters from `start` of the document box.
-void select(QPlainTextEdit *doc, int start, int length)
-{
-    QTextCursor cursor(doc->document());
-    cursor.setPosition(start);
-    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-    doc->setTextCursor(cursor);
-}
-} // namespace
 
 class TestForm1Commands : public QObject
 {
@@ -255,7 +244,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(QStringLiteral("neu\r\nes"));
         auto *doc = h.child<QPlainTextEdit>("Doc");
         doc->setFocus();
-        select(doc, 2, 5);
+        Select(doc, 2, 5);
         QSignalSpy ran(h.action(qPrintable(command)), &QAction::triggered);
         QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::ControlModifier);
         QCOMPARE(ran.count(), 1);
@@ -269,11 +258,11 @@ private Q_SLOTS:
         auto &form = h.load(QStringLiteral("*SPEAK*eins\r\nzwei"));
         form.document().markClean();
         auto *doc = h.child<QPlainTextEdit>("Doc");
-        select(doc, 2, 5);
+        Select(doc, 2, 5);
         h.action("mnuCopy")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ns\nzw")); // LF, as here
         QCOMPARE(form.windowTitle(), QStringLiteral("Parlora"));
-        select(doc, 3, 0);
+        Select(doc, 3, 0);
         form.mnuCopy_Click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
     }
@@ -314,7 +303,7 @@ private Q_SLOTS:
             QGuiApplication::clipboard()->clear();
         else
             QGuiApplication::clipboard()->setText(clipboardBefore);
-        select(h.child<QPlainTextEdit>("Doc"), 0, 4);
+        Select(h.child<QPlainTextEdit>("Doc"), 0, 4);
         h.child<QAction>(qPrintable(command))->trigger();
         QCOMPARE(form.document().text(), document);
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);

@@ -1,5 +1,6 @@
 // New, Open, Save, Save As, the modified marker and the character count.
 #include "Form1Harness.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,27 +13,6 @@ namespace
 const QString kClean = QStringLiteral("Parlora");
 const QString kModified = QStringLiteral("Parlora*");
 const QString kFilter = QStringLiteral("Textdateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*");
-
-QByteArray fixture(const char *name)
-{
-    QFile f(QStringLiteral(PARLORA_TEST_DATA "/") + QLatin1String(name));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return f.readAll();
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 } // namespace
 
 class TestForm1Document : public QObject
@@ -122,7 +102,7 @@ private Q_SLOTS:
         QFETCH(QString, saveAs);
         QFETCH(bool, goesOn);
         const QString opened = path("geoeffnet.txt");
-        writeFile(opened, "anderer Text");
+        WriteFile(opened, "anderer Text");
         const bool realTarget = saveAs != u"-" && !saveAs.isEmpty();
         const QString target = realTarget ? dir.filePath(saveAs) : saveAs;
         if (realTarget)
@@ -160,7 +140,7 @@ private Q_SLOTS:
             QCOMPARE(asked.last().text.section(u'\n', 0, 0),
                      h.text(QStringLiteral("SaveFile_failed")));
         if (realTarget && !saveAs.startsWith(u"fehlt"))
-            QCOMPARE(contents(target), QByteArray("Entwurf"));
+            QCOMPARE(FileContents(target), QByteArray("Entwurf"));
 
         if (!goesOn) {
             QCOMPARE(form.document().text(), QStringLiteral("Entwurf"));
@@ -182,7 +162,7 @@ private Q_SLOTS:
     void newClearsNameAndMarker()
     {
         const QString file = path("alt.txt");
-        writeFile(file, "alt");
+        WriteFile(file, "alt");
         Form1Harness h(env, settings);
         auto &form = h.load(file);
         form.NewFile();
@@ -225,7 +205,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         const QString named = path("benannt.txt");
-        writeFile(named, "Mein Text");
+        WriteFile(named, "Mein Text");
         Form1Harness h(env, settings);
         auto &form = h.load(named);
         h.prompts.answerOpen(file);
@@ -258,14 +238,14 @@ private Q_SLOTS:
         h.prompts.answerSave(file);
         QVERIFY(form.SaveFile());
         QCOMPARE(h.prompts.asked().at(0).filter, kFilter);
-        QCOMPARE(contents(file), QByteArray("Text")); // no extension added
+        QCOMPARE(FileContents(file), QByteArray("Text")); // no extension added
         QCOMPARE(form.document().fileName(), file);
         QCOMPARE(form.windowTitle(), kClean);
 
         // Save now writes without asking; a clean document needs no question on New.
         QTest::keyClicks(doc(h), "!");
         QVERIFY(form.SaveFile());
-        QCOMPARE(contents(file), QByteArray("Text!"));
+        QCOMPARE(FileContents(file), QByteArray("Text!"));
         form.NewFile();
         QCOMPARE(h.prompts.asked().size(), 1);
     }
@@ -274,7 +254,7 @@ private Q_SLOTS:
     {
         const QString first = path("erste.txt");
         const QString second = path("zweite.txt");
-        writeFile(first, "erste");
+        WriteFile(first, "erste");
         QFile::remove(second);
         Form1Harness h(env, settings);
         auto &form = h.load(first);
@@ -282,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(form.SaveFileAs());
         QCOMPARE(h.prompts.asked().at(0).initialPath, first);
         QCOMPARE(form.document().fileName(), second);
-        QCOMPARE(contents(second), QByteArray("erste"));
+        QCOMPARE(FileContents(second), QByteArray("erste"));
         h.prompts.answerSave(QString());
         QVERIFY(!form.SaveFileAs());
         QCOMPARE(form.document().fileName(), second);
@@ -306,7 +286,7 @@ private Q_SLOTS:
                                                   << QByteArray("Gr\xFC\xDF"
                                                                 "e\r\n\x80")
                                                   << false;
-        QTest::newRow("UTF-16LE file") << fixture("doc-utf16le-bom.txt") << QStringLiteral("ä")
+        QTest::newRow("UTF-16LE file") << Fixture("doc-utf16le-bom.txt") << QStringLiteral("ä")
                                        << QByteArray("\xFF\xFE\xE4\x00", 4) << false;
         QTest::newRow("Windows-1252 file, a character it lacks")
             << QByteArray("\xE4\n") + ascii << QStringLiteral("Ελληνικά\r\n")
@@ -319,14 +299,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, becameUtf8);
         const QString file = path("bytes.txt");
-        writeFile(file, original);
+        WriteFile(file, original);
         Form1Harness h(env, settings);
         auto &form = h.load();
         h.prompts.answerOpen(file);
         form.OpenFile();
         form.document().setText(text);
         QVERIFY(form.SaveFile());
-        QCOMPARE(contents(file), bytes);
+        QCOMPARE(FileContents(file), bytes);
         QCOMPARE(status(h) == h.text(QStringLiteral("SaveFile_Utf8")), becameUtf8);
         QVERIFY(!h.text(QStringLiteral("SaveFile_Utf8")).isEmpty());
     }
@@ -334,21 +314,21 @@ private Q_SLOTS:
     void openThenSaveKeepsTheBytes()
     {
         const QString file = path("köln.txt");
-        const QByteArray original = fixture("doc-utf8-lf.txt");
-        writeFile(file, original);
+        const QByteArray original = Fixture("doc-utf8-lf.txt");
+        WriteFile(file, original);
         Form1Harness h(env, settings);
         auto &form = h.load();
         h.prompts.answerOpen(file);
         form.OpenFile();
         QCOMPARE(doc(h)->toPlainText(), QStringLiteral("Schöne Grüße aus Köln\nZweite Zeile\n"));
         QVERIFY(form.SaveFile());
-        QCOMPARE(contents(file), original);
+        QCOMPARE(FileContents(file), original);
     }
 
     void failedSaveKeepsEverything()
     {
         const QString good = path("gut.txt");
-        writeFile(good, "gut");
+        WriteFile(good, "gut");
         Form1Harness h(env, settings);
         auto &form = h.load(good);
         QTest::keyClicks(doc(h), "besser ");
@@ -362,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(form.document().fileName(), good);
         QCOMPARE(form.windowTitle(), kModified);
         QCOMPARE(form.document().text(), QStringLiteral("besser gut"));
-        QCOMPARE(contents(good), QByteArray("gut"));
+        QCOMPARE(FileContents(good), QByteArray("gut"));
     }
 
     void filterStaysAfterLanguageChange()

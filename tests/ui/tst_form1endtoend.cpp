@@ -1,5 +1,6 @@
 // The main window speaking through the real engine to the sound server: the marks move
 // through the document word by word, and the temporary WAV file is written beside it.
+#include "EditorSelection.h"
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SoundDevices.h"
 #include "engine/SpeechEngine.h"
@@ -71,11 +72,7 @@ class TestForm1EndToEnd : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!SoundCardPresent()) {
-            if (SoundServerRequired())
-                QFAIL("scripts/test started a sound server, but it lists no output");
-            QSKIP("no sound server; scripts/test starts one");
-        }
+        PARLORA_REQUIRE_SOUND(SoundCardPresent(), "no sound server; scripts/test starts one");
     }
 
     void speaksAndMarksWordAfterWord()
@@ -125,10 +122,7 @@ private Q_SLOTS:
         w.form->GoSpeak();
         auto *onlySelection = w.form->findChild<QCheckBox *>("chkOnlyReadSelText");
         onlySelection->setChecked(true);
-        QTextCursor cursor(w.doc->document());
-        cursor.setPosition(21);
-        cursor.setPosition(32, QTextCursor::KeepAnchor);
-        w.doc->setTextCursor(cursor);
+        Select(w.doc, 21, 11);
         w.form->GoSpeak();
         w.marks.clear();
         w.starts.clear();

@@ -1,5 +1,6 @@
 // Reading from the cursor, the sliders while the voice speaks and the sentence skip, through
 // the window's keys, against a scripted speech control.
+#include "EditorSelection.h"
 #include "Form1Harness.h"
 
 #include <QApplication>
@@ -13,13 +14,6 @@ namespace
 using Harness = Form1HarnessOf<Form1>;
 
 const QString kText = QStringLiteral("Erster Satz hier. Zweiter Satz\r\nauf zwei Zeilen! Dritter.");
-
-void placeCaret(QPlainTextEdit *doc, int position)
-{
-    QTextCursor cursor(doc->document());
-    cursor.setPosition(position);
-    doc->setTextCursor(cursor);
-}
 } // namespace
 
 class TestForm1Reading : public QObject
@@ -71,7 +65,7 @@ private Q_SLOTS:
         Harness h(env, settings);
         Form1 &form = shown(h);
         auto *doc = h.child<QPlainTextEdit>("Doc");
-        placeCaret(doc, caret);
+        Select(doc, caret, 0);
 
         QTest::keySequence(&form, QKeySequence(Qt::SHIFT | Qt::Key_F5));
 

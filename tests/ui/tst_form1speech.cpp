@@ -1,5 +1,6 @@
 // The voice list, speaking, pause and stop, and the marked spoken word, against a scripted
 // speech control.
+#include "EditorSelection.h"
 #include "Form1Harness.h"
 #include "speaking/TempWaveFiles.h"
 
@@ -16,14 +17,6 @@
 namespace
 {
 using Harness = Form1HarnessOf<Form1>;
-
-void select(QPlainTextEdit *doc, int start, int length)
-{
-    QTextCursor cursor(doc->document());
-    cursor.setPosition(start);
-    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-    doc->setTextCursor(cursor);
-}
 
 // The calls that change something, in order: what the window told the control to do.
 QStringList commands(const FakeSpeechControl &control)
@@ -327,7 +320,7 @@ private Q_SLOTS:
         h.load();
         QVERIFY(h.child<QCheckBox>("chkOnlyReadSelText")->isChecked());
         h.form->document().setText(QStringLiteral("Eins zwei.\r\nDrei vier."));
-        select(h.child<QPlainTextEdit>("Doc"), start, length);
+        Select(h.child<QPlainTextEdit>("Doc"), start, length);
         const int before = h.voice2.callsNamed("SetOutputFile").size();
         h.form->GoSpeak();
         QCOMPARE(h.voice.spokenTexts(), QStringList{spoken});
@@ -522,7 +515,7 @@ private Q_SLOTS:
         auto *doc = h.child<QPlainTextEdit>("Doc");
         h.form->document().setText(document);
         if (selStart >= 0)
-            select(doc, selStart, selLength);
+            Select(doc, selStart, selLength);
         h.form->GoSpeak();
 
         h.voice.emitWord(spokenOffset);
@@ -565,7 +558,7 @@ private Q_SLOTS:
         edit.setPosition(position);
         edit.setPosition(position + removed, QTextCursor::KeepAnchor);
         edit.insertText(inserted);
-        select(doc, 1, 0);
+        Select(doc, 1, 0);
 
         h.voice.emitWord(5);
         if (start < 0) {
@@ -589,7 +582,7 @@ private Q_SLOTS:
         h.form->document().setText(QStringLiteral("Eins zwei drei"));
         h.form->GoSpeak();
         h.form->document().setText(QStringLiteral("Ganz anderer Text"));
-        select(doc, 2, 0);
+        Select(doc, 2, 0);
         h.voice.emitWord(5);
         QCOMPARE(doc->textCursor().position(), 2);
         QVERIFY(!doc->textCursor().hasSelection());
@@ -652,7 +645,7 @@ private Q_SLOTS:
         QVERIFY(!h.child<QCheckBox>("chkDoSelText")->isChecked());
         auto *doc = h.child<QPlainTextEdit>("Doc");
         h.form->document().setText(QStringLiteral("Hallo schöne Welt"));
-        select(doc, 1, 2);
+        Select(doc, 1, 2);
         h.form->GoSpeak();
         h.voice.emitWord(6);
         QCOMPARE(doc->textCursor().selectionStart(), 1);

@@ -124,7 +124,7 @@ private Q_SLOTS:
             int shownFor = 0;
             QTimer user;
             user.setInterval(20);
-            QObject::connect(&user, &QTimer::timeout, [&] {
+            QObject::connect(&user, &QTimer::timeout, &user, [&] {
                 QWidget *modal = QApplication::activeModalWidget();
                 if (modal && modal->objectName() == u"Form9" && modal->isVisible()) {
                     ++reports;
@@ -141,7 +141,7 @@ private Q_SLOTS:
             user.start();
             QTimer stuck;
             stuck.setSingleShot(true);
-            QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+            QObject::connect(&stuck, &QTimer::timeout, &stuck, [] { QCoreApplication::exit(99); });
             stuck.start(20000);
             Main(QString(), settings, texts, prompts,
                  [&](const QString &line) { startUp.open(line); });
