@@ -2,8 +2,8 @@
 // links, reached through their menu entries and shortcuts.
 #include "Form1Harness.h"
 
-#include "dialogs/Form3.h"
-#include "dialogs/frmAbout.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/LanguageDialog.h"
 #include "settings/SpeechChoice.h"
 
 #include <QApplication>
@@ -224,8 +224,9 @@ private Q_SLOTS:
         auto &form = h.load();
         activate(form);
         bool shown = false;
-        WhenModal<frmAbout>([&shown](frmAbout &about) {
-            shown = about.isVisible() && about.Timer1->isActive();
+        WhenModal<AboutDialog>([&shown](AboutDialog &about) {
+            shown = about.isVisible() &&
+                    about.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive();
             QTest::keyClick(about.focusWidget() ? about.focusWidget() : &about, Qt::Key_Shift);
         });
         QTest::keyClick(&form, Qt::Key_F12);
@@ -239,7 +240,7 @@ private Q_SLOTS:
         Form1Harness h(env, settings);
         auto &form = h.load();
         QCOMPARE(h.action("mnuFile")->text(), QStringLiteral("&Datei"));
-        WhenModal<Form3>([](Form3 &dialog) {
+        WhenModal<LanguageDialog>([](LanguageDialog &dialog) {
             auto *list = dialog.findChild<QListWidget *>(QStringLiteral("List1"));
             list->setCurrentItem(
                 list->findItems(QStringLiteral("english"), Qt::MatchExactly).value(0));

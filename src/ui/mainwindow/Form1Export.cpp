@@ -1,7 +1,7 @@
 #include "mainwindow/Form1.h"
 
 #include "dialogs/ExportProgressDialog.h"
-#include "dialogs/Form4.h"
+#include "dialogs/ProgramSettingsDialog.h"
 #include "export/SpeechExporter.h"
 #include "i18n/TextLookup.h"
 #include "platform/Prompts.h"
@@ -24,7 +24,7 @@ constexpr int kProgressDelayMs = 500;
 
 void Form1::mnuProgramSettings_Click()
 {
-    Form4 dialog(m_services.settings, m_services.texts, this);
+    ProgramSettingsDialog dialog(m_services.settings, m_services.texts, this);
     dialog.exec();
 }
 

@@ -1,7 +1,7 @@
 #include "mainwindow/Form1.h"
 
-#include "dialogs/Form3.h"
-#include "dialogs/frmAbout.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/LanguageDialog.h"
 #include "help/HelpLinks.h"
 #include "i18n/Placeholders.h"
 #include "i18n/TextLookup.h"
@@ -17,14 +17,14 @@
 
 void Form1::mnuLanguageSettings_Click()
 {
-    Form3 dialog(
+    LanguageDialog dialog(
         m_services.settings, m_services.texts, m_services.prompts, [this] { SetLanguage(); }, this);
     dialog.exec();
 }
 
 void Form1::mnuAbout_Click()
 {
-    frmAbout about(m_services.texts);
+    AboutDialog about(m_services.texts);
     about.exec();
 }
 

@@ -1,6 +1,6 @@
 #include "mainwindow/StartUp.h"
 
-#include "dialogs/Form2.h"
+#include "dialogs/StartWindow.h"
 #include "mainwindow/Form1.h"
 
 #include <QEvent>
@@ -22,7 +22,7 @@ SpeechControls &StartUp::speech()
 void StartUp::open(const QString &commandLine)
 {
     m_running = std::make_unique<QEventLoopLocker>();
-    m_startWindow = std::make_unique<Form2>(
+    m_startWindow = std::make_unique<StartWindow>(
         m_services.settings, m_services.texts, [this, commandLine]() -> QWidget * {
             SpeechControls &controls = speech();
             m_mainWindow = std::make_unique<Form1>(
@@ -33,7 +33,7 @@ void StartUp::open(const QString &commandLine)
             return m_mainWindow.get();
         });
     m_startWindow->installEventFilter(this);
-    m_startWindow->Form_Load();
+    m_startWindow->load();
 }
 
 bool StartUp::eventFilter(QObject *watched, QEvent *event)

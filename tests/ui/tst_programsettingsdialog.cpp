@@ -1,6 +1,6 @@
 // The program settings dialog: its texts, the stored states it shows, OK writing all three in
 // order, and every other way out writing nothing.
-#include "dialogs/Form4.h"
+#include "dialogs/ProgramSettingsDialog.h"
 #include "Form1Harness.h"
 #include "i18n/TextLookup.h"
 #include "settings/MemorySettings.h"
@@ -30,22 +30,22 @@ public:
 
 } // namespace
 
-class TestForm4 : public QObject
+class TestProgramSettingsDialog : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
     RecordingSettings settings;
 
-    static QCheckBox *box(Form4 &form, const char *name)
+    static QCheckBox *box(ProgramSettingsDialog &dialog, const char *name)
     {
-        return form.findChild<QCheckBox *>(QLatin1String(name));
+        return dialog.findChild<QCheckBox *>(QLatin1String(name));
     }
-    static QString states(Form4 &form)
+    static QString states(ProgramSettingsDialog &dialog)
     {
         QString s;
         for (const char *name :
              {"chkAnsynchronProgressing", "chkHideSecondWAVData", "chkCorrectSpeech"})
-            s += box(form, name)->isChecked() ? u'1' : u'0';
+            s += box(dialog, name)->isChecked() ? u'1' : u'0';
         return s;
     }
 
@@ -67,25 +67,25 @@ private Q_SLOTS:
         QFETCH(QString, language);
         TextLookup texts(env.folder());
         texts.SetCurrentLanguage(language);
-        Form4 form(settings, texts);
+        ProgramSettingsDialog dialog(settings, texts);
         const auto text = [&](const char *key) {
             const QString value = texts.GetLanguageString(QLatin1String(key));
             if (value.isEmpty())
                 qFatal("no text for %s", key);
             return value;
         };
-        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
                  text("Form4_description"));
-        QCOMPARE(box(form, "chkAnsynchronProgressing")->text(),
+        QCOMPARE(box(dialog, "chkAnsynchronProgressing")->text(),
                  text("Form4_chkAnsynchronProgressing"));
-        QCOMPARE(box(form, "chkHideSecondWAVData")->text(), text("Form4_chkHideSecondWAVData"));
-        QCOMPARE(box(form, "chkCorrectSpeech")->text(), text("Form4_chkCorrectSpeech"));
-        QCOMPARE(form.findChild<QPushButton *>(QStringLiteral("Command1"))->text(),
+        QCOMPARE(box(dialog, "chkHideSecondWAVData")->text(), text("Form4_chkHideSecondWAVData"));
+        QCOMPARE(box(dialog, "chkCorrectSpeech")->text(), text("Form4_chkCorrectSpeech"));
+        QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("Command1"))->text(),
                  text("command1"));
-        QCOMPARE(form.findChild<QPushButton *>(QStringLiteral("Command2"))->text(),
+        QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("Command2"))->text(),
                  text("command2"));
-        QCOMPARE(form.windowTitle().trimmed(), QString());
-        QVERIFY(form.windowIcon().isNull());
+        QCOMPARE(dialog.windowTitle().trimmed(), QString());
+        QVERIFY(dialog.windowIcon().isNull());
         QVERIFY(settings.writes.isEmpty());
     }
 
@@ -110,8 +110,8 @@ private Q_SLOTS:
             settings.setValue(SettingKeys::CorrectSpeech, stored[2]);
         }
         TextLookup texts(env.folder());
-        Form4 form(settings, texts);
-        QCOMPARE(states(form), shown);
+        ProgramSettingsDialog dialog(settings, texts);
+        QCOMPARE(states(dialog), shown);
     }
 
     void okWritesAllThreeInOrder()
@@ -119,11 +119,11 @@ private Q_SLOTS:
         settings.setValue(SettingKeys::HideSecondWavData, QStringLiteral("7"));
         settings.writes.clear();
         TextLookup texts(env.folder());
-        Form4 form(settings, texts);
-        form.show();
-        box(form, "chkAnsynchronProgressing")->click();
-        QTest::keyClick(&form, Qt::Key_Return); // OK is the default button
-        QCOMPARE(form.result(), int(QDialog::Accepted));
+        ProgramSettingsDialog dialog(settings, texts);
+        dialog.show();
+        box(dialog, "chkAnsynchronProgressing")->click();
+        QTest::keyClick(&dialog, Qt::Key_Return); // OK is the default button
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(settings.writes,
                  QStringList({"settings/chkCorrectSpeech=1", "settings/chkHideSecondWAVData=0",
                               "settings/chkAnsynchronProgressing=0"}));
@@ -141,20 +141,20 @@ private Q_SLOTS:
     {
         QFETCH(QString, way);
         TextLookup texts(env.folder());
-        Form4 form(settings, texts);
-        form.show();
-        box(form, "chkHideSecondWAVData")->click();
-        box(form, "chkCorrectSpeech")->click();
+        ProgramSettingsDialog dialog(settings, texts);
+        dialog.show();
+        box(dialog, "chkHideSecondWAVData")->click();
+        box(dialog, "chkCorrectSpeech")->click();
         if (way == u"cancel")
-            form.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+            dialog.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
         else if (way == u"esc")
-            QTest::keyClick(&form, Qt::Key_Escape);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
         else
-            form.close();
-        QVERIFY(!form.isVisible());
+            dialog.close();
+        QVERIFY(!dialog.isVisible());
         QVERIFY(settings.writes.isEmpty());
         // The next opening shows what is stored.
-        Form4 again(settings, texts);
+        ProgramSettingsDialog again(settings, texts);
         QCOMPARE(states(again), QStringLiteral("101"));
     }
 
@@ -176,5 +176,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestForm4)
-#include "tst_form4.moc"
+QTEST_MAIN(TestProgramSettingsDialog)
+#include "tst_programsettingsdialog.moc"

@@ -16,11 +16,11 @@ class TextLookup;
 // German ones, not from the language files. Loading it starts the system report tool of the
 // program folder. Information shows the error on the manual's troubleshooting page, or on the
 // web page that shareware.ini names instead.
-class Form9 : public QDialog
+class ErrorReportDialog : public QDialog
 {
     Q_OBJECT
 public:
-    Form9(Launcher &launcher, TextLookup &texts, QWidget *parent = nullptr);
+    ErrorReportDialog(Launcher &launcher, TextLookup &texts, QWidget *parent = nullptr);
 
     // The error that Information looks up.
     void setError(const ErrorRecord &error) { m_error = error; }
@@ -28,9 +28,10 @@ public:
     // True once the close box was used: this instance is done with.
     bool discarded() const { return m_discarded; }
 
-    void Command1_Click(); // Ignore
-    void Command2_Click(); // Information
-    void Command3_Click(); // Abort
+    // The three buttons: Ignore, Information and Abort.
+    void ignore();
+    void showInformation();
+    void abortProgram();
 
     // The troubleshooting page Information showed last, while it is open.
     ManualPage *manualPage() const { return m_page; }
@@ -46,8 +47,8 @@ private:
     ErrorRecord m_error;
     QPointer<ManualPage> m_page;
     bool m_discarded = false;
-    QLabel *Label1 = nullptr;
-    QPushButton *Command1 = nullptr;
-    QPushButton *Command2 = nullptr;
-    QPushButton *Command3 = nullptr;
+    QLabel *m_message = nullptr;
+    QPushButton *m_ignore = nullptr;
+    QPushButton *m_information = nullptr;
+    QPushButton *m_abort = nullptr;
 };

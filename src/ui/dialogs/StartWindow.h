@@ -10,23 +10,22 @@ class TextLookup;
 
 // The start-up window: logo, version and a small animation while the start delay runs,
 // then it loads and shows the main window once and closes itself.
-class Form2 : public QWidget
+class StartWindow : public QWidget
 {
     Q_OBJECT
 public:
     // `loadMainWindow` creates the main window and runs its load step.
-    Form2(Settings &settings, TextLookup &texts, std::function<QWidget *()> loadMainWindow,
-          QWidget *parent = nullptr);
+    StartWindow(Settings &settings, TextLookup &texts, std::function<QWidget *()> loadMainWindow,
+                QWidget *parent = nullptr);
 
-    void Form_Load();
-    void Timer1_Timer(); // animation
-    void Timer2_Timer(); // hand-over
-
-    int AnimationFrame = 0;
+    void load();
+    void onAnimationTick();
+    // The start delay is over: the main window is loaded and shown.
+    void onStartDelayOver();
 
     // The "startdelay" setting as a timer interval: a whole number from 1 to 65535,
     // otherwise 2000.
-    static int StartDelay(const QString &setting);
+    static int startDelay(const QString &setting);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -37,16 +36,12 @@ private:
     TextLookup &m_texts;
     std::function<QWidget *()> m_loadMainWindow;
     bool m_handingOver = false;
+    int m_animationFrame = 0;
 
-public:
-    QLabel *Image2 = nullptr;
-    QLabel *Image1[3] = {};
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label5 = nullptr;
-    QLabel *Label6 = nullptr;
-    QTimer *Timer1 = nullptr;
-    QTimer *Timer2 = nullptr;
+    QLabel *m_animation[3] = {};
+    QLabel *m_loading = nullptr;
+    QLabel *m_licence = nullptr;
+    QLabel *m_version = nullptr;
+    QTimer *m_animationTimer = nullptr;
+    QTimer *m_handOverTimer = nullptr;
 };

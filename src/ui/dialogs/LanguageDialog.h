@@ -15,22 +15,23 @@ class TextLookup;
 // The language chooser: every language file of resources/ by the name it gives itself. OK
 // stores the choice, switches the running program to it (`applyLanguage`, the main window's
 // texts) and confirms in the new language.
-class Form3 : public QDialog
+class LanguageDialog : public QDialog
 {
     Q_OBJECT
 public:
-    Form3(Settings &settings, TextLookup &texts, Prompts &prompts,
-          std::function<void()> applyLanguage, QWidget *parent = nullptr);
+    LanguageDialog(Settings &settings, TextLookup &texts, Prompts &prompts,
+                   std::function<void()> applyLanguage, QWidget *parent = nullptr);
 
-    void Form_Load();
-    void Command1_Click(); // OK
-    void Command2_Click(); // Cancel
+    // OK: stores the chosen language and switches to it.
+    void applyChoice();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    void load();
+
     Settings &m_settings;
     TextLookup &m_texts;
     Prompts &m_prompts;
@@ -38,8 +39,8 @@ private:
     QList<LanguageFileEntry> m_entries;
     bool m_closing = false;
 
-    QLabel *Label1 = nullptr;
-    QListWidget *List1 = nullptr;
-    QPushButton *Command1 = nullptr;
-    QPushButton *Command2 = nullptr;
+    QLabel *m_prompt = nullptr;
+    QListWidget *m_languages = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
 };

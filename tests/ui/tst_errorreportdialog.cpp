@@ -1,6 +1,6 @@
 // The error report: its texts, its three buttons, the system report tool, one instance.
-#include "dialogs/Form9.h"
-#include "dialogs/Form9Reporter.h"
+#include "dialogs/DialogErrorReporter.h"
+#include "dialogs/ErrorReportDialog.h"
 #include "dialogs/ManualPage.h"
 #include "errors/ErrorRecord.h"
 #include "help/HelpLinks.h"
@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-class TestForm9 : public QObject
+class TestErrorReportDialog : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
@@ -33,9 +33,9 @@ class TestForm9 : public QObject
                       shippedPackage + "\r\nErrorPage=" + address + "\r\n");
     }
 
-    static QPushButton *button(Form9 &form, const char *name)
+    static QPushButton *button(ErrorReportDialog &dialog, const char *name)
     {
-        return form.findChild<QPushButton *>(QLatin1String(name));
+        return dialog.findChild<QPushButton *>(QLatin1String(name));
     }
 
 private Q_SLOTS:
@@ -54,25 +54,25 @@ private Q_SLOTS:
     void fixedGermanTexts()
     {
         RecordingLauncher launcher;
-        Form9 form(launcher, texts);
-        QCOMPARE(form.windowTitle(), QStringLiteral(" "));
-        QCOMPARE(form.size(), QSize(328, 107));
-        QCOMPARE(button(form, "Command1")->text(), QStringLiteral("&Ignorieren"));
-        QCOMPARE(button(form, "Command2")->text(), QStringLiteral("&Informationen"));
-        QCOMPARE(button(form, "Command3")->text(), QStringLiteral("&Abbrechen"));
-        QVERIFY(form.findChild<QLabel *>(QStringLiteral("Label1"))
+        ErrorReportDialog dialog(launcher, texts);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+        QCOMPARE(dialog.size(), QSize(328, 107));
+        QCOMPARE(button(dialog, "Command1")->text(), QStringLiteral("&Ignorieren"));
+        QCOMPARE(button(dialog, "Command2")->text(), QStringLiteral("&Informationen"));
+        QCOMPARE(button(dialog, "Command3")->text(), QStringLiteral("&Abbrechen"));
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("Label1"))
                     ->text()
                     .startsWith(QStringLiteral("Während der Ausführung von Parlora")));
-        form.show();
-        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget() : form.focusWidget(),
-                 button(form, "Command1"));
+        dialog.show();
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget() : dialog.focusWidget(),
+                 button(dialog, "Command1"));
     }
 
     void loadStartsSystemReport()
     {
         RecordingLauncher launcher;
         launcher.startSucceeds = false; // a missing tool goes unnoticed
-        Form9 form(launcher, texts);
+        ErrorReportDialog dialog(launcher, texts);
         QCOMPARE(launcher.starts.size(), 1);
         QCOMPARE(launcher.starts.at(0).program, env.programFolder() + QStringLiteral("/sysinfo"));
         QCOMPARE(launcher.starts.at(0).arguments, QStringList{QStringLiteral("-s")});
@@ -81,11 +81,11 @@ private Q_SLOTS:
     void ignoreHides()
     {
         RecordingLauncher launcher;
-        Form9 form(launcher, texts);
-        form.show();
-        QTest::mouseClick(button(form, "Command1"), Qt::LeftButton);
-        QVERIFY(!form.isVisible());
-        QVERIFY(!form.discarded());
+        ErrorReportDialog dialog(launcher, texts);
+        dialog.show();
+        QTest::mouseClick(button(dialog, "Command1"), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!dialog.discarded());
         QVERIFY(launcher.urls.isEmpty());
         QVERIFY(launcher.exits.isEmpty());
     }
@@ -93,21 +93,21 @@ private Q_SLOTS:
     void enterPressesTheFocusedButton()
     {
         RecordingLauncher launcher;
-        Form9 form(launcher, texts);
-        form.show();
-        button(form, "Command2")->setFocus();
-        QTest::keyClick(button(form, "Command2"), Qt::Key_Return);
-        QVERIFY(form.manualPage());
+        ErrorReportDialog dialog(launcher, texts);
+        dialog.show();
+        button(dialog, "Command2")->setFocus();
+        QTest::keyClick(button(dialog, "Command2"), Qt::Key_Return);
+        QVERIFY(dialog.manualPage());
         QVERIFY(launcher.exits.isEmpty());
     }
 
     void escapeDoesNothing()
     {
         RecordingLauncher launcher;
-        Form9 form(launcher, texts);
-        form.show();
-        QTest::keyClick(&form, Qt::Key_Escape);
-        QVERIFY(form.isVisible());
+        ErrorReportDialog dialog(launcher, texts);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
     }
 
     // The manual's troubleshooting page, shipped with the program, at the error's anchor; the
@@ -139,12 +139,12 @@ private Q_SLOTS:
         QFETCH(QString, heading);
         texts.SetCurrentLanguage(language);
         RecordingLauncher launcher;
-        Form9 form(launcher, texts);
-        form.setError(ErrorRecord{number, QStringLiteral("x")});
-        form.show();
-        QTest::mouseClick(button(form, "Command2"), Qt::LeftButton);
+        ErrorReportDialog dialog(launcher, texts);
+        dialog.setError(ErrorRecord{number, QStringLiteral("x")});
+        dialog.show();
+        QTest::mouseClick(button(dialog, "Command2"), Qt::LeftButton);
         QVERIFY(launcher.urls.isEmpty());
-        ManualPage *page = form.manualPage();
+        ManualPage *page = dialog.manualPage();
         QVERIFY(page);
         QVERIFY(QTest::qWaitForWindowExposed(page));
         QCOMPARE(page->shownAnchor(), anchor);
@@ -156,9 +156,9 @@ private Q_SLOTS:
         QVERIFY(browser->viewport()->rect().contains(browser->cursorRect(found).center()));
         if (number != 0)
             QVERIFY(browser->verticalScrollBar()->value() > 0);
-        QVERIFY(form.isVisible()); // the user still has to choose
+        QVERIFY(dialog.isVisible()); // the user still has to choose
         // Ignore leaves the page open for reading.
-        QTest::mouseClick(button(form, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(button(dialog, "Command1"), Qt::LeftButton);
         QVERIFY(page->isVisible());
     }
 
@@ -167,17 +167,18 @@ private Q_SLOTS:
         QFile::rename(env.programFolder() + QStringLiteral("/manual"),
                       env.programFolder() + QStringLiteral("/manual.away"));
         RecordingLauncher launcher;
-        Form9 form(launcher, texts);
-        form.setError(ErrorRecord{53, QStringLiteral("File not found")});
-        form.show();
-        QTest::mouseClick(button(form, "Command2"), Qt::LeftButton);
+        ErrorReportDialog dialog(launcher, texts);
+        dialog.setError(ErrorRecord{53, QStringLiteral("File not found")});
+        dialog.show();
+        QTest::mouseClick(button(dialog, "Command2"), Qt::LeftButton);
         QFile::rename(env.programFolder() + QStringLiteral("/manual.away"),
                       env.programFolder() + QStringLiteral("/manual"));
-        QVERIFY(form.manualPage());
-        const QString shown =
-            form.manualPage()->findChild<QTextBrowser *>(QStringLiteral("txtPage"))->toPlainText();
+        QVERIFY(dialog.manualPage());
+        const QString shown = dialog.manualPage()
+                                  ->findChild<QTextBrowser *>(QStringLiteral("txtPage"))
+                                  ->toPlainText();
         QVERIFY2(shown.contains(QStringLiteral("errors.html")), qPrintable(shown));
-        QVERIFY(form.isVisible());
+        QVERIFY(dialog.isVisible());
     }
 
     // A distributor's web page replaces it; the error goes into its query, percent-encoded.
@@ -209,17 +210,17 @@ private Q_SLOTS:
         QFETCH(QByteArray, url);
         useWebErrorPage(address);
         RecordingLauncher launcher;
-        Form9 form(launcher, texts);
-        form.setError(ErrorRecord{number, description});
-        form.show();
-        QTest::mouseClick(button(form, "Command2"), Qt::LeftButton);
+        ErrorReportDialog dialog(launcher, texts);
+        dialog.setError(ErrorRecord{number, description});
+        dialog.show();
+        QTest::mouseClick(button(dialog, "Command2"), Qt::LeftButton);
         QCOMPARE(launcher.urls.size(), 1);
         QCOMPARE(launcher.urls.at(0).toEncoded(), url);
         QCOMPARE(QUrlQuery(launcher.urls.at(0))
                      .queryItemValue(QStringLiteral("desc"), QUrl::FullyDecoded),
                  description);
-        QVERIFY(!form.manualPage());
-        QVERIFY(form.isVisible());
+        QVERIFY(!dialog.manualPage());
+        QVERIFY(dialog.isVisible());
     }
 
     // What is no web address leaves the page of the manual.
@@ -236,30 +237,30 @@ private Q_SLOTS:
         QFETCH(QByteArray, address);
         useWebErrorPage(address);
         RecordingLauncher launcher;
-        Form9 form(launcher, texts);
-        form.setError(ErrorRecord{75, QStringLiteral("Path/File access error")});
-        QTest::mouseClick(button(form, "Command2"), Qt::LeftButton);
+        ErrorReportDialog dialog(launcher, texts);
+        dialog.setError(ErrorRecord{75, QStringLiteral("Path/File access error")});
+        QTest::mouseClick(button(dialog, "Command2"), Qt::LeftButton);
         QVERIFY(launcher.urls.isEmpty());
-        QVERIFY(form.manualPage());
-        QCOMPARE(form.manualPage()->shownAnchor(), HelpLinks::ErrorAnchor(75));
+        QVERIFY(dialog.manualPage());
+        QCOMPARE(dialog.manualPage()->shownAnchor(), HelpLinks::ErrorAnchor(75));
     }
 
     void abortEndsAtOnce()
     {
         RecordingLauncher launcher;
-        Form9 form(launcher, texts);
-        form.show();
-        QTest::mouseClick(button(form, "Command3"), Qt::LeftButton);
+        ErrorReportDialog dialog(launcher, texts);
+        dialog.show();
+        QTest::mouseClick(button(dialog, "Command3"), Qt::LeftButton);
         QCOMPARE(launcher.exits, QList<int>{0});
     }
 
     void closeBoxDiscards()
     {
         RecordingLauncher launcher;
-        Form9 form(launcher, texts);
-        form.show();
-        QVERIFY(form.close());
-        QVERIFY(form.discarded());
+        ErrorReportDialog dialog(launcher, texts);
+        dialog.show();
+        QVERIFY(dialog.close());
+        QVERIFY(dialog.discarded());
         QVERIFY(launcher.exits.isEmpty());
     }
 
@@ -268,16 +269,16 @@ private Q_SLOTS:
     {
         useWebErrorPage("https://support.example.com/error.php");
         RecordingLauncher launcher;
-        Form9Reporter reporter(launcher, texts);
+        DialogErrorReporter reporter(launcher, texts);
         const auto answerWith = [](QList<const char *> actions) {
             QTimer::singleShot(0, [actions] {
-                auto *form = qobject_cast<Form9 *>(QApplication::activeModalWidget());
-                QVERIFY(form);
+                auto *dialog = qobject_cast<ErrorReportDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
                 for (const char *action : actions) {
                     if (qstrcmp(action, "close") == 0)
-                        form->close();
+                        dialog->close();
                     else
-                        form->findChild<QPushButton *>(QLatin1String(action))->click();
+                        dialog->findChild<QPushButton *>(QLatin1String(action))->click();
                 }
             });
         };
@@ -298,5 +299,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestForm9)
-#include "tst_form9.moc"
+QTEST_MAIN(TestErrorReportDialog)
+#include "tst_errorreportdialog.moc"

@@ -1,4 +1,4 @@
-#include "dialogs/Form2.h"
+#include "dialogs/StartWindow.h"
 
 #include "i18n/TextLookup.h"
 #include "settings/Settings.h"
@@ -18,8 +18,8 @@
 using Twips::place;
 using Twips::px;
 
-Form2::Form2(Settings &settings, TextLookup &texts, std::function<QWidget *()> loadMainWindow,
-             QWidget *parent)
+StartWindow::StartWindow(Settings &settings, TextLookup &texts,
+                         std::function<QWidget *()> loadMainWindow, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_settings(settings),
       m_texts(texts), m_loadMainWindow(std::move(loadMainWindow))
 {
@@ -38,40 +38,40 @@ Form2::Form2(Settings &settings, TextLookup &texts, std::function<QWidget *()> l
         l->setGeometry(where);
         return l;
     };
-    Image2 = label("Image2", place(480, 360, 5250, 1500));
-    Image2->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
-    Label5 = label("Label5", place(120, 120, 2295, 255), Branding::Company);
-    Label4 = label("Label4", place(4440, 120, 2295, 255), Branding::Copyright);
-    Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label2 = label("Label2", place(3240, 1440, 2655, 255), Branding::Slogan);
+    QLabel *logo = label("Image2", place(480, 360, 5250, 1500));
+    logo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
+    label("Label5", place(120, 120, 2295, 255), Branding::Company);
+    QLabel *copyright = label("Label4", place(4440, 120, 2295, 255), Branding::Copyright);
+    copyright->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QLabel *slogan = label("Label2", place(3240, 1440, 2655, 255), Branding::Slogan);
     QFont bold = WindowFont();
     bold.setPointSizeF(9.75);
     bold.setBold(true);
-    Label2->setFont(bold);
-    Label6 = label("Label6", place(120, 2520, 2775, 255));
-    Label3 = label("Label3", place(120, 2880, 4815, 855));
-    Label3->setWordWrap(true);
-    Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    slogan->setFont(bold);
+    m_version = label("Label6", place(120, 2520, 2775, 255));
+    m_licence = label("Label3", place(120, 2880, 4815, 855));
+    m_licence->setWordWrap(true);
+    m_licence->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (int i = 0; i < 3; ++i) {
-        Image1[i] = new QLabel(this);
-        Image1[i]->setObjectName(QStringLiteral("Image1_%1").arg(i));
-        Image1[i]->setGeometry(place(5040, 3000, 480, 480));
-        Image1[i]->setPixmap(QPixmap(QStringLiteral(":/images/anim%1.png").arg(i)));
-        Image1[i]->setVisible(i == 2);
+        m_animation[i] = new QLabel(this);
+        m_animation[i]->setObjectName(QStringLiteral("Image1_%1").arg(i));
+        m_animation[i]->setGeometry(place(5040, 3000, 480, 480));
+        m_animation[i]->setPixmap(QPixmap(QStringLiteral(":/images/anim%1.png").arg(i)));
+        m_animation[i]->setVisible(i == 2);
     }
-    Label1 = label("Label1", place(5520, 3120, 2535, 255));
+    m_loading = label("Label1", place(5520, 3120, 2535, 255));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(250);
-    connect(Timer1, &QTimer::timeout, this, &Form2::Timer1_Timer);
-    Timer1->start();
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    connect(Timer2, &QTimer::timeout, this, &Form2::Timer2_Timer);
+    m_animationTimer = new QTimer(this);
+    m_animationTimer->setObjectName(QStringLiteral("Timer1"));
+    m_animationTimer->setInterval(250);
+    connect(m_animationTimer, &QTimer::timeout, this, &StartWindow::onAnimationTick);
+    m_animationTimer->start();
+    m_handOverTimer = new QTimer(this);
+    m_handOverTimer->setObjectName(QStringLiteral("Timer2"));
+    connect(m_handOverTimer, &QTimer::timeout, this, &StartWindow::onStartDelayOver);
 }
 
-int Form2::StartDelay(const QString &setting)
+int StartWindow::startDelay(const QString &setting)
 {
     const QString text = setting.trimmed();
     bool ok = !text.isEmpty();
@@ -83,34 +83,34 @@ int Form2::StartDelay(const QString &setting)
     return int(value);
 }
 
-void Form2::Form_Load()
+void StartWindow::load()
 {
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     show();
     m_texts.ReadLanguageSetting(m_settings);
-    Label1->setText(m_texts.GetLanguageString(QStringLiteral("loading")));
-    Label3->setText(m_texts.GetLanguageString(QStringLiteral("license_information")));
-    Label6->setText(
+    m_loading->setText(m_texts.GetLanguageString(QStringLiteral("loading")));
+    m_licence->setText(m_texts.GetLanguageString(QStringLiteral("license_information")));
+    m_version->setText(
         QStringLiteral("Version %1.%2").arg(PARLORA_VERSION_MAJOR).arg(PARLORA_VERSION_MINOR));
     QCoreApplication::processEvents();
-    Timer2->start(StartDelay(m_settings.value(SettingKeys::StartDelay)));
+    m_handOverTimer->start(startDelay(m_settings.value(SettingKeys::StartDelay)));
     QCoreApplication::processEvents();
 }
 
-void Form2::Timer1_Timer()
+void StartWindow::onAnimationTick()
 {
-    AnimationFrame = ShowAnimationFrame(Image1, AnimationFrame);
+    m_animationFrame = ShowAnimationFrame(m_animation, m_animationFrame);
     QCoreApplication::processEvents();
 }
 
-void Form2::Timer2_Timer()
+void StartWindow::onStartDelayOver()
 {
     // The main window's load processes events, so a further tick can arrive meanwhile.
     if (m_handingOver)
         return;
     m_handingOver = true;
-    Timer2->stop();
+    m_handOverTimer->stop();
     QWidget *mainWindow = m_loadMainWindow ? m_loadMainWindow() : nullptr;
     QCoreApplication::processEvents();
     if (mainWindow)
@@ -118,14 +118,14 @@ void Form2::Timer2_Timer()
     close();
 }
 
-void Form2::closeEvent(QCloseEvent *event)
+void StartWindow::closeEvent(QCloseEvent *event)
 {
-    Timer1->stop();
-    Timer2->stop();
+    m_animationTimer->stop();
+    m_handOverTimer->stop();
     QWidget::closeEvent(event);
 }
 
-void Form2::paintEvent(QPaintEvent *)
+void StartWindow::paintEvent(QPaintEvent *)
 {
     // No title bar: a thin line along the edges stands in for the border.
     QPainter painter(this);

@@ -1,4 +1,4 @@
-#include "dialogs/Form9.h"
+#include "dialogs/ErrorReportDialog.h"
 
 #include "dialogs/ManualPage.h"
 #include "help/HelpLinks.h"
@@ -18,7 +18,7 @@
 using Twips::place;
 using Twips::px;
 
-Form9::Form9(Launcher &launcher, TextLookup &texts, QWidget *parent)
+ErrorReportDialog::ErrorReportDialog(Launcher &launcher, TextLookup &texts, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       m_launcher(launcher), m_texts(texts)
@@ -28,12 +28,12 @@ Form9::Form9(Launcher &launcher, TextLookup &texts, QWidget *parent)
     setFixedSize(px(4920), px(1605));
     setFont(WindowFont());
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(place(120, 120, 3255, 1455));
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label1->setText(QStringLiteral(
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("Label1"));
+    m_message->setGeometry(place(120, 120, 3255, 1455));
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_message->setText(QStringLiteral(
         "Während der Ausführung von Parlora ist ein Fehler aufgetreten. Klicken Sie auf "
         "\"Ignorieren\" um diesen Fehler zu ignorieren, klicken Sie auf \"Informationen\" um "
         "weitere Informationen zu dem Fehler zu erhalten oder klicken Sie auf \"Abbrechen\" um "
@@ -43,14 +43,15 @@ Form9::Form9(Launcher &launcher, TextLookup &texts, QWidget *parent)
     for (qreal size = 8.25; size > 6; size -= 0.25) {
         labelFont.setPointSizeF(size);
         const QRect needed = QFontMetrics(labelFont).boundingRect(
-            QRect(QPoint(0, 0), QSize(Label1->width(), 10000)), Qt::TextWordWrap, Label1->text());
-        if (needed.height() <= Label1->height())
+            QRect(QPoint(0, 0), QSize(m_message->width(), 10000)), Qt::TextWordWrap,
+            m_message->text());
+        if (needed.height() <= m_message->height())
             break;
     }
-    Label1->setFont(labelFont);
+    m_message->setFont(labelFont);
     // The title bar has no text: screen readers announce the program and read the message.
     setAccessibleName(ProgramName);
-    setAccessibleDescription(Label1->text());
+    setAccessibleDescription(m_message->text());
 
     const auto button = [this](const char *name, const QString &text, int top) {
         auto *b = new QPushButton(text, this);
@@ -59,15 +60,15 @@ Form9::Form9(Launcher &launcher, TextLookup &texts, QWidget *parent)
         b->setDefault(false);
         return b;
     };
-    Command1 = button("Command1", QStringLiteral("&Ignorieren"), 120);
-    Command2 = button("Command2", QStringLiteral("&Informationen"), 600);
-    Command3 = button("Command3", QStringLiteral("&Abbrechen"), 1080);
-    setTabOrder(Command1, Command2);
-    setTabOrder(Command2, Command3);
-    Command1->setFocus();
-    connect(Command1, &QPushButton::clicked, this, &Form9::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &Form9::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &Form9::Command3_Click);
+    m_ignore = button("Command1", QStringLiteral("&Ignorieren"), 120);
+    m_information = button("Command2", QStringLiteral("&Informationen"), 600);
+    m_abort = button("Command3", QStringLiteral("&Abbrechen"), 1080);
+    setTabOrder(m_ignore, m_information);
+    setTabOrder(m_information, m_abort);
+    m_ignore->setFocus();
+    connect(m_ignore, &QPushButton::clicked, this, &ErrorReportDialog::ignore);
+    connect(m_information, &QPushButton::clicked, this, &ErrorReportDialog::showInformation);
+    connect(m_abort, &QPushButton::clicked, this, &ErrorReportDialog::abortProgram);
 
     // Loading: the system report tool. A missing one goes unnoticed, and the error being
     // reported stays as it is.
@@ -76,12 +77,12 @@ Form9::Form9(Launcher &launcher, TextLookup &texts, QWidget *parent)
                              {QStringLiteral("-s")});
 }
 
-void Form9::Command1_Click()
+void ErrorReportDialog::ignore()
 {
     done(QDialog::Accepted); // hides; the instance stays loaded
 }
 
-void Form9::Command2_Click()
+void ErrorReportDialog::showInformation()
 {
     const HelpLinks::ErrorInformation information =
         HelpLinks::ErrorInformationFor(m_texts, m_error.Number, m_error.Description);
@@ -99,28 +100,28 @@ void Form9::Command2_Click()
     m_page->activateWindow();
 }
 
-void Form9::Command3_Click()
+void ErrorReportDialog::abortProgram()
 {
     m_launcher.exitNow(0);
 }
 
-void Form9::closeEvent(QCloseEvent *event)
+void ErrorReportDialog::closeEvent(QCloseEvent *event)
 {
     m_discarded = true;
     QDialog::closeEvent(event);
 }
 
-void Form9::keyPressEvent(QKeyEvent *event)
+void ErrorReportDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape)
         return; // no cancel button
     QDialog::keyPressEvent(event);
 }
 
-void Form9::showEvent(QShowEvent *event)
+void ErrorReportDialog::showEvent(QShowEvent *event)
 {
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
-    Command1->setFocus();
+    m_ignore->setFocus();
     QDialog::showEvent(event);
 }

@@ -1,5 +1,5 @@
 // The language chooser: what it lists, what OK, Cancel and the close box do.
-#include "dialogs/Form3.h"
+#include "dialogs/LanguageDialog.h"
 #include "i18n/TextLookup.h"
 #include "ScriptedPrompts.h"
 #include "settings/MemorySettings.h"
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
-class TestForm3 : public QObject
+class TestLanguageDialog : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
@@ -20,24 +20,25 @@ class TestForm3 : public QObject
     ScriptedPrompts prompts;
     int applied = 0;
 
-    std::unique_ptr<Form3> open()
+    std::unique_ptr<LanguageDialog> open()
     {
-        auto form = std::make_unique<Form3>(settings, texts, prompts, [this] { ++applied; });
-        form->show();
-        return form;
+        auto dialog =
+            std::make_unique<LanguageDialog>(settings, texts, prompts, [this] { ++applied; });
+        dialog->show();
+        return dialog;
     }
-    static QListWidget *list(Form3 &form)
+    static QListWidget *list(LanguageDialog &dialog)
     {
-        return form.findChild<QListWidget *>(QStringLiteral("List1"));
+        return dialog.findChild<QListWidget *>(QStringLiteral("List1"));
     }
-    static QPushButton *button(Form3 &form, const char *name)
+    static QPushButton *button(LanguageDialog &dialog, const char *name)
     {
-        return form.findChild<QPushButton *>(QLatin1String(name));
+        return dialog.findChild<QPushButton *>(QLatin1String(name));
     }
-    static int row(Form3 &form, const QString &text)
+    static int row(LanguageDialog &dialog, const QString &text)
     {
-        const auto found = list(form)->findItems(text, Qt::MatchExactly);
-        return found.isEmpty() ? -1 : list(form)->row(found.first());
+        const auto found = list(dialog)->findItems(text, Qt::MatchExactly);
+        return found.isEmpty() ? -1 : list(dialog)->row(found.first());
     }
     void addLanguageFile(const QString &file, const QByteArray &name, const QByteArray &texts)
     {
@@ -59,27 +60,27 @@ private Q_SLOTS:
 
     void textsAndPlaces()
     {
-        auto form = open();
-        QCOMPARE(form->windowTitle(), QStringLiteral("Sprache wählen"));
-        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+        auto dialog = open();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Sprache wählen"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
                  texts.GetLanguageString(QStringLiteral("choselanguage")));
-        QCOMPARE(button(*form, "Command1")->text(), QStringLiteral("OK"));
-        QCOMPARE(button(*form, "Command2")->text(), QStringLiteral("Abbrechen"));
-        QCOMPARE(form->size(), QSize(242, 165));
-        QVERIFY(button(*form, "Command1")->isDefault());
+        QCOMPARE(button(*dialog, "Command1")->text(), QStringLiteral("OK"));
+        QCOMPARE(button(*dialog, "Command2")->text(), QStringLiteral("Abbrechen"));
+        QCOMPARE(dialog->size(), QSize(242, 165));
+        QVERIFY(button(*dialog, "Command1")->isDefault());
         // The shipped languages, none selected.
-        QCOMPARE(list(*form)->count(), 2);
-        QVERIFY(row(*form, QStringLiteral("deutsch")) >= 0);
-        QVERIFY(row(*form, QStringLiteral("english")) >= 0);
-        QVERIFY(list(*form)->selectedItems().isEmpty());
+        QCOMPARE(list(*dialog)->count(), 2);
+        QVERIFY(row(*dialog, QStringLiteral("deutsch")) >= 0);
+        QVERIFY(row(*dialog, QStringLiteral("english")) >= 0);
+        QVERIFY(list(*dialog)->selectedItems().isEmpty());
     }
 
     void okSwitchesTheLanguage()
     {
-        auto form = open();
-        list(*form)->setCurrentRow(row(*form, QStringLiteral("english")));
+        auto dialog = open();
+        list(*dialog)->setCurrentRow(row(*dialog, QStringLiteral("english")));
         prompts.answerMessage(Prompts::Ok);
-        QTest::mouseClick(button(*form, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(button(*dialog, "Command1"), Qt::LeftButton);
         QCOMPARE(settings.language(), QStringLiteral("english"));
         QCOMPARE(texts.CurrentLanguage(), QStringLiteral("english"));
         QCOMPARE(applied, 1);
@@ -89,17 +90,17 @@ private Q_SLOTS:
         QCOMPARE(asked.first().icon, Prompts::Information);
         QCOMPARE(asked.first().title, QStringLiteral("Parlora"));
         QCOMPARE(asked.first().text, QStringLiteral("The language has been changed."));
-        QVERIFY(!form->isVisible());
-        QCOMPARE(form->result(), int(QDialog::Accepted));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
     }
 
     void enterConfirmsTheSelectedEntry()
     {
-        auto form = open();
-        list(*form)->setFocus();
-        list(*form)->setCurrentRow(row(*form, QStringLiteral("english")));
+        auto dialog = open();
+        list(*dialog)->setFocus();
+        list(*dialog)->setCurrentRow(row(*dialog, QStringLiteral("english")));
         prompts.answerMessage(Prompts::Ok);
-        QTest::keyClick(list(*form), Qt::Key_Return);
+        QTest::keyClick(list(*dialog), Qt::Key_Return);
         QCOMPARE(settings.language(), QStringLiteral("english"));
         QCOMPARE(applied, 1);
         QCOMPARE(prompts.takeAsked().size(), 1);
@@ -116,16 +117,16 @@ private Q_SLOTS:
     void nothingChanges()
     {
         QFETCH(QString, how);
-        auto form = open();
+        auto dialog = open();
         if (how != u"ok")
-            list(*form)->setCurrentRow(row(*form, QStringLiteral("english")));
+            list(*dialog)->setCurrentRow(row(*dialog, QStringLiteral("english")));
         if (how == u"ok")
-            QTest::mouseClick(button(*form, "Command1"), Qt::LeftButton);
+            QTest::mouseClick(button(*dialog, "Command1"), Qt::LeftButton);
         else if (how == u"cancel")
-            QTest::mouseClick(button(*form, "Command2"), Qt::LeftButton);
+            QTest::mouseClick(button(*dialog, "Command2"), Qt::LeftButton);
         else
-            form->close();
-        QVERIFY(!form->isVisible());
+            dialog->close();
+        QVERIFY(!dialog->isVisible());
         QCOMPARE(settings.language(), QStringLiteral("deutsch"));
         QCOMPARE(texts.CurrentLanguage(), QStringLiteral("deutsch"));
         QCOMPARE(applied, 0);
@@ -134,9 +135,9 @@ private Q_SLOTS:
 
     void escapeDoesNothing()
     {
-        auto form = open();
-        QTest::keyClick(form.get(), Qt::Key_Escape);
-        QVERIFY(form->isVisible());
+        auto dialog = open();
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        QVERIFY(dialog->isVisible());
     }
 
     // A name in other letter case selects the file of that name; a name of no file selects
@@ -155,10 +156,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, name);
         QFETCH(QString, language);
         addLanguageFile(file, name, "notification_languagechange=Cambiato.\r\n");
-        auto form = open();
-        list(*form)->setCurrentRow(row(*form, QString::fromLatin1(name)));
+        auto dialog = open();
+        list(*dialog)->setCurrentRow(row(*dialog, QString::fromLatin1(name)));
         prompts.answerMessage(Prompts::Ok);
-        QTest::mouseClick(button(*form, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(button(*dialog, "Command1"), Qt::LeftButton);
         QCOMPARE(settings.language(), language);
         QCOMPARE(prompts.takeAsked().first().text, QStringLiteral("Cambiato."));
         QFile::remove(env.resourcesFolder() + u'/' + file);
@@ -169,14 +170,14 @@ private Q_SLOTS:
         addLanguageFile(QStringLiteral("long.ini"), QByteArray(100000, 'L'), "");
         addLanguageFile(QStringLiteral("lines.ini"), "one\x01two\x7f", "");
         env.writeFile(QStringLiteral("resources/nomark.ini"), "[information]\r\nLanguageName=x");
-        auto form = open();
-        QCOMPARE(list(*form)->count(), 4);
-        QVERIFY(row(*form, QString(255, u'L')) >= 0);
-        QVERIFY(row(*form, QStringLiteral("one\uFFFDtwo\uFFFD")) >= 0);
+        auto dialog = open();
+        QCOMPARE(list(*dialog)->count(), 4);
+        QVERIFY(row(*dialog, QString(255, u'L')) >= 0);
+        QVERIFY(row(*dialog, QStringLiteral("one\uFFFDtwo\uFFFD")) >= 0);
         // The long one is still chosen by its file.
-        list(*form)->setCurrentRow(row(*form, QString(255, u'L')));
+        list(*dialog)->setCurrentRow(row(*dialog, QString(255, u'L')));
         prompts.answerMessage(Prompts::Ok);
-        QTest::mouseClick(button(*form, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(button(*dialog, "Command1"), Qt::LeftButton);
         QCOMPARE(settings.language(), QStringLiteral("long"));
         prompts.takeAsked();
         for (const char *file : {"long.ini", "lines.ini", "nomark.ini"})
@@ -189,15 +190,15 @@ private Q_SLOTS:
         QDir(bare.resourcesFolder()).removeRecursively();
         TextLookup bareTexts(bare.folder());
         bareTexts.SetCurrentLanguage(QStringLiteral("deutsch"));
-        Form3 form(settings, bareTexts, prompts, [this] { ++applied; });
-        form.show();
-        QCOMPARE(list(form)->count(), 0);
-        QTest::mouseClick(button(form, "Command1"), Qt::LeftButton);
-        QVERIFY(!form.isVisible());
+        LanguageDialog dialog(settings, bareTexts, prompts, [this] { ++applied; });
+        dialog.show();
+        QCOMPARE(list(dialog)->count(), 0);
+        QTest::mouseClick(button(dialog, "Command1"), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
         QCOMPARE(settings.language(), QStringLiteral("deutsch"));
         QCOMPARE(applied, 0);
     }
 };
 
-QTEST_MAIN(TestForm3)
-#include "tst_form3.moc"
+QTEST_MAIN(TestLanguageDialog)
+#include "tst_languagedialog.moc"

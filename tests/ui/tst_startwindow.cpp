@@ -1,5 +1,5 @@
 // The start-up window: start delay, animation and the one hand-over.
-#include "dialogs/Form2.h"
+#include "dialogs/StartWindow.h"
 #include "i18n/TextLookup.h"
 #include "settings/MemorySettings.h"
 #include "TestEnvironment.h"
@@ -9,19 +9,39 @@
 #include <QTest>
 #include <QTimer>
 
-class TestForm2 : public QObject
+class TestStartWindow : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
     MemorySettings settings;
     TextLookup texts{env.folder()};
 
+    template <typename T> static T *child(const StartWindow &window, const QString &name)
+    {
+        T *found = window.findChild<T *>(name);
+        if (!found)
+            qFatal("no child %s", qPrintable(name));
+        return found;
+    }
+    static QTimer *timer(const StartWindow &window, const char *name)
+    {
+        return child<QTimer>(window, QLatin1String(name));
+    }
+    static QLabel *label(const StartWindow &window, const char *name)
+    {
+        return child<QLabel>(window, QLatin1String(name));
+    }
+    static QLabel *frame(const StartWindow &window, int i)
+    {
+        return child<QLabel>(window, QStringLiteral("Image1_%1").arg(i));
+    }
+
     // The visible animation frame, -1 for none or several.
-    static int visibleFrame(const Form2 &form)
+    static int visibleFrame(const StartWindow &window)
     {
         int visible = -1;
         for (int i = 0; i < 3; ++i) {
-            if (!form.Image1[i]->isHidden()) {
+            if (!frame(window, i)->isHidden()) {
                 if (visible != -1)
                     return -1;
                 visible = i;
@@ -59,64 +79,64 @@ private Q_SLOTS:
         QFETCH(QString, setting);
         QFETCH(int, interval);
         settings.write("data", "startdelay", setting);
-        Form2 form(settings, texts, [] { return nullptr; });
-        form.Form_Load();
-        QCOMPARE(form.Timer2->interval(), interval);
-        QVERIFY(form.Timer2->isActive());
-        form.Timer2->stop();
+        StartWindow window(settings, texts, [] { return nullptr; });
+        window.load();
+        QCOMPARE(timer(window, "Timer2")->interval(), interval);
+        QVERIFY(timer(window, "Timer2")->isActive());
+        timer(window, "Timer2")->stop();
     }
 
     void withoutSettingWaitsTwoSeconds()
     {
-        Form2 form(settings, texts, [] { return nullptr; });
-        form.Form_Load();
-        QCOMPARE(form.Timer2->interval(), 2000);
-        QCOMPARE(form.Timer1->interval(), 250);
-        QVERIFY(form.Timer1->isActive());
+        StartWindow window(settings, texts, [] { return nullptr; });
+        window.load();
+        QCOMPARE(timer(window, "Timer2")->interval(), 2000);
+        QCOMPARE(timer(window, "Timer1")->interval(), 250);
+        QVERIFY(timer(window, "Timer1")->isActive());
     }
 
     void loadShowsTexts()
     {
         settings.write("data", "language", "english");
         texts.SetCurrentLanguage(QStringLiteral("deutsch"));
-        Form2 form(settings, texts, [] { return nullptr; });
-        form.Form_Load();
-        QVERIFY(form.isVisible());
+        StartWindow window(settings, texts, [] { return nullptr; });
+        window.load();
+        QVERIFY(window.isVisible());
         QCOMPARE(texts.CurrentLanguage(), QStringLiteral("english"));
-        QCOMPARE(form.Label1->text(), QStringLiteral("Loading..."));
-        QCOMPARE(form.Label3->text(),
+        QCOMPARE(label(window, "Label1")->text(), QStringLiteral("Loading..."));
+        QCOMPARE(label(window, "Label3")->text(),
                  texts.GetLanguageString(QStringLiteral("license_information")));
-        QVERIFY(!form.Label3->text().isEmpty());
-        QCOMPARE(form.Label6->text(), QStringLiteral("Version 1.3"));
-        QCOMPARE(form.windowTitle(), QStringLiteral("Parlora loader"));
-        QCOMPARE(form.size(), QSize(457, 233));
-        QVERIFY(!form.Image2->pixmap().isNull());
-        QCOMPARE(form.Image2->pixmap().size(), QSize(350, 100));
+        QVERIFY(!label(window, "Label3")->text().isEmpty());
+        QCOMPARE(label(window, "Label6")->text(), QStringLiteral("Version 1.3"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Parlora loader"));
+        QCOMPARE(window.size(), QSize(457, 233));
+        QVERIFY(!label(window, "Image2")->pixmap().isNull());
+        QCOMPARE(label(window, "Image2")->pixmap().size(), QSize(350, 100));
     }
 
     void missingLanguageFileLeavesLabelsEmpty()
     {
         settings.write("data", "language", "klingonisch");
-        Form2 form(settings, texts, [] { return nullptr; });
-        form.Form_Load();
-        QVERIFY(form.Label1->text().isEmpty());
-        QVERIFY(form.Label3->text().isEmpty());
-        QCOMPARE(form.Label6->text(), QStringLiteral("Version 1.3"));
+        StartWindow window(settings, texts, [] { return nullptr; });
+        window.load();
+        QVERIFY(label(window, "Label1")->text().isEmpty());
+        QVERIFY(label(window, "Label3")->text().isEmpty());
+        QCOMPARE(label(window, "Label6")->text(), QStringLiteral("Version 1.3"));
     }
 
     void animationShowsOneFrameAfterAnother()
     {
-        Form2 form(settings, texts, [] { return nullptr; });
-        form.show();
-        QCOMPARE(visibleFrame(form), 2);
+        StartWindow window(settings, texts, [] { return nullptr; });
+        window.show();
+        QCOMPARE(visibleFrame(window), 2);
         QList<int> shown;
         for (int tick = 0; tick < 7; ++tick) {
-            form.Timer1_Timer();
-            shown << visibleFrame(form);
+            window.onAnimationTick();
+            shown << visibleFrame(window);
         }
         QCOMPARE(shown, (QList<int>{0, 1, 2, 0, 1, 2, 0}));
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(form.Image1[i]->pixmap().size(), QSize(32, 32));
+            QCOMPARE(frame(window, i)->pixmap().size(), QSize(32, 32));
     }
 
     void handsOverOnce()
@@ -124,23 +144,23 @@ private Q_SLOTS:
         QWidget mainWindow;
         int loads = 0;
         bool startWindowVisibleDuringLoad = false;
-        Form2 *self = nullptr;
-        Form2 form(settings, texts, [&]() -> QWidget * {
+        StartWindow *self = nullptr;
+        StartWindow window(settings, texts, [&]() -> QWidget * {
             ++loads;
             startWindowVisibleDuringLoad = self->isVisible();
-            self->Timer2_Timer(); // a further tick while the main window loads
+            self->onStartDelayOver(); // a further tick while the main window loads
             return &mainWindow;
         });
-        self = &form;
-        form.Form_Load();
-        form.Timer2_Timer();
-        form.Timer2_Timer();
+        self = &window;
+        window.load();
+        window.onStartDelayOver();
+        window.onStartDelayOver();
         QCOMPARE(loads, 1);
         QVERIFY(startWindowVisibleDuringLoad);
         QVERIFY(mainWindow.isVisible());
-        QVERIFY(!form.isVisible());
-        QVERIFY(!form.Timer1->isActive());
-        QVERIFY(!form.Timer2->isActive());
+        QVERIFY(!window.isVisible());
+        QVERIFY(!timer(window, "Timer1")->isActive());
+        QVERIFY(!timer(window, "Timer2")->isActive());
     }
 
     void handOverComesAfterTheDelay()
@@ -152,20 +172,20 @@ private Q_SLOTS:
         qint64 loadedAfter = -1;
         qsizetype ticksBefore = 0;
         QSignalSpy *ticks = nullptr;
-        Form2 form(settings, texts, [&]() -> QWidget * {
+        StartWindow window(settings, texts, [&]() -> QWidget * {
             loadedAfter = clock.elapsed();
             ticksBefore = ticks->count();
             return &mainWindow;
         });
-        QSignalSpy animation(form.Timer1, &QTimer::timeout);
+        QSignalSpy animation(timer(window, "Timer1"), &QTimer::timeout);
         ticks = &animation;
         clock.start();
-        form.Form_Load();
+        window.load();
         QTRY_VERIFY(mainWindow.isVisible());
         QVERIFY(loadedAfter >= 650); // coarse timers may fire up to 5% early
         QVERIFY(ticksBefore >= 1);   // the animation ran while waiting
     }
 };
 
-QTEST_MAIN(TestForm2)
-#include "tst_form2.moc"
+QTEST_MAIN(TestStartWindow)
+#include "tst_startwindow.moc"

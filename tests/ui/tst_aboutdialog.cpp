@@ -1,6 +1,6 @@
 // The About box: its texts, the distributor block from reseller.ini, the animation, and
 // closing on OK or any key.
-#include "dialogs/frmAbout.h"
+#include "dialogs/AboutDialog.h"
 #include "i18n/TextLookup.h"
 #include "TestEnvironment.h"
 
@@ -12,26 +12,34 @@
 #include <QTest>
 #include <QTimer>
 
-class TestFrmAbout : public QObject
+class TestAboutDialog : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
     TextLookup texts{env.folder()};
 
     QString reseller() const { return env.resourcesFolder() + QStringLiteral("/reseller.ini"); }
-    static QString label(frmAbout &box, const char *name)
+    static QString label(AboutDialog &box, const char *name)
     {
         return box.findChild<QLabel *>(QLatin1String(name))->text();
     }
-    static bool headingShown(frmAbout &box)
+    static QLabel *frame(AboutDialog &box, int i)
+    {
+        return box.findChild<QLabel *>(QStringLiteral("Image1_%1").arg(i));
+    }
+    static QTimer *timer(AboutDialog &box)
+    {
+        return box.findChild<QTimer *>(QStringLiteral("Timer1"));
+    }
+    static bool headingShown(AboutDialog &box)
     {
         return box.findChild<QLabel *>(QStringLiteral("Label7"))->isVisibleTo(&box);
     }
-    static int shownFrame(frmAbout &box)
+    static int shownFrame(AboutDialog &box)
     {
         int shown = -1;
         for (int i = 0; i < 3; ++i) {
-            if (box.Image1[i]->isVisibleTo(&box)) {
+            if (frame(box, i)->isVisibleTo(&box)) {
                 if (shown != -1)
                     return -2; // more than one
                 shown = i;
@@ -57,7 +65,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         texts.SetCurrentLanguage(language);
-        frmAbout box(texts);
+        AboutDialog box(texts);
         QCOMPARE(label(box, "Label3"),
                  texts.GetLanguageString(QStringLiteral("license_information")));
         QVERIFY(!label(box, "Label3").isEmpty());
@@ -68,8 +76,8 @@ private Q_SLOTS:
         QVERIFY(label(box, "Label2").size() > 5);
         QVERIFY(label(box, "Label4").contains(QStringLiteral("©")));
         QVERIFY(!box.findChild<QLabel *>(QStringLiteral("Image2"))->pixmap().isNull());
-        for (QLabel *frame : box.Image1)
-            QCOMPARE(frame->pixmap().size(), QSize(32, 32));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(frame(box, i)->pixmap().size(), QSize(32, 32));
         QCOMPARE(box.size(), QSize(457, 233));
         QVERIFY(box.windowFlags() & Qt::FramelessWindowHint);
     }
@@ -124,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QString, url);
         if (!content.isNull())
             env.writeFile(QStringLiteral("resources/reseller.ini"), content);
-        frmAbout box(texts);
+        AboutDialog box(texts);
         QCOMPARE(headingShown(box), shown);
         QCOMPARE(label(box, "lblHaendler"), name);
         QCOMPARE(label(box, "lblHaendlerMail"), mail);
@@ -135,20 +143,20 @@ private Q_SLOTS:
 
     void animationRunsTriangleDiscSquare()
     {
-        frmAbout box(texts);
-        QCOMPARE(box.Timer1->interval(), 250);
-        QVERIFY(box.Timer1->isActive());
+        AboutDialog box(texts);
+        QCOMPARE(timer(box)->interval(), 250);
+        QVERIFY(timer(box)->isActive());
         QCOMPARE(shownFrame(box), 2); // the triangle first
         QList<int> frames;
         for (int i = 0; i < 4; ++i) {
-            box.Timer1_Timer();
+            box.onAnimationTick();
             frames << shownFrame(box);
         }
         QCOMPARE(frames, (QList<int>{0, 1, 2, 0}));
         // Reopened, it starts again with the triangle.
-        frmAbout again(texts);
+        AboutDialog again(texts);
         QCOMPARE(shownFrame(again), 2);
-        QCOMPARE(again.AnimationFrame, 0);
+        QCOMPARE(again.animationFrame(), 0);
     }
 
     // Any key closes the box, wherever the focus is: modifiers alone too.
@@ -164,18 +172,18 @@ private Q_SLOTS:
     void anyKeyCloses()
     {
         QFETCH(int, key);
-        frmAbout box(texts);
+        AboutDialog box(texts);
         QTimer::singleShot(0, &box, [&box, key] {
             QTest::keyPress(box.focusWidget() ? box.focusWidget() : &box, Qt::Key(key));
         });
         QTimer::singleShot(5000, &box, [&box] { box.done(-1); }); // never hang
         QCOMPARE(box.exec(), int(QDialog::Accepted));
-        QVERIFY(!box.Timer1->isActive());
+        QVERIFY(!timer(box)->isActive());
     }
 
     void okCloses()
     {
-        frmAbout box(texts);
+        AboutDialog box(texts);
         box.show();
         QTest::mouseClick(box.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
         QVERIFY(!box.isVisible());
@@ -183,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFrmAbout)
-#include "tst_frmabout.moc"
+QTEST_MAIN(TestAboutDialog)
+#include "tst_aboutdialog.moc"
