@@ -9,7 +9,7 @@
 #include "dialogs/ManualPage.h"
 #include "dialogs/ProgramSettingsDialog.h"
 #include "dialogs/StartWindow.h"
-#include "Form1Harness.h"
+#include "MainWindowHarness.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -65,7 +65,7 @@ class TestAccessibility : public QObject
     ScriptedPrompts prompts;
     RecordingLauncher launcher;
     std::unique_ptr<TextLookup> texts;
-    std::unique_ptr<Form1Harness> harness;
+    std::unique_ptr<MainWindowHarness> harness;
     std::unique_ptr<ErrorReportDialog> report; // owns the manual page
     std::unique_ptr<QWidget> dialog;
 
@@ -80,7 +80,7 @@ class TestAccessibility : public QObject
         texts->SetCurrentLanguage(language);
         QWidget *window = nullptr;
         if (name == u"Form1") {
-            harness = std::make_unique<Form1Harness>(env, settings);
+            harness = std::make_unique<MainWindowHarness>(env, settings);
             window = &harness->load();
         } else if (name == u"Form2") {
             auto *splash = new StartWindow(settings, *texts, nullptr);
@@ -194,7 +194,7 @@ private Q_SLOTS:
                  QStringLiteral("Language: German, Sex: female"));
 
         harness->child<QComboBox>("Combo1")->setCurrentIndex(1); // male voices
-        harness->form->Combo1_Click();
+        harness->window->voicePanel().onSexFilterChosen();
         QCOMPARE(box->text(QAccessible::Description),
                  QStringLiteral("Language: German, Sex: male"));
     }
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(AccessibleTexts(shown) != fresh);
         // As the language chooser's OK does it.
         harness->texts.SetCurrentLanguage(to);
-        harness->form->SetLanguage();
+        harness->window->applyLanguage();
         QCOMPARE(AccessibleTexts(shown), fresh);
     }
 

@@ -1,8 +1,8 @@
 // The program settings dialog: its texts, the stored states it shows, OK writing all three in
 // order, and every other way out writing nothing.
 #include "dialogs/ProgramSettingsDialog.h"
-#include "Form1Harness.h"
 #include "i18n/TextLookup.h"
+#include "MainWindowHarness.h"
 #include "settings/MemorySettings.h"
 #include "TestEnvironment.h"
 
@@ -160,7 +160,7 @@ private Q_SLOTS:
 
     void menuEntryOpensItModally()
     {
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         settings.writes.clear();
         QString seen;

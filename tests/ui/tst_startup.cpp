@@ -4,7 +4,7 @@
 #include "dialogs/StartWindow.h"
 #include "FakeSpeechControl.h"
 #include "i18n/TextLookup.h"
-#include "mainwindow/Form1.h"
+#include "mainwindow/MainWindow.h"
 #include "mainwindow/StartUp.h"
 #include "program/ProgramStart.h"
 #include "RecordingErrorReporter.h"

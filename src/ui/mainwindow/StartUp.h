@@ -6,7 +6,7 @@
 #include <QString>
 
 class ErrorReporter;
-class Form1;
+class MainWindow;
 class StartWindow;
 class Launcher;
 class Prompts;
@@ -46,7 +46,7 @@ public:
     void open(const QString &commandLine);
 
     StartWindow *startWindow() const { return m_startWindow.get(); }
-    Form1 *mainWindow() const { return m_mainWindow.get(); }
+    MainWindow *mainWindow() const { return m_mainWindow.get(); }
     // True once the speech controls were asked for.
     bool speechStarted() const { return m_speech != nullptr; }
 
@@ -58,7 +58,7 @@ private:
 
     StartUpServices m_services;
     std::unique_ptr<SpeechControls> m_speech;
-    std::unique_ptr<Form1> m_mainWindow;
+    std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<StartWindow> m_startWindow;
     // Until the main window shows, no other window (an error report of the load) is the
     // program's last one: closing it must not end the program.

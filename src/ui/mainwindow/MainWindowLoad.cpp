@@ -1,4 +1,5 @@
-#include "mainwindow/Form1.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/VoicePanel.h"
 
 #include "i18n/TextLookup.h"
 #include "platform/ErrorReporter.h"
@@ -9,15 +10,12 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
 #include <QSplitter>
 
-void Form1::Form_Load(const QString &commandLine)
+void MainWindow::load(const QString &commandLine)
 {
     // Each step that fails records its error and the next one runs; the report at the end
     // shows the last one of this load.
@@ -31,12 +29,13 @@ void Form1::Form_Load(const QString &commandLine)
     m_fileFilter = text("textfiles") + QStringLiteral(" (*.txt)|*.txt|") + text("allfiles") +
                    QStringLiteral(" (*.*)|*.*");
     texts.ReadLanguageSetting(settings);
-    SetLanguage();
-    SetListIndexes();
+    applyLanguage();
+    m_voicePanel->chooseSexFilter(0); // the first voice of all
+    m_voicePanel->chooseVoice(0);
     m_session.DeleteAllWaveFiles(); // left over from a run that ended by Exit
     arrangeSplitter();
-    LoadControlSettings(); // after SetListIndexes: the saved states win
-    LoadSideIcon();
+    restoreControlStates(); // after the first voice: the saved states win
+    loadSidePicture();
     m_session.SetSecondVoiceControlFilename();
     if (!m_services.soundCardPresent || !m_services.soundCardPresent()) {
         m_loadError.set(ErrorNumber::None, QStringLiteral("Keine Soundkarte installiert."));
@@ -47,7 +46,7 @@ void Form1::Form_Load(const QString &commandLine)
     if (request.kind == CommandLineRequest::Text) {
         m_document.setText(request.text);
         if (request.speak)
-            GoSpeak();
+            speak();
     } else if (request.kind == CommandLineRequest::Document) {
         setStatusText(request.path + u' ' + text("StatusBar_Opened"));
         // A missing file is an empty document that Save will create.
@@ -59,18 +58,17 @@ void Form1::Form_Load(const QString &commandLine)
         m_services.errorReporter.showError(m_loadError);
 }
 
-void Form1::arrangeSplitter()
+void MainWindow::arrangeSplitter()
 {
-    roSplitterBar1->addWidget(Doc);
-    roSplitterBar1->addWidget(Frame2);
-    roSplitterBar1->setStretchFactor(0, 1);
-    roSplitterBar1->setStretchFactor(1, 0);
+    m_splitter->addWidget(m_editor);
+    m_splitter->addWidget(m_voicePanel);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
     const int left = Twips::px(5915);
-    roSplitterBar1->setSizes(
-        {left, roSplitterBar1->width() - left - roSplitterBar1->handleWidth()});
+    m_splitter->setSizes({left, m_splitter->width() - left - m_splitter->handleWidth()});
 }
 
-bool Form1::LoadControlSettings()
+bool MainWindow::restoreControlStates()
 {
     // A stored state that fails its check ends the method; the ones before it stay applied.
     const auto restoreCheck = [this](QCheckBox *box, const SettingKey &key) {
@@ -79,61 +77,58 @@ bool Form1::LoadControlSettings()
             box->setChecked(*checked);
         return checked.has_value();
     };
-    const auto restoreIndex = [this](QComboBox *list, const SettingKey &key,
-                                     void (Form1::*handler)()) {
-        const std::optional<int> index = m_controlStates.index(key, list->count());
-        if (!index)
-            return false;
-        {
-            const QSignalBlocker quiet(list);
-            list->setCurrentIndex(*index);
-        }
-        (this->*handler)();
-        return true;
+    const auto restoreIndex = [this](const SettingKey &key, int count,
+                                     void (VoicePanel::*choose)(int)) {
+        const std::optional<int> index = m_controlStates.index(key, count);
+        if (index)
+            (m_voicePanel->*choose)(*index);
+        return index.has_value();
     };
     // The filter goes first: the voice index counts within the filtered list.
-    const bool restored = restoreCheck(chkOnlyReadSelText, SettingKeys::OnlyReadSelText) &&
-                          restoreCheck(chkDoSelText, SettingKeys::DoSelText) &&
-                          restoreIndex(Combo1, SettingKeys::VoiceFilter, &Form1::Combo1_Click) &&
-                          restoreIndex(Combo2, SettingKeys::VoiceList, &Form1::Combo2_Click);
+    const bool restored =
+        restoreCheck(m_readSelectionOnly, SettingKeys::OnlyReadSelText) &&
+        restoreCheck(m_markSpokenWord, SettingKeys::DoSelText) &&
+        restoreIndex(SettingKeys::VoiceFilter, m_voicePanel->sexFilterCount(),
+                     &VoicePanel::chooseSexFilter) &&
+        restoreIndex(SettingKeys::VoiceList, m_voicePanel->voiceCount(), &VoicePanel::chooseVoice);
     if (!restored)
         m_loadError = m_controlStates.error();
     return restored;
 }
 
-void Form1::SaveControlSettings()
+void MainWindow::storeControlStates()
 {
-    m_controlStates.write(SettingKeys::OnlyReadSelText, chkOnlyReadSelText->isChecked() ? 1 : 0);
-    m_controlStates.write(SettingKeys::DoSelText, chkDoSelText->isChecked() ? 1 : 0);
-    m_controlStates.write(SettingKeys::VoiceFilter, Combo1->currentIndex());
-    m_controlStates.write(SettingKeys::VoiceList, Combo2->currentIndex());
+    m_controlStates.write(SettingKeys::OnlyReadSelText, m_readSelectionOnly->isChecked() ? 1 : 0);
+    m_controlStates.write(SettingKeys::DoSelText, m_markSpokenWord->isChecked() ? 1 : 0);
+    m_controlStates.write(SettingKeys::VoiceFilter, m_voicePanel->sexFilterIndex());
+    m_controlStates.write(SettingKeys::VoiceList, m_voicePanel->voiceIndex());
     storeSpeechChoice();
 }
 
-void Form1::LoadSideIcon()
+void MainWindow::loadSidePicture()
 {
     QPixmap picture;
     if (picture.load(m_services.texts.programFolder().resource(QStringLiteral("side.gif"))))
-        imgSide->setPixmap(picture);
+        m_sidePicture->setPixmap(picture);
 }
 
-void Form1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!confirmDiscard()) {
         event->ignore();
         return;
     }
-    CancelExport();
-    SaveControlSettings();
+    cancelExport();
+    storeControlStates();
     m_session.DeleteAllWaveFiles();
     event->accept();
 }
 
-void Form1::mnuClose_Click()
+void MainWindow::exitProgram()
 {
     // Exit ends at once: no control states are saved, leftover WAV files go at the next start.
     if (confirmDiscard()) {
-        CancelExport(); // no unfinished export file is left behind
+        cancelExport(); // no unfinished export file is left behind
         m_services.launcher.exitNow(0);
     }
 }

@@ -1,24 +1,20 @@
-#include "mainwindow/Form1.h"
+#include "mainwindow/MainWindow.h"
 
 #include "mainwindow/CommandTable.h"
+#include "mainwindow/VoicePanel.h"
 #include "widgets/Accessibility.h"
-#include "widgets/InfoBox.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QToolBar>
 
-void Form1::SetLanguage()
+void MainWindow::applyLanguage()
 {
-    // Refreshes the voice's sex and language labels in the new language.
-    Combo2_Click();
-
     for (const Command &command : MainWindowCommands())
         action(command.name)->setText(text(command.key));
 
-    const QList<QAction *> buttons = Toolbar1->actions();
+    const QList<QAction *> buttons = m_toolbar->actions();
     for (const Command &command : MainWindowCommands()) {
         if (command.toolbarSlot == 0)
             continue;
@@ -28,9 +24,9 @@ void Form1::SetLanguage()
         // Under its picture the button shows the text without its accelerator mark, cut to
         // fit, so that ten buttons stay left of the side picture; the tool tip has it whole.
         const QString plain = QString(label).remove(u'&');
-        button->setIconText(Toolbar1->fontMetrics().elidedText(plain, Qt::ElideRight, 76));
+        button->setIconText(m_toolbar->fontMetrics().elidedText(plain, Qt::ElideRight, 76));
         button->setToolTip(plain);
-        if (QWidget *shown = Toolbar1->widgetForAction(button))
+        if (QWidget *shown = m_toolbar->widgetForAction(button))
             shown->setAccessibleName(PlainCaption(label)); // not the cut text
     }
 
@@ -43,16 +39,7 @@ void Form1::SetLanguage()
         else if (auto *label = qobject_cast<QLabel *>(control))
             label->setText(text(caption.key));
     }
-
-    // Entries added at the load, replaced in place later so that the selection stays.
-    const auto filters = VoiceFilterKeys();
-    if (Combo1->count() == 0) {
-        for (const char *key : filters)
-            Combo1->addItem(text(key));
-    } else {
-        for (int i = 0; i < int(filters.size()) && i < Combo1->count(); ++i)
-            Combo1->setItemText(i, text(filters[size_t(i)]));
-    }
+    m_voicePanel->applyLanguage();
 
     for (const AccessibleText &accessible : AccessibleTexts()) {
         QWidget *control = findChild<QWidget *>(QString::fromLatin1(accessible.name));
@@ -61,5 +48,4 @@ void Form1::SetLanguage()
         if (accessible.descriptionKey)
             control->setAccessibleDescription(text(accessible.descriptionKey));
     }
-    ShowVoiceInformation();
 }

@@ -1,28 +1,27 @@
-#include "mainwindow/Form1.h"
+#include "mainwindow/MainWindow.h"
 
 #include "engine/SpeechControl.h"
+#include "mainwindow/VoicePanel.h"
 #include "platform/ErrorReporter.h"
 #include "speaking/DocumentSentences.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QPlainTextEdit>
-#include <QSlider>
 #include <QTextCursor>
 #include <QTextDocument>
 
-void Form1::connectSpeaking()
+void MainWindow::connectSpeaking()
 {
     SpeechControl &voice = m_services.voice;
     SpeechControl &voice2 = m_services.voice2;
-    connect(&voice, &SpeechControl::WordPosition, this, &Form1::Voice_WordPosition);
+    connect(&voice, &SpeechControl::WordPosition, this, &MainWindow::onWordHeard);
     connect(&voice, &SpeechControl::SpeechFailed, this,
             [this, &voice](qint32 speak, qint32 number, const QString &description) {
-                SpeechFailed(voice, speak, number, description);
+                onSpeechFailed(voice, speak, number, description);
             });
     connect(&voice2, &SpeechControl::SpeechFailed, this,
             [this, &voice2](qint32 speak, qint32 number, const QString &description) {
-                SpeechFailed(voice2, speak, number, description);
+                onSpeechFailed(voice2, speak, number, description);
             });
     // Marks follow the words through edits made while speaking, and leave words that are gone.
     connect(m_document.textDocument(), &QTextDocument::contentsChange, this,
@@ -30,49 +29,49 @@ void Form1::connectSpeaking()
                 m_session.DocumentEdited(position, removed, added);
             });
     connect(&m_document, &Document::replaced, this, [this] { m_session.DocumentReplaced(); });
-    for (QSlider *slider : {Slider1, Slider2, Slider3})
-        connect(slider, &QSlider::valueChanged, this, &Form1::Slider_Change);
+    // The panel's voice is selected before it reads the voice's slider values.
+    connect(m_voicePanel, &VoicePanel::voiceChosen, this,
+            [this](qint32 voice) { m_session.SelectVoice(voice); });
+    // A slider moved: the speech being heard follows it.
+    connect(
+        m_voicePanel, &VoicePanel::valuesChanged, this,
+        [this](int speed, int volume, int pitch) { m_session.ChangeValues(speed, volume, pitch); });
 }
 
-void Form1::GoSpeak()
+void MainWindow::speak()
 {
-    if (chkOnlyReadSelText->isChecked()) {
-        const QTextCursor cursor = Doc->textCursor();
+    if (m_readSelectionOnly->isChecked()) {
+        const QTextCursor cursor = m_editor->textCursor();
         speakRange(cursor.selectionStart(), cursor.selectionEnd());
     } else {
         speakRange(0, m_document.textDocument()->characterCount() - 1);
     }
 }
 
-void Form1::SpeakFromCursor()
+void MainWindow::speakFromCursor()
 {
     const QTextDocument &text = *m_document.textDocument();
-    speakRange(DocumentSentences::start(text, Doc->textCursor().position()),
+    speakRange(DocumentSentences::start(text, m_editor->textCursor().position()),
                text.characterCount() - 1);
 }
 
-void Form1::Slider_Change()
-{
-    m_session.ChangeValues(Slider1->value(), Slider2->value(), Slider3->value());
-}
-
-void Form1::speakRange(qsizetype start, qsizetype end)
+void MainWindow::speakRange(qsizetype start, qsizetype end)
 {
     // The session takes the text from the document itself, a part at a time.
     SpeakRequest request;
     request.document = m_document.textDocument();
     request.documentStart = start;
     request.documentEnd = end;
-    request.voice = m_voices.GetVoiceIndex(Combo2->currentText());
-    request.speed = Slider1->value();
-    request.volume = Slider2->value();
-    request.pitch = Slider3->value();
+    request.voice = m_voices.GetVoiceIndex(m_voicePanel->voiceName());
+    request.speed = m_voicePanel->speed();
+    request.volume = m_voicePanel->volume();
+    request.pitch = m_voicePanel->pitch();
     const ErrorRecord error = m_session.SpeakText(request);
     if (error.failed())
         m_services.errorReporter.showError(error);
 }
 
-void Form1::Pause()
+void MainWindow::pause()
 {
     if (m_session.Pause())
         setStatusText(text("StatusBar_pause"));
@@ -80,7 +79,7 @@ void Form1::Pause()
         showCharacterCount(); // resuming is no change of the document
 }
 
-void Form1::StopSpeech()
+void MainWindow::stopSpeech()
 {
     const bool paused = m_session.IsPaused() != 0;
     m_session.StopSpeech();
@@ -89,8 +88,8 @@ void Form1::StopSpeech()
         showCharacterCount();
 }
 
-void Form1::SpeechFailed(const SpeechControl &control, qint32 speak, qint32 number,
-                         const QString &description)
+void MainWindow::onSpeechFailed(const SpeechControl &control, qint32 speak, qint32 number,
+                                const QString &description)
 {
     ErrorRecord error;
     error.set(number, description);
@@ -110,15 +109,15 @@ void Form1::SpeechFailed(const SpeechControl &control, qint32 speak, qint32 numb
     m_reporting = false;
 }
 
-void Form1::Voice_WordPosition(qint32 speak, qint32, qint32 byteOffset)
+void MainWindow::onWordHeard(qint32 speak, qint32, qint32 byteOffset)
 {
     // The session follows the words also unmarked, for the sentence skip.
     const qsizetype length = m_document.textDocument()->characterCount() - 1;
     const auto word = m_session.WordInDocument(speak, byteOffset, length);
-    if (!word || !chkDoSelText->isChecked())
+    if (!word || !m_markSpokenWord->isChecked())
         return;
-    QTextCursor cursor = Doc->textCursor();
+    QTextCursor cursor = m_editor->textCursor();
     cursor.setPosition(int(word->start));
     cursor.setPosition(int(word->start + word->length), QTextCursor::KeepAnchor);
-    Doc->setTextCursor(cursor);
+    m_editor->setTextCursor(cursor);
 }

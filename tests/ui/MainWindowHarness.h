@@ -2,7 +2,8 @@
 
 #include "FakeSpeechControl.h"
 #include "i18n/TextLookup.h"
-#include "mainwindow/Form1.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/VoicePanel.h"
 #include "RecordingErrorReporter.h"
 #include "RecordingLauncher.h"
 #include "ScriptedPrompts.h"
@@ -13,22 +14,22 @@
 #include <QAction>
 #include <QTest>
 
-// Form1 with the speaking commands counted instead of run.
-class SpyForm1 : public Form1
+// MainWindow with the speaking commands counted instead of run.
+class SpyMainWindow : public MainWindow
 {
 public:
-    using Form1::Form1;
+    using MainWindow::MainWindow;
     int speaks = 0;
     int stops = 0;
     int pauses = 0;
-    void GoSpeak() override { ++speaks; }
-    void StopSpeech() override { ++stops; }
-    void Pause() override { ++pauses; }
+    void speak() override { ++speaks; }
+    void stopSpeech() override { ++stops; }
+    void pause() override { ++pauses; }
 };
 
 // One main window over the program folder of `env` and the given settings, with every other
 // dependency scripted or recorded.
-template <typename Window> struct Form1HarnessOf {
+template <typename Window> struct MainWindowHarnessOf {
     Settings &settings;
     TextLookup texts;
     ScriptedPrompts prompts;
@@ -37,26 +38,26 @@ template <typename Window> struct Form1HarnessOf {
     FakeSpeechControl voice;
     FakeSpeechControl voice2;
     bool soundCard = true;
-    std::unique_ptr<Window> form;
+    std::unique_ptr<Window> window;
 
-    Form1HarnessOf(const TestEnvironment &env, Settings &stored)
+    MainWindowHarnessOf(const TestEnvironment &env, Settings &stored)
         : settings(stored), texts(env.folder())
     {
         texts.SetCurrentLanguage(QStringLiteral("deutsch"));
-        form = std::make_unique<Window>(
+        window = std::make_unique<Window>(
             MainWindowServices{settings, texts, prompts, launcher, reporter, voice, voice2,
                                [this] { return soundCard; }, QLocale(QLocale::German)});
     }
 
     Window &load(const QString &commandLine = {})
     {
-        form->Form_Load(commandLine);
-        return *form;
+        window->load(commandLine);
+        return *window;
     }
 
     template <typename T> T *child(const char *name) const
     {
-        T *found = form->template findChild<T *>(QLatin1String(name));
+        T *found = window->template findChild<T *>(QLatin1String(name));
         if (!found)
             qFatal("no child %s", name);
         return found;
@@ -66,4 +67,4 @@ template <typename Window> struct Form1HarnessOf {
     QString text(const QString &key) const { return texts.GetLanguageString(key); }
 };
 
-using Form1Harness = Form1HarnessOf<SpyForm1>;
+using MainWindowHarness = MainWindowHarnessOf<SpyMainWindow>;

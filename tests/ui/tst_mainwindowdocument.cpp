@@ -1,5 +1,5 @@
 // New, Open, Save, Save As, the modified marker and the character count.
-#include "Form1Harness.h"
+#include "MainWindowHarness.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,15 +35,18 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 } // namespace
 
-class TestForm1Document : public QObject
+class TestMainWindowDocument : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
     MemorySettings settings;
     QTemporaryDir dir;
 
-    QPlainTextEdit *doc(Form1Harness &h) { return h.child<QPlainTextEdit>("Doc"); }
-    QString status(Form1Harness &h) { return h.child<QStatusBar>("StatusBar1")->currentMessage(); }
+    QPlainTextEdit *doc(MainWindowHarness &h) { return h.child<QPlainTextEdit>("Doc"); }
+    QString status(MainWindowHarness &h)
+    {
+        return h.child<QStatusBar>("StatusBar1")->currentMessage();
+    }
     QString path(const char *name) { return dir.filePath(QString::fromUtf8(name)); }
 
 private Q_SLOTS:
@@ -51,15 +54,15 @@ private Q_SLOTS:
 
     void typingMarksAndCounts()
     {
-        Form1Harness h(env, settings);
-        auto &form = h.load();
-        QCOMPARE(form.windowTitle(), kClean);
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
+        QCOMPARE(window.windowTitle(), kClean);
         QTest::keyClicks(doc(h), "Hallo");
         QTest::keyClick(doc(h), Qt::Key_Return);
         QTest::keyClicks(doc(h), "Welt");
-        QCOMPARE(form.windowTitle(), kModified);
+        QCOMPARE(window.windowTitle(), kModified);
         QCOMPARE(status(h), QStringLiteral("Zeichen: 11"));
-        QCOMPARE(form.document().text(), QStringLiteral("Hallo\r\nWelt"));
+        QCOMPARE(window.document().text(), QStringLiteral("Hallo\r\nWelt"));
     }
 
     void countFollowsTheLanguageText_data()
@@ -76,20 +79,20 @@ private Q_SLOTS:
         QFETCH(QByteArray, entry);
         QFETCH(QString, shown);
         env.writeFile(QStringLiteral("resources/zaehlung.ini"), "[language]\r\n" + entry + "\r\n");
-        Form1Harness h(env, settings);
-        auto &form = h.load();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
         h.texts.SetCurrentLanguage(QStringLiteral("zaehlung"));
-        form.document().setText(QStringLiteral("abc"));
+        window.document().setText(QStringLiteral("abc"));
         QCOMPARE(status(h), shown);
     }
 
     void newOnCleanDocumentAsksNothing()
     {
-        Form1Harness h(env, settings);
-        auto &form = h.load(QStringLiteral("*SPEAK*x"));
-        form.document().markClean();
-        form.NewFile();
-        QVERIFY(form.document().text().isEmpty());
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(QStringLiteral("*SPEAK*x"));
+        window.document().markClean();
+        window.newDocument();
+        QVERIFY(window.document().text().isEmpty());
         QVERIFY(h.prompts.asked().isEmpty());
     }
 
@@ -128,9 +131,9 @@ private Q_SLOTS:
         if (realTarget)
             QFile::remove(target);
 
-        Form1Harness h(env, settings);
-        auto &form = h.load();
-        form.show();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
+        window.show();
         QTest::keyClicks(doc(h), "Entwurf");
         h.prompts.answerMessage(Prompts::Button(answer));
         if (saveAs != u"-")
@@ -142,11 +145,11 @@ private Q_SLOTS:
 
         bool closed = false;
         if (command == u"new")
-            form.NewFile();
+            window.newDocument();
         else if (command == u"open")
-            form.OpenFile();
+            window.openDocument();
         else if (command == u"close")
-            closed = form.close();
+            closed = window.close();
         else
             h.action("mnuClose")->trigger();
 
@@ -163,16 +166,16 @@ private Q_SLOTS:
             QCOMPARE(contents(target), QByteArray("Entwurf"));
 
         if (!goesOn) {
-            QCOMPARE(form.document().text(), QStringLiteral("Entwurf"));
-            QCOMPARE(form.windowTitle(), kModified);
-            QVERIFY(form.isVisible());
+            QCOMPARE(window.document().text(), QStringLiteral("Entwurf"));
+            QCOMPARE(window.windowTitle(), kModified);
+            QVERIFY(window.isVisible());
             QVERIFY(h.launcher.exits.isEmpty());
             return;
         }
         if (command == u"new")
-            QVERIFY(form.document().text().isEmpty());
+            QVERIFY(window.document().text().isEmpty());
         else if (command == u"open")
-            QCOMPARE(form.document().text(), QStringLiteral("anderer Text"));
+            QCOMPARE(window.document().text(), QStringLiteral("anderer Text"));
         else if (command == u"close")
             QVERIFY(closed);
         else
@@ -183,12 +186,12 @@ private Q_SLOTS:
     {
         const QString file = path("alt.txt");
         writeFile(file, "alt");
-        Form1Harness h(env, settings);
-        auto &form = h.load(file);
-        form.NewFile();
-        QVERIFY(form.document().fileName().isEmpty());
-        QVERIFY(form.document().text().isEmpty());
-        QCOMPARE(form.windowTitle(), kClean);
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(file);
+        window.newDocument();
+        QVERIFY(window.document().fileName().isEmpty());
+        QVERIFY(window.document().text().isEmpty());
+        QCOMPARE(window.windowTitle(), kClean);
         QCOMPARE(status(h), QStringLiteral("Zeichen: 0"));
     }
 
@@ -197,22 +200,22 @@ private Q_SLOTS:
         const QString file = path("Grüße aus Köln.txt");
         QFile::remove(file);
         QVERIFY(QFile::copy(QStringLiteral(PARLORA_TEST_DATA "/doc-utf16le-bom.txt"), file));
-        Form1Harness h(env, settings);
-        auto &form = h.load();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
         h.prompts.answerOpen(file);
-        form.OpenFile();
+        window.openDocument();
         QCOMPARE(h.prompts.asked().at(0).filter, kFilter);
-        QCOMPARE(form.document().text(), QStringLiteral("Привет, Grüße ☺\r\nZweite Zeile\r\n"));
-        QCOMPARE(form.document().fileName(), file);
-        QCOMPARE(form.windowTitle(), kClean);
+        QCOMPARE(window.document().text(), QStringLiteral("Привет, Grüße ☺\r\nZweite Zeile\r\n"));
+        QCOMPARE(window.document().fileName(), file);
+        QCOMPARE(window.windowTitle(), kClean);
         QCOMPARE(status(h), QStringLiteral("Zeichen: 31"));
 
         // The next dialog starts at the document's file; a cancel changes nothing.
         h.prompts.answerOpen(QString());
-        form.OpenFile();
+        window.openDocument();
         QCOMPARE(h.prompts.asked().at(1).initialPath, file);
-        QCOMPARE(form.document().fileName(), file);
-        QCOMPARE(form.document().text().size(), 31);
+        QCOMPARE(window.document().fileName(), file);
+        QCOMPARE(window.document().text().size(), 31);
     }
 
     void openThatFailsKeepsDocument_data()
@@ -226,47 +229,47 @@ private Q_SLOTS:
         QFETCH(QString, file);
         const QString named = path("benannt.txt");
         writeFile(named, "Mein Text");
-        Form1Harness h(env, settings);
-        auto &form = h.load(named);
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(named);
         h.prompts.answerOpen(file);
         h.prompts.answerMessage(Prompts::Ok);
-        form.OpenFile();
+        window.openDocument();
         QCOMPARE(h.prompts.asked().last().text.section(u'\n', 0, 0),
                  h.text(QStringLiteral("OpenFile_failed")));
-        QCOMPARE(form.document().text(), QStringLiteral("Mein Text"));
-        QCOMPARE(form.document().fileName(), named);
-        QCOMPARE(form.windowTitle(), kClean);
+        QCOMPARE(window.document().text(), QStringLiteral("Mein Text"));
+        QCOMPARE(window.document().fileName(), named);
+        QCOMPARE(window.windowTitle(), kClean);
     }
 
     void openBinaryFile()
     {
-        Form1Harness h(env, settings);
-        auto &form = h.load();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
         h.prompts.answerOpen(QStringLiteral(PARLORA_TEST_DATA "/binary.bin"));
-        form.OpenFile();
-        QCOMPARE(form.windowTitle(), kClean);
-        QVERIFY(!form.document().text().isEmpty());
+        window.openDocument();
+        QCOMPARE(window.windowTitle(), kClean);
+        QVERIFY(!window.document().text().isEmpty());
     }
 
     void saveWithoutNameAsksForOne()
     {
         const QString file = path("ohne Endung");
         QFile::remove(file);
-        Form1Harness h(env, settings);
-        auto &form = h.load();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
         QTest::keyClicks(doc(h), "Text");
         h.prompts.answerSave(file);
-        QVERIFY(form.SaveFile());
+        QVERIFY(window.saveDocument());
         QCOMPARE(h.prompts.asked().at(0).filter, kFilter);
         QCOMPARE(contents(file), QByteArray("Text")); // no extension added
-        QCOMPARE(form.document().fileName(), file);
-        QCOMPARE(form.windowTitle(), kClean);
+        QCOMPARE(window.document().fileName(), file);
+        QCOMPARE(window.windowTitle(), kClean);
 
         // Save now writes without asking; a clean document needs no question on New.
         QTest::keyClicks(doc(h), "!");
-        QVERIFY(form.SaveFile());
+        QVERIFY(window.saveDocument());
         QCOMPARE(contents(file), QByteArray("Text!"));
-        form.NewFile();
+        window.newDocument();
         QCOMPARE(h.prompts.asked().size(), 1);
     }
 
@@ -276,16 +279,16 @@ private Q_SLOTS:
         const QString second = path("zweite.txt");
         writeFile(first, "erste");
         QFile::remove(second);
-        Form1Harness h(env, settings);
-        auto &form = h.load(first);
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(first);
         h.prompts.answerSave(second);
-        QVERIFY(form.SaveFileAs());
+        QVERIFY(window.saveDocumentAs());
         QCOMPARE(h.prompts.asked().at(0).initialPath, first);
-        QCOMPARE(form.document().fileName(), second);
+        QCOMPARE(window.document().fileName(), second);
         QCOMPARE(contents(second), QByteArray("erste"));
         h.prompts.answerSave(QString());
-        QVERIFY(!form.SaveFileAs());
-        QCOMPARE(form.document().fileName(), second);
+        QVERIFY(!window.saveDocumentAs());
+        QCOMPARE(window.document().fileName(), second);
     }
 
     void savedBytes_data()
@@ -320,12 +323,12 @@ private Q_SLOTS:
         QFETCH(bool, becameUtf8);
         const QString file = path("bytes.txt");
         writeFile(file, original);
-        Form1Harness h(env, settings);
-        auto &form = h.load();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
         h.prompts.answerOpen(file);
-        form.OpenFile();
-        form.document().setText(text);
-        QVERIFY(form.SaveFile());
+        window.openDocument();
+        window.document().setText(text);
+        QVERIFY(window.saveDocument());
         QCOMPARE(contents(file), bytes);
         QCOMPARE(status(h) == h.text(QStringLiteral("SaveFile_Utf8")), becameUtf8);
         QVERIFY(!h.text(QStringLiteral("SaveFile_Utf8")).isEmpty());
@@ -336,12 +339,12 @@ private Q_SLOTS:
         const QString file = path("köln.txt");
         const QByteArray original = fixture("doc-utf8-lf.txt");
         writeFile(file, original);
-        Form1Harness h(env, settings);
-        auto &form = h.load();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
         h.prompts.answerOpen(file);
-        form.OpenFile();
+        window.openDocument();
         QCOMPARE(doc(h)->toPlainText(), QStringLiteral("Schöne Grüße aus Köln\nZweite Zeile\n"));
-        QVERIFY(form.SaveFile());
+        QVERIFY(window.saveDocument());
         QCOMPARE(contents(file), original);
     }
 
@@ -349,33 +352,33 @@ private Q_SLOTS:
     {
         const QString good = path("gut.txt");
         writeFile(good, "gut");
-        Form1Harness h(env, settings);
-        auto &form = h.load(good);
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(good);
         QTest::keyClicks(doc(h), "besser ");
         h.prompts.answerSave(path("fehlt/neu.txt"));
         h.prompts.answerMessage(Prompts::Ok);
-        QVERIFY(!form.SaveFileAs());
+        QVERIFY(!window.saveDocumentAs());
         const auto report = h.prompts.asked().last();
         QCOMPARE(report.kind, ScriptedPrompts::Kind::Message);
         QCOMPARE(report.title, kClean);
         QVERIFY(report.text.startsWith(h.text(QStringLiteral("SaveFile_failed"))));
-        QCOMPARE(form.document().fileName(), good);
-        QCOMPARE(form.windowTitle(), kModified);
-        QCOMPARE(form.document().text(), QStringLiteral("besser gut"));
+        QCOMPARE(window.document().fileName(), good);
+        QCOMPARE(window.windowTitle(), kModified);
+        QCOMPARE(window.document().text(), QStringLiteral("besser gut"));
         QCOMPARE(contents(good), QByteArray("gut"));
     }
 
     void filterStaysAfterLanguageChange()
     {
-        Form1Harness h(env, settings);
-        auto &form = h.load();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
         h.texts.SetCurrentLanguage(QStringLiteral("english"));
-        form.SetLanguage();
+        window.applyLanguage();
         h.prompts.answerOpen(QString());
-        form.OpenFile();
+        window.openDocument();
         QCOMPARE(h.prompts.asked().at(0).filter, kFilter);
     }
 };
 
-QTEST_MAIN(TestForm1Document)
-#include "tst_form1document.moc"
+QTEST_MAIN(TestMainWindowDocument)
+#include "tst_mainwindowdocument.moc"

@@ -1,6 +1,6 @@
 // Menus, shortcuts, the toolbar, F4 and the clipboard commands.
-#include "Form1Harness.h"
 #include "mainwindow/CommandTable.h"
+#include "MainWindowHarness.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,7 +24,7 @@ void select(QPlainTextEdit *doc, int start, int length)
 }
 } // namespace
 
-class TestForm1Commands : public QObject
+class TestMainWindowCommands : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
@@ -66,17 +66,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, menu);
         QFETCH(QStringList, entries);
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         QStringList found;
-        for (const QAction *a : h.form->findChild<QMenu *>(menu)->actions())
+        for (const QAction *a : h.window->findChild<QMenu *>(menu)->actions())
             found << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         QCOMPARE(found, entries);
     }
 
     void everyCommandIsEnabled()
     {
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         for (const Command &command : MainWindowCommands()) {
             if (command.menu)
@@ -102,11 +102,11 @@ private Q_SLOTS:
     {
         QFETCH(QKeySequence, keys);
         QFETCH(QString, expected);
-        Form1Harness h(env, settings);
-        auto &form = h.load(QStringLiteral("*SPEAK*Text"));
-        form.show();
-        QApplication::setActiveWindow(&form);
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(QStringLiteral("*SPEAK*Text"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         auto *doc = h.child<QPlainTextEdit>("Doc");
         doc->setFocus();
         if (expected == u"question")
@@ -117,11 +117,11 @@ private Q_SLOTS:
         } else if (expected == u"save") {
             h.prompts.answerSave(QString());
         }
-        QTest::keySequence(&form, keys);
+        QTest::keySequence(&window, keys);
         QCOMPARE(h.prompts.pending(), 0);
-        QCOMPARE(form.speaks, int(expected == u"speak"));
-        QCOMPARE(form.stops, int(expected == u"stop"));
-        QCOMPARE(form.pauses, int(expected == u"pause"));
+        QCOMPARE(window.speaks, int(expected == u"speak"));
+        QCOMPARE(window.stops, int(expected == u"stop"));
+        QCOMPARE(window.pauses, int(expected == u"pause"));
     }
 
     void toolbarDispatchesByIndex_data()
@@ -144,8 +144,8 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         QFETCH(QString, expected);
-        Form1Harness h(env, settings);
-        auto &form = h.load(QStringLiteral("*SPEAK*geändert"));
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(QStringLiteral("*SPEAK*geändert"));
         const QStringList steps = expected.split(u',', Qt::SkipEmptyParts);
         for (const QString &step : steps) {
             if (step == u"question")
@@ -155,26 +155,26 @@ private Q_SLOTS:
             else if (step == u"save")
                 h.prompts.answerSave(QString());
         }
-        form.Toolbar1_ButtonClick(index);
+        window.onToolbarButtonClicked(index);
         QCOMPARE(h.prompts.pending(), 0);
-        QCOMPARE(form.speaks, int(steps.contains(u"speak")));
-        QCOMPARE(form.stops, int(steps.contains(u"stop")));
-        QCOMPARE(form.pauses, int(steps.contains(u"pause")));
+        QCOMPARE(window.speaks, int(steps.contains(u"speak")));
+        QCOMPARE(window.stops, int(steps.contains(u"stop")));
+        QCOMPARE(window.pauses, int(steps.contains(u"pause")));
         if (steps.isEmpty() || steps.first() != u"question")
-            QCOMPARE(form.document().text(), QStringLiteral("geändert"));
+            QCOMPARE(window.document().text(), QStringLiteral("geändert"));
     }
 
     void toolbarButtonsClickThrough()
     {
-        Form1Harness h(env, settings);
-        auto &form = h.load(QStringLiteral("*SPEAK*x"));
-        form.show();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(QStringLiteral("*SPEAK*x"));
+        window.show();
         auto *toolbar = h.child<QToolBar>("Toolbar1");
         const QList<QAction *> buttons = toolbar->actions();
         for (int i : {0, 1, 2, 4, 5, 6, 9})
             QVERIFY(!buttons.at(i)->icon().availableSizes().isEmpty());
         QTest::mouseClick(toolbar->widgetForAction(buttons.at(4)), Qt::LeftButton);
-        QCOMPARE(form.speaks, 1);
+        QCOMPARE(window.speaks, 1);
         h.prompts.answerSave(QString());
         QTest::mouseClick(toolbar->widgetForAction(buttons.at(2)), Qt::LeftButton);
         QCOMPARE(h.prompts.asked().size(), 1);
@@ -198,11 +198,11 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(bool, opens);
-        Form1Harness h(env, settings);
-        auto &form = h.load();
-        form.show();
-        QApplication::setActiveWindow(&form);
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         for (const char *target : {"Doc", "Combo2", "Slider1"}) {
             h.launcher.urls.clear();
             h.child<QWidget>(target)->setFocus();
@@ -210,7 +210,7 @@ private Q_SLOTS:
                 // The platform hands a press to the open popup (F4 opens and closes the voice
                 // list's drop-down), else to the window, which passes it to the focus.
                 QWidget *popup = QApplication::activePopupWidget();
-                QTest::keyClick(popup ? popup->windowHandle() : form.windowHandle(), Qt::Key(key),
+                QTest::keyClick(popup ? popup->windowHandle() : window.windowHandle(), Qt::Key(key),
                                 Qt::KeyboardModifiers(modifiers));
             }
             const QList<QUrl> expected(opens ? 3 : 0, QUrl::fromLocalFile(env.programFolder()));
@@ -247,34 +247,34 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, document);
         QFETCH(QString, clipboard);
-        Form1Harness h(env, settings);
-        auto &form = h.load(QStringLiteral("*SPEAK*eins\r\nzwei"));
-        form.show();
-        QApplication::setActiveWindow(&form);
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(QStringLiteral("*SPEAK*eins\r\nzwei"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QGuiApplication::clipboard()->setText(QStringLiteral("neu\r\nes"));
         auto *doc = h.child<QPlainTextEdit>("Doc");
         doc->setFocus();
         select(doc, 2, 5);
         QSignalSpy ran(h.action(qPrintable(command)), &QAction::triggered);
-        QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::ControlModifier);
+        QTest::keyClick(window.windowHandle(), Qt::Key(key), Qt::ControlModifier);
         QCOMPARE(ran.count(), 1);
-        QCOMPARE(form.document().text(), document);
+        QCOMPARE(window.document().text(), document);
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     }
 
     void copyPutsSelectionOnClipboard()
     {
-        Form1Harness h(env, settings);
-        auto &form = h.load(QStringLiteral("*SPEAK*eins\r\nzwei"));
-        form.document().markClean();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(QStringLiteral("*SPEAK*eins\r\nzwei"));
+        window.document().markClean();
         auto *doc = h.child<QPlainTextEdit>("Doc");
         select(doc, 2, 5);
         h.action("mnuCopy")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ns\nzw")); // LF, as here
-        QCOMPARE(form.windowTitle(), QStringLiteral("Parlora"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Parlora"));
         select(doc, 3, 0);
-        form.mnuCopy_Click();
+        window.copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
     }
 
@@ -307,31 +307,31 @@ private Q_SLOTS:
         QFETCH(QString, clipboardBefore);
         QFETCH(QString, document);
         QFETCH(QString, clipboardAfter);
-        Form1Harness h(env, settings);
-        auto &form = h.load(QStringLiteral("*SPEAK*BaumHaus"));
-        form.document().markClean();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(QStringLiteral("*SPEAK*BaumHaus"));
+        window.document().markClean();
         if (clipboardBefore.isEmpty())
             QGuiApplication::clipboard()->clear();
         else
             QGuiApplication::clipboard()->setText(clipboardBefore);
         select(h.child<QPlainTextEdit>("Doc"), 0, 4);
         h.child<QAction>(qPrintable(command))->trigger();
-        QCOMPARE(form.document().text(), document);
+        QCOMPARE(window.document().text(), document);
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
-        QCOMPARE(form.windowTitle(), QStringLiteral("Parlora*"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Parlora*"));
         QCOMPARE(h.child<QStatusBar>("StatusBar1")->currentMessage(),
                  QStringLiteral("Zeichen: %1").arg(document.size()));
     }
 
     void menuHoverKeepsStatusText()
     {
-        Form1Harness h(env, settings);
-        auto &form = h.load(QStringLiteral("*SPEAK*abc"));
-        form.show();
-        h.action("mnuNew")->showStatusText(&form);
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(QStringLiteral("*SPEAK*abc"));
+        window.show();
+        h.action("mnuNew")->showStatusText(&window);
         QCOMPARE(h.child<QStatusBar>("StatusBar1")->currentMessage(), QStringLiteral("Zeichen: 3"));
     }
 };
 
-QTEST_MAIN(TestForm1Commands)
-#include "tst_form1commands.moc"
+QTEST_MAIN(TestMainWindowCommands)
+#include "tst_mainwindowcommands.moc"

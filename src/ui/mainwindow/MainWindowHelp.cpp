@@ -1,34 +1,41 @@
-#include "mainwindow/Form1.h"
+#include "mainwindow/MainWindow.h"
 
 #include "dialogs/AboutDialog.h"
 #include "dialogs/LanguageDialog.h"
+#include "dialogs/ProgramSettingsDialog.h"
 #include "help/HelpLinks.h"
 #include "i18n/Placeholders.h"
 #include "i18n/TextLookup.h"
+#include "mainwindow/VoicePanel.h"
 #include "platform/Launcher.h"
 #include "platform/Prompts.h"
 #include "program/ProgramName.h"
 #include "program/ProgramVersion.h"
 #include "settings/SpeechChoice.h"
 
-#include <QComboBox>
 #include <QFileInfo>
-#include <QSlider>
 
-void Form1::mnuLanguageSettings_Click()
+void MainWindow::chooseLanguage()
 {
     LanguageDialog dialog(
-        m_services.settings, m_services.texts, m_services.prompts, [this] { SetLanguage(); }, this);
+        m_services.settings, m_services.texts, m_services.prompts, [this] { applyLanguage(); },
+        this);
     dialog.exec();
 }
 
-void Form1::mnuAbout_Click()
+void MainWindow::showProgramSettings()
+{
+    ProgramSettingsDialog dialog(m_services.settings, m_services.texts, this);
+    dialog.exec();
+}
+
+void MainWindow::showAbout()
 {
     AboutDialog about(m_services.texts);
     about.exec();
 }
 
-void Form1::mnuHelp_Click()
+void MainWindow::showManual()
 {
     const QString manual = HelpLinks::ManualPath(m_services.texts);
     if (!QFileInfo(manual).isFile()) {
@@ -39,7 +46,7 @@ void Form1::mnuHelp_Click()
     m_services.launcher.openUrl(QUrl::fromLocalFile(manual));
 }
 
-void Form1::mnuSearchForUpdates_Click()
+void MainWindow::searchForUpdates()
 {
     const QString updater = m_services.texts.programFolder().file(QStringLiteral("novafetch"));
     const StartResult started =
@@ -50,7 +57,7 @@ void Form1::mnuSearchForUpdates_Click()
                                    Prompts::Ok);
 }
 
-void Form1::mnuSnipvox_Click()
+void MainWindow::startSnipvox()
 {
     // It speaks with what is chosen here now, not with what was chosen at the last close.
     storeSpeechChoice();
@@ -62,26 +69,27 @@ void Form1::mnuSnipvox_Click()
             QStringLiteral("Snipvox konnte nicht gestartet werden: ") + started.error, Prompts::Ok);
 }
 
-void Form1::mnuGetMoreTools_Click()
+void MainWindow::openMoreToolsPage()
 {
     m_services.launcher.openUrl(
         HelpLinks::WebLink(m_services.texts, HelpLinks::WebPage::MoreTools));
 }
 
-void Form1::mnuGetMoreVoices_Click()
+void MainWindow::openMoreVoicesPage()
 {
     m_services.launcher.openUrl(
         HelpLinks::WebLink(m_services.texts, HelpLinks::WebPage::MoreVoices));
 }
 
-void Form1::mnuSubmitBugReport_Click()
+void MainWindow::openBugReportPage()
 {
     m_services.launcher.openUrl(
         HelpLinks::WebLink(m_services.texts, HelpLinks::WebPage::BugReport));
 }
 
-void Form1::storeSpeechChoice()
+void MainWindow::storeSpeechChoice()
 {
-    SpeechChoice{Combo2->currentText(), Slider1->value(), Slider2->value(), Slider3->value()}.write(
-        m_services.settings);
+    SpeechChoice{m_voicePanel->voiceName(), m_voicePanel->speed(), m_voicePanel->volume(),
+                 m_voicePanel->pitch()}
+        .write(m_services.settings);
 }

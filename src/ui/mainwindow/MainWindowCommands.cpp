@@ -1,4 +1,4 @@
-#include "mainwindow/Form1.h"
+#include "mainwindow/MainWindow.h"
 
 #include "i18n/TextLookup.h"
 #include "mainwindow/CommandTable.h"
@@ -25,29 +25,30 @@ void replaceSelection(QPlainTextEdit &doc, const QString &text)
 }
 } // namespace
 
-void Form1::mnuCopy_Click()
+void MainWindow::copy()
 {
     // The clipboard takes this platform's line breaks.
-    QGuiApplication::clipboard()->setText(DocumentFile::selectedText(Doc->textCursor(), u"\n"));
+    QGuiApplication::clipboard()->setText(
+        DocumentFile::selectedText(m_editor->textCursor(), u"\n"));
 }
 
-void Form1::mnuCut_Click()
+void MainWindow::cut()
 {
-    mnuCopy_Click();
-    replaceSelection(*Doc, QString());
+    copy();
+    replaceSelection(*m_editor, QString());
 }
 
-void Form1::mnuPaste_Click()
+void MainWindow::paste()
 {
-    replaceSelection(*Doc, QGuiApplication::clipboard()->text());
+    replaceSelection(*m_editor, QGuiApplication::clipboard()->text());
 }
 
-void Form1::mnuDelete_Click()
+void MainWindow::deleteSelection()
 {
-    replaceSelection(*Doc, QString());
+    replaceSelection(*m_editor, QString());
 }
 
-void Form1::Toolbar1_ButtonClick(int index)
+void MainWindow::onToolbarButtonClicked(int index)
 {
     // A button runs the command of its menu entry; separators run nothing.
     for (const Command &command : MainWindowCommands()) {
@@ -59,14 +60,14 @@ void Form1::Toolbar1_ButtonClick(int index)
     }
 }
 
-void Form1::Form_KeyDown(int key, Qt::KeyboardModifiers)
+void MainWindow::onKeyPressed(int key, Qt::KeyboardModifiers)
 {
     // Whatever Shift, Ctrl or Alt: the program folder in the desktop's file manager.
     if (key == Qt::Key_F4)
         m_services.launcher.openUrl(QUrl::fromLocalFile(m_services.texts.programFolder().path()));
 }
 
-bool Form1::ownsWindow(const QWindow *window) const
+bool MainWindow::ownsWindow(const QWindow *window) const
 {
     // The window of a widget of this one, or of a popup opened from one (a list's drop-down).
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -81,7 +82,7 @@ bool Form1::ownsWindow(const QWindow *window) const
     return false;
 }
 
-bool Form1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -90,8 +91,8 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         if (watched->isWindowType()) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_F4 && ownsWindow(static_cast<QWindow *>(watched)))
-                Form_KeyDown(key->key(), key->modifiers());
-        } else if (watched == Doc) {
+                onKeyPressed(key->key(), key->modifiers());
+        } else if (watched == m_editor) {
             // Tab types a tab into the text; Ctrl+Tab and Ctrl+Shift+Tab leave it, so that
             // the keyboard reaches the other controls.
             const auto *key = static_cast<QKeyEvent *>(event);
@@ -117,7 +118,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool Form1::isCommandShortcut(const QKeyEvent &key) const
+bool MainWindow::isCommandShortcut(const QKeyEvent &key) const
 {
     const QKeySequence pressed(key.keyCombination());
     return std::any_of(m_shortcutActions.begin(), m_shortcutActions.end(), [&](const QAction *a) {

@@ -1,6 +1,6 @@
 // Reading from the cursor, the sliders while the voice speaks and the sentence skip, through
 // the window's keys, against a scripted speech control.
-#include "Form1Harness.h"
+#include "MainWindowHarness.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,7 +10,7 @@
 
 namespace
 {
-using Harness = Form1HarnessOf<Form1>;
+using Harness = MainWindowHarnessOf<MainWindow>;
 
 const QString kText = QStringLiteral("Erster Satz hier. Zweiter Satz\r\nauf zwei Zeilen! Dritter.");
 
@@ -22,26 +22,26 @@ void placeCaret(QPlainTextEdit *doc, int position)
 }
 } // namespace
 
-class TestForm1Reading : public QObject
+class TestMainWindowReading : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
     MemorySettings settings;
 
     // The window on the screen with the text, marking words, the focus in the document.
-    static Form1 &shown(Harness &h)
+    static MainWindow &shown(Harness &h)
     {
-        Form1 &form = h.load();
+        MainWindow &window = h.load();
         h.child<QCheckBox>("chkDoSelText")->setChecked(true);
-        form.document().setText(kText);
-        form.show();
-        QApplication::setActiveWindow(&form);
-        if (!QTest::qWaitForWindowActive(&form))
+        window.document().setText(kText);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        if (!QTest::qWaitForWindowActive(&window))
             qFatal("the window did not become active");
         h.child<QPlainTextEdit>("Doc")->setFocus();
         h.voice.takeCalls();
         h.voice2.takeCalls();
-        return form;
+        return window;
     }
 
 private Q_SLOTS:
@@ -69,11 +69,11 @@ private Q_SLOTS:
         QFETCH(QString, spoken);
         QFETCH(QString, firstWord);
         Harness h(env, settings);
-        Form1 &form = shown(h);
+        MainWindow &window = shown(h);
         auto *doc = h.child<QPlainTextEdit>("Doc");
         placeCaret(doc, caret);
 
-        QTest::keySequence(&form, QKeySequence(Qt::SHIFT | Qt::Key_F5));
+        QTest::keySequence(&window, QKeySequence(Qt::SHIFT | Qt::Key_F5));
 
         // Both controls speak from the start of the caret's sentence to the end.
         QCOMPARE(h.voice.spokenTexts(), QStringList{spoken});
@@ -120,38 +120,38 @@ private Q_SLOTS:
         h.voice.takeCalls();
         auto *voices = h.child<QComboBox>("Combo2");
         voices->setCurrentIndex(1);
-        h.form->Combo2_Click();
+        h.window->voicePanel().onVoiceChosen();
         QVERIFY(h.voice.callsNamed(QStringLiteral("ChangeSpeaking")).isEmpty());
     }
 
     void altArrowsSkipSentences()
     {
         Harness h(env, settings);
-        Form1 &form = shown(h);
+        MainWindow &window = shown(h);
         auto *doc = h.child<QPlainTextEdit>("Doc");
         h.action("mnuSpeak")->trigger();
         h.voice.setBusy(1);
         h.voice.emitWord(7); // "Satz" of the first sentence
 
-        QTest::keySequence(&form, QKeySequence(Qt::ALT | Qt::Key_Right));
+        QTest::keySequence(&window, QKeySequence(Qt::ALT | Qt::Key_Right));
         QCOMPARE(h.voice.spokenTexts().last(),
                  QStringLiteral("Zweiter Satz\r\nauf zwei Zeilen! Dritter."));
         QCOMPARE(h.voice2.spokenTexts(), QStringList{kText}); // the whole Speak
         h.voice.emitWord(0);
         QCOMPARE(doc->textCursor().selectedText(), QStringLiteral("Zweiter"));
 
-        QTest::keySequence(&form, QKeySequence(Qt::ALT | Qt::Key_Right));
+        QTest::keySequence(&window, QKeySequence(Qt::ALT | Qt::Key_Right));
         QCOMPARE(h.voice.spokenTexts().last(), QStringLiteral("Dritter."));
         // Within a second of the sentence's start: the one before.
         h.voice.emitWord(0);
-        QTest::keySequence(&form, QKeySequence(Qt::ALT | Qt::Key_Left));
+        QTest::keySequence(&window, QKeySequence(Qt::ALT | Qt::Key_Left));
         QCOMPARE(h.voice.spokenTexts().last(),
                  QStringLiteral("Zweiter Satz\r\nauf zwei Zeilen! Dritter."));
         QCOMPARE(h.voice.spokenTexts().size(), 4);
         // The caret did not move: the keys skip, they do not edit.
-        QCOMPARE(form.document().text(), kText);
+        QCOMPARE(window.document().text(), kText);
     }
 };
 
-QTEST_MAIN(TestForm1Reading)
-#include "tst_form1reading.moc"
+QTEST_MAIN(TestMainWindowReading)
+#include "tst_mainwindowreading.moc"

@@ -1,4 +1,4 @@
-#include "mainwindow/Form1.h"
+#include "mainwindow/MainWindow.h"
 
 #include "platform/Prompts.h"
 #include "program/ProgramName.h"
@@ -6,12 +6,12 @@
 #include <QApplication>
 #include <QDir>
 
-void Form1::Doc_Change()
+void MainWindow::onDocumentChanged()
 {
     showCharacterCount();
 }
 
-void Form1::showCharacterCount()
+void MainWindow::showCharacterCount()
 {
     // Counted from the document's own structure: a keystroke costs the same in any length.
     QString message = text("StatusBar_CharCount");
@@ -19,7 +19,7 @@ void Form1::showCharacterCount()
     setStatusText(message);
 }
 
-bool Form1::confirmDiscard()
+bool MainWindow::confirmDiscard()
 {
     if (!m_document.isModified())
         return true;
@@ -27,26 +27,26 @@ bool Form1::confirmDiscard()
         m_services.prompts.message(this, Prompts::Question, ProgramName, text("NewFile_save"),
                                    Prompts::Yes | Prompts::No | Prompts::Cancel);
     if (answer == Prompts::Yes)
-        return SaveFile(); // a cancelled or failed save keeps the document
+        return saveDocument(); // a cancelled or failed save keeps the document
     return answer == Prompts::No;
 }
 
-void Form1::reportFailure(const char *key, const QString &path)
+void MainWindow::reportFailure(const char *key, const QString &path)
 {
     m_services.prompts.message(this, Prompts::Warning, ProgramName,
                                text(key) + QStringLiteral("\n\n") + QDir::toNativeSeparators(path),
                                Prompts::Ok);
 }
 
-void Form1::NewFile()
+void MainWindow::newDocument()
 {
     if (confirmDiscard()) {
         m_document.clear();
-        m_lastExportName.clear(); // the next export's dialog opens empty
+        m_export.forgetName(); // the next export's dialog opens empty
     }
 }
 
-void Form1::OpenFile()
+void MainWindow::openDocument()
 {
     if (!confirmDiscard())
         return;
@@ -61,20 +61,20 @@ void Form1::OpenFile()
         reportFailure("OpenFile_failed", path);
 }
 
-bool Form1::SaveFile()
+bool MainWindow::saveDocument()
 {
     if (m_document.fileName().isEmpty())
-        return SaveFileAs();
-    return WriteTextToFile(m_document.fileName());
+        return saveDocumentAs();
+    return writeDocument(m_document.fileName());
 }
 
-bool Form1::SaveFileAs()
+bool MainWindow::saveDocumentAs()
 {
     const QString path = m_services.prompts.saveFileName(this, m_fileFilter, m_document.fileName());
-    return !path.isEmpty() && WriteTextToFile(path);
+    return !path.isEmpty() && writeDocument(path);
 }
 
-bool Form1::WriteTextToFile(const QString &fileName)
+bool MainWindow::writeDocument(const QString &fileName)
 {
     const DocumentFile::Encoding before = m_document.encoding();
     if (m_document.save(fileName)) {

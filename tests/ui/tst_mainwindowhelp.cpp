@@ -1,6 +1,6 @@
 // The main window's language chooser, About box, manual, updater, clipboard reader and web
 // links, reached through their menu entries and shortcuts.
-#include "Form1Harness.h"
+#include "MainWindowHarness.h"
 
 #include "dialogs/AboutDialog.h"
 #include "dialogs/LanguageDialog.h"
@@ -50,7 +50,7 @@ template <typename Dialog> void WhenModal(std::function<void(Dialog &)> answer)
 }
 } // namespace
 
-class TestForm1Help : public QObject
+class TestMainWindowHelp : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
@@ -74,7 +74,7 @@ private Q_SLOTS:
 
     void entriesAreEnabled()
     {
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         for (const char *name :
              {"mnuLanguageSettings", "mnuSnipvox", "mnuGetMoreTools", "mnuHelp",
@@ -97,10 +97,10 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, manual);
         settings.setLanguage(language);
-        Form1Harness h(env, settings);
-        auto &form = h.load();
-        activate(form);
-        QTest::keyClick(&form, Qt::Key_F1);
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
+        activate(window);
+        QTest::keyClick(&window, Qt::Key_F1);
         QCOMPARE(h.launcher.urls, QList<QUrl>{QUrl::fromLocalFile(inProgram(manual))});
         QVERIFY(h.prompts.asked().isEmpty());
     }
@@ -108,7 +108,7 @@ private Q_SLOTS:
     void missingManualSaysSo()
     {
         env.writeFile(QStringLiteral("shareware.ini"), "[shareware]\r\nManualFile=Gone.pdf\r\n");
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         h.prompts.answerMessage(Prompts::Ok);
         h.action("mnuHelp")->trigger();
@@ -128,7 +128,7 @@ private Q_SLOTS:
 
     void updaterGetsNameAndVersion()
     {
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         h.action("mnuSearchForUpdates")->trigger();
         QCOMPARE(h.launcher.starts.size(), 1);
@@ -140,7 +140,7 @@ private Q_SLOTS:
 
     void updaterThatCannotStartSaysWhy()
     {
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         h.launcher.startSucceeds = false;
         h.launcher.startError = QStringLiteral("Permission denied");
@@ -155,8 +155,8 @@ private Q_SLOTS:
 
     void snipvoxStartsWithTheVoiceChosenNow()
     {
-        Form1Harness h(env, settings);
-        auto &form = h.load();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
         auto *voices = h.child<QComboBox>("Combo2");
         QVERIFY(voices->count() > 1);
         voices->setCurrentIndex(1);
@@ -171,13 +171,13 @@ private Q_SLOTS:
         QCOMPARE(stored.volume, h.child<QSlider>("Slider2")->value());
         QCOMPARE(stored.pitch, h.child<QSlider>("Slider3")->value());
         QVERIFY(h.prompts.asked().isEmpty());
-        Q_UNUSED(form);
+        Q_UNUSED(window);
     }
 
     void snipvoxThatCannotStartSaysWhy()
     {
-        Form1Harness h(env, settings);
-        auto &form = h.load(QStringLiteral("*SPEAK*ungespeichert"));
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(QStringLiteral("*SPEAK*ungespeichert"));
         h.launcher.startSucceeds = false;
         h.prompts.answerMessage(Prompts::Ok);
         h.action("mnuSnipvox")->trigger();
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(
             asked.first().text,
             QStringLiteral("Snipvox konnte nicht gestartet werden: No such file or directory"));
-        QCOMPARE(form.document().text(), QStringLiteral("ungespeichert"));
+        QCOMPARE(window.document().text(), QStringLiteral("ungespeichert"));
     }
 
     // The pages open without a question, unsaved text or not, and the text stays.
@@ -208,28 +208,28 @@ private Q_SLOTS:
     {
         QFETCH(QString, entry);
         QFETCH(QString, url);
-        Form1Harness h(env, settings);
-        auto &form = h.load(QStringLiteral("*SPEAK*ungespeichert"));
-        const bool modified = form.document().isModified();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(QStringLiteral("*SPEAK*ungespeichert"));
+        const bool modified = window.document().isModified();
         h.action(qPrintable(entry))->trigger();
         QCOMPARE(h.launcher.urls, QList<QUrl>{QUrl(url)});
         QVERIFY(h.prompts.asked().isEmpty());
-        QCOMPARE(form.document().text(), QStringLiteral("ungespeichert"));
-        QCOMPARE(form.document().isModified(), modified);
+        QCOMPARE(window.document().text(), QStringLiteral("ungespeichert"));
+        QCOMPARE(window.document().isModified(), modified);
     }
 
     void f12ShowsTheAboutBoxUntilAKey()
     {
-        Form1Harness h(env, settings);
-        auto &form = h.load();
-        activate(form);
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
+        activate(window);
         bool shown = false;
         WhenModal<AboutDialog>([&shown](AboutDialog &about) {
             shown = about.isVisible() &&
                     about.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive();
             QTest::keyClick(about.focusWidget() ? about.focusWidget() : &about, Qt::Key_Shift);
         });
-        QTest::keyClick(&form, Qt::Key_F12);
+        QTest::keyClick(&window, Qt::Key_F12);
         QVERIFY(shown);
         QVERIFY(!QApplication::activeModalWidget());
     }
@@ -237,8 +237,8 @@ private Q_SLOTS:
     // Switching to English through the dialog changes every text of the window at once.
     void languageDialogSwitchesTheWindow()
     {
-        Form1Harness h(env, settings);
-        auto &form = h.load();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
         QCOMPARE(h.action("mnuFile")->text(), QStringLiteral("&Datei"));
         WhenModal<LanguageDialog>([](LanguageDialog &dialog) {
             auto *list = dialog.findChild<QListWidget *>(QStringLiteral("List1"));
@@ -254,9 +254,9 @@ private Q_SLOTS:
         QCOMPARE(h.action("mnuFile")->text(), QStringLiteral("&File"));
         QCOMPARE(h.action("mnuAbout")->text(), QStringLiteral("&About Parlora..."));
         QCOMPARE(h.child<QComboBox>("Combo1")->itemText(0), QStringLiteral("All voices"));
-        Q_UNUSED(form);
+        Q_UNUSED(window);
     }
 };
 
-QTEST_MAIN(TestForm1Help)
-#include "tst_form1help.moc"
+QTEST_MAIN(TestMainWindowHelp)
+#include "tst_mainwindowhelp.moc"

@@ -1,6 +1,6 @@
 // The voice list, speaking, pause and stop, and the marked spoken word, against a scripted
 // speech control.
-#include "Form1Harness.h"
+#include "MainWindowHarness.h"
 #include "speaking/TempWaveFiles.h"
 
 #include <QCheckBox>
@@ -15,7 +15,7 @@
 
 namespace
 {
-using Harness = Form1HarnessOf<Form1>;
+using Harness = MainWindowHarnessOf<MainWindow>;
 
 void select(QPlainTextEdit *doc, int start, int length)
 {
@@ -39,7 +39,7 @@ QString languageList()
 }
 } // namespace
 
-class TestForm1Speech : public QObject
+class TestMainWindowSpeech : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
@@ -49,13 +49,13 @@ class TestForm1Speech : public QObject
     {
         auto *filter = h.child<QComboBox>("Combo1");
         filter->setCurrentIndex(index);
-        h.form->Combo1_Click();
+        h.window->voicePanel().onSexFilterChosen();
     }
     void chooseVoice(Harness &h, const QString &name)
     {
         auto *voices = h.child<QComboBox>("Combo2");
         voices->setCurrentIndex(voices->findText(name));
-        h.form->Combo2_Click();
+        h.window->voicePanel().onVoiceChosen();
     }
     QStringList listed(Harness &h)
     {
@@ -98,7 +98,7 @@ private Q_SLOTS:
         chooseFilter(h, filter);
         QCOMPARE(listed(h), names);
         QCOMPARE(h.child<QComboBox>("Combo2")->currentIndex(), 0);
-        const QString first = QString::number(h.form->voices().GetVoiceIndex(names.first()));
+        const QString first = QString::number(h.window->voices().GetVoiceIndex(names.first()));
         QCOMPARE(commands(h.voice), QStringList{"SetCurrentVoice(" + first + ")"});
         QCOMPARE(commands(h.voice2),
                  (QStringList{"SetCurrentVoice(" + first + ")", "SelectVoice(" + first + ")"}));
@@ -168,8 +168,8 @@ private Q_SLOTS:
         QCOMPARE(listed(h), QStringList{"Twin"});
 
         // Two voices of one name: the later one is used, whichever was chosen.
-        QCOMPARE(h.form->voices().GetVoiceIndex(QStringLiteral("Twin")), 3);
-        QCOMPARE(h.form->voices().GetVoiceIndex(QStringLiteral("nobody")), 0);
+        QCOMPARE(h.window->voices().GetVoiceIndex(QStringLiteral("Twin")), 3);
+        QCOMPARE(h.window->voices().GetVoiceIndex(QStringLiteral("nobody")), 0);
         QCOMPARE(h.voice.callsNamed("SetCurrentVoice").last(),
                  QStringLiteral("SetCurrentVoice(3)"));
         // Its language has no record: the previous language stays on show.
@@ -231,7 +231,7 @@ private Q_SLOTS:
         h.child<QSlider>("Slider1")->setValue(200);
         h.child<QSlider>("Slider2")->setValue(70);
         h.child<QSlider>("Slider3")->setValue(30);
-        h.form->document().setText(QStringLiteral("Guten Tag.\r\nWie geht es?"));
+        h.window->document().setText(QStringLiteral("Guten Tag.\r\nWie geht es?"));
         h.voice.takeCalls();
         h.voice2.takeCalls();
 
@@ -244,13 +244,13 @@ private Q_SLOTS:
                               "SetSecondVolume(70)", "SetPitch(30)", "SetPronunciationList(list)",
                               "Speak(" + text + ")"}));
         // The rendering into the temporary file before stops: only the new one is kept.
-        const QString temp = TempWaveFileName(h.form->session().TempWaveNumber());
+        const QString temp = TempWaveFileName(h.window->session().TempWaveNumber());
         QCOMPARE(commands(h.voice2),
                  (QStringList{"SetOutputFile(" + temp + ")", "SetCurrentVoice(2)", "SetSpeed(200)",
                               "SetVolume(70)", "SetSecondVolume(70)", "SetPitch(30)",
                               "SetPronunciationList(list)", "Stop()", "Speak(" + text + ")"}));
-        QVERIFY(h.form->session().TempWaveNumber() >= 0 &&
-                h.form->session().TempWaveNumber() <= 9999);
+        QVERIFY(h.window->session().TempWaveNumber() >= 0 &&
+                h.window->session().TempWaveNumber() <= 9999);
         QCOMPARE(QFileInfo(temp).absolutePath(), TempWaveFolder());
         QVERIFY(h.reporter.shown.isEmpty());
     }
@@ -301,11 +301,11 @@ private Q_SLOTS:
         env.writeFile(QStringLiteral("resources/language.dat"), "team,tiem\r\nmeeting,mieting\r\n");
         Harness h(env, settings);
         h.load();
-        h.form->document().setText(QStringLiteral("Das Team hat ein Meeting."));
+        h.window->document().setText(QStringLiteral("Das Team hat ein Meeting."));
         h.action("mnuSpeak")->trigger();
         QCOMPARE(h.voice.spokenTexts(), QStringList{spoken});
         QCOMPARE(h.voice2.spokenTexts(), QStringList{spoken});
-        QCOMPARE(h.form->document().text(), QStringLiteral("Das Team hat ein Meeting."));
+        QCOMPARE(h.window->document().text(), QStringLiteral("Das Team hat ein Meeting."));
     }
 
     void onlyTheSelection_data()
@@ -326,10 +326,10 @@ private Q_SLOTS:
         Harness h(env, settings);
         h.load();
         QVERIFY(h.child<QCheckBox>("chkOnlyReadSelText")->isChecked());
-        h.form->document().setText(QStringLiteral("Eins zwei.\r\nDrei vier."));
+        h.window->document().setText(QStringLiteral("Eins zwei.\r\nDrei vier."));
         select(h.child<QPlainTextEdit>("Doc"), start, length);
         const int before = h.voice2.callsNamed("SetOutputFile").size();
-        h.form->GoSpeak();
+        h.window->speak();
         QCOMPARE(h.voice.spokenTexts(), QStringList{spoken});
         QCOMPARE(h.voice2.spokenTexts(), QStringList{spoken});
         QCOMPARE(h.voice2.callsNamed("SetOutputFile").size(), before + 1);
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QFETCH(QString, reported);
         Harness h(env, settings);
         h.load();
-        h.form->document().setText(QStringLiteral("Hallo"));
+        h.window->document().setText(QStringLiteral("Hallo"));
         for (const QString &op : failVoice)
             h.voice.failOn(op);
         for (const QString &op : failVoice2)
@@ -367,7 +367,7 @@ private Q_SLOTS:
             QCOMPARE(h.voice2.callsNamed("Speak").size(), 1);
         };
 
-        h.form->GoSpeak();
+        h.window->speak();
         if (reported.isEmpty()) {
             QVERIFY(h.reporter.shown.isEmpty());
         } else {
@@ -382,15 +382,15 @@ private Q_SLOTS:
                       "team,tiem\r\n\"meeting,mieting\r\n");
         Harness h(env, settings);
         h.load();
-        h.form->document().setText(QStringLiteral("Team Meeting"));
-        h.form->GoSpeak();
+        h.window->document().setText(QStringLiteral("Team Meeting"));
+        h.window->speak();
         // Corrected as far as the list could be read.
         QCOMPARE(h.voice.spokenTexts(), QStringList{"tiem meeting"});
         QCOMPARE(h.reporter.shown.size(), 1);
         QVERIFY(h.reporter.shown[0].Number != 0);
 
         QFile::remove(env.resourcesFolder() + "/language.dat");
-        h.form->GoSpeak();
+        h.window->speak();
         QCOMPARE(h.voice.spokenTexts().last(), QStringLiteral("Team Meeting"));
         QCOMPARE(h.reporter.shown.size(), 2);
     }
@@ -401,42 +401,42 @@ private Q_SLOTS:
     {
         Harness h(env, settings);
         h.load();
-        h.form->document().setText(QStringLiteral("abc"));
-        h.form->document().markClean(); // as after a save
-        h.form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+        h.window->document().setText(QStringLiteral("abc"));
+        h.window->document().markClean(); // as after a save
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
         auto *status = h.child<QStatusBar>("StatusBar1");
 
         h.action("mnuPause")->trigger();
-        QCOMPARE(h.form->session().IsPaused(), 1);
+        QCOMPARE(h.window->session().IsPaused(), 1);
         QCOMPARE(commands(h.voice).last(), QStringLiteral("Pause()"));
         QCOMPARE(commands(h.voice2).last(), QStringLiteral("Pause()"));
         QCOMPARE(status->currentMessage(), h.text("StatusBar_pause"));
 
         QTest::keyClick(h.child<QPlainTextEdit>("Doc"), Qt::Key_F7);
-        QCOMPARE(h.form->session().IsPaused(), 0);
+        QCOMPARE(h.window->session().IsPaused(), 0);
         QCOMPARE(commands(h.voice).last(), QStringLiteral("Resume()"));
         QCOMPARE(commands(h.voice2).last(), QStringLiteral("Resume()"));
         QVERIFY(status->currentMessage().contains(QStringLiteral("3")));
-        QCOMPARE(h.form->windowTitle(), QStringLiteral("Parlora"));
+        QCOMPARE(h.window->windowTitle(), QStringLiteral("Parlora"));
     }
 
     void stopEndsThePause()
     {
         Harness h(env, settings);
         h.load();
-        h.form->document().setText(QStringLiteral("abc"));
+        h.window->document().setText(QStringLiteral("abc"));
         auto *status = h.child<QStatusBar>("StatusBar1");
-        h.form->Pause();
+        h.window->pause();
         QCOMPARE(status->currentMessage(), h.text("StatusBar_pause"));
         h.action("mnuStop")->trigger();
         QCOMPARE(commands(h.voice).last(), QStringLiteral("Stop()"));
         QCOMPARE(commands(h.voice2).last(), QStringLiteral("Stop()"));
-        QCOMPARE(h.form->session().IsPaused(), 0);
+        QCOMPARE(h.window->session().IsPaused(), 0);
         QVERIFY(status->currentMessage().contains(QStringLiteral("3")));
         // Pause is not a dead key afterwards: the next one pauses the new speech.
-        h.form->GoSpeak();
-        h.form->Toolbar1_ButtonClick(7);
+        h.window->speak();
+        h.window->onToolbarButtonClicked(7);
         QCOMPARE(commands(h.voice).last(), QStringLiteral("Pause()"));
         QCOMPARE(status->currentMessage(), h.text("StatusBar_pause"));
     }
@@ -460,13 +460,13 @@ private Q_SLOTS:
         QFETCH(QString, command);
         Harness h(env, settings);
         h.load();
-        h.form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
         h.voice.takeCalls();
         if (key)
             QTest::keyClick(h.child<QPlainTextEdit>("Doc"), Qt::Key(key));
         else
-            h.form->Toolbar1_ButtonClick(button);
+            h.window->onToolbarButtonClicked(button);
         QCOMPARE(h.voice.callsNamed(command).size(), 1);
     }
 
@@ -520,10 +520,10 @@ private Q_SLOTS:
         Harness h(env, settings);
         h.load();
         auto *doc = h.child<QPlainTextEdit>("Doc");
-        h.form->document().setText(document);
+        h.window->document().setText(document);
         if (selStart >= 0)
             select(doc, selStart, selLength);
-        h.form->GoSpeak();
+        h.window->speak();
 
         h.voice.emitWord(spokenOffset);
         QCOMPARE(doc->textCursor().selectionStart(), start);
@@ -559,8 +559,8 @@ private Q_SLOTS:
         Harness h(env, settings);
         h.load();
         auto *doc = h.child<QPlainTextEdit>("Doc");
-        h.form->document().setText(QStringLiteral("Eins zwei\r\ndrei"));
-        h.form->GoSpeak();
+        h.window->document().setText(QStringLiteral("Eins zwei\r\ndrei"));
+        h.window->speak();
         QTextCursor edit(doc->document());
         edit.setPosition(position);
         edit.setPosition(position + removed, QTextCursor::KeepAnchor);
@@ -586,15 +586,15 @@ private Q_SLOTS:
         Harness h(env, settings);
         h.load();
         auto *doc = h.child<QPlainTextEdit>("Doc");
-        h.form->document().setText(QStringLiteral("Eins zwei drei"));
-        h.form->GoSpeak();
-        h.form->document().setText(QStringLiteral("Ganz anderer Text"));
+        h.window->document().setText(QStringLiteral("Eins zwei drei"));
+        h.window->speak();
+        h.window->document().setText(QStringLiteral("Ganz anderer Text"));
         select(doc, 2, 0);
         h.voice.emitWord(5);
         QCOMPARE(doc->textCursor().position(), 2);
         QVERIFY(!doc->textCursor().hasSelection());
         // A speak of the new text is marked again.
-        h.form->GoSpeak();
+        h.window->speak();
         h.voice.emitWord(5);
         QCOMPARE(doc->textCursor().selectedText(), QStringLiteral("anderer"));
     }
@@ -605,9 +605,9 @@ private Q_SLOTS:
     {
         Harness h(env, settings);
         h.load();
-        h.form->document().setText(QStringLiteral("Hallo"));
-        h.form->GoSpeak();
-        h.form->GoSpeak();
+        h.window->document().setText(QStringLiteral("Hallo"));
+        h.window->speak();
+        h.window->speak();
         QVERIFY(h.reporter.shown.isEmpty());
         // The sound server goes and the disk is full during the first Speak: one report.
         h.voice.emitFailure(1, ErrorNumber::DeviceFailed, QStringLiteral("gone"));
@@ -628,8 +628,8 @@ private Q_SLOTS:
     {
         Harness h(env, settings);
         h.load();
-        h.form->GoSpeak();
-        h.form->GoSpeak();
+        h.window->speak();
+        h.window->speak();
         int open = 0;
         int mostOpen = 0;
         h.reporter.whileShown = [&] {
@@ -651,14 +651,14 @@ private Q_SLOTS:
         h.load();
         QVERIFY(!h.child<QCheckBox>("chkDoSelText")->isChecked());
         auto *doc = h.child<QPlainTextEdit>("Doc");
-        h.form->document().setText(QStringLiteral("Hallo schöne Welt"));
+        h.window->document().setText(QStringLiteral("Hallo schöne Welt"));
         select(doc, 1, 2);
-        h.form->GoSpeak();
+        h.window->speak();
         h.voice.emitWord(6);
         QCOMPARE(doc->textCursor().selectionStart(), 1);
         QCOMPARE(doc->textCursor().selectedText(), QStringLiteral("al"));
     }
 };
 
-QTEST_MAIN(TestForm1Speech)
-#include "tst_form1speech.moc"
+QTEST_MAIN(TestMainWindowSpeech)
+#include "tst_mainwindowspeech.moc"

@@ -4,7 +4,8 @@
 #include "engine/SoundDevices.h"
 #include "engine/SpeechEngine.h"
 #include "i18n/TextLookup.h"
-#include "mainwindow/Form1.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/VoicePanel.h"
 #include "RecordingErrorReporter.h"
 #include "RecordingLauncher.h"
 #include "ScriptedPrompts.h"
@@ -32,7 +33,7 @@ struct Window {
     RecordingErrorReporter reporter;
     EspeakSpeechControl voice{SpeechEngine::shared()};
     EspeakSpeechControl voice2{SpeechEngine::shared()};
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> window;
     QPlainTextEdit *doc = nullptr;
     QStringList marks;
     QList<int> starts;
@@ -41,15 +42,15 @@ struct Window {
     {
         settings.write("controls", "chkDoSelText", "1");
         settings.write("controls", "Combo1", "2"); // female voices
-        form = std::make_unique<Form1>(MainWindowServices{
+        window = std::make_unique<MainWindow>(MainWindowServices{
             settings, texts, prompts, launcher, reporter, voice, voice2, [] { return true; }});
-        form->Form_Load(QString());
-        auto *voices = form->findChild<QComboBox *>("Combo2");
+        window->load(QString());
+        auto *voices = window->findChild<QComboBox *>("Combo2");
         voices->setCurrentIndex(voices->findText(QStringLiteral("German female")));
-        form->Combo2_Click();
-        auto *speed = form->findChild<QSlider *>("Slider1");
+        window->voicePanel().onVoiceChosen();
+        auto *speed = window->findChild<QSlider *>("Slider1");
         speed->setValue(speed->maximum());
-        doc = form->findChild<QPlainTextEdit *>("Doc");
+        doc = window->findChild<QPlainTextEdit *>("Doc");
         QObject::connect(doc, &QPlainTextEdit::selectionChanged, doc, [this] {
             const QTextCursor cursor = doc->textCursor();
             if (cursor.hasSelection() &&
@@ -63,7 +64,7 @@ struct Window {
 
 } // namespace
 
-class TestForm1EndToEnd : public QObject
+class TestMainWindowEndToEnd : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
@@ -84,8 +85,8 @@ private Q_SLOTS:
         QVERIFY(w.reporter.shown.isEmpty());
         const QString text =
             QStringLiteral("Guten Morgen.\r\nDas Team trifft sich heute zum Meeting.");
-        w.form->document().setText(text);
-        auto &form = *w.form;
+        w.window->document().setText(text);
+        auto &window = *w.window;
         auto &voice = w.voice;
         auto &voice2 = w.voice2;
         auto &reporter = w.reporter;
@@ -93,7 +94,7 @@ private Q_SLOTS:
         const QStringList &marks = w.marks;
         const QList<int> &starts = w.starts;
 
-        form.GoSpeak();
+        window.speak();
         QVERIFY(reporter.shown.isEmpty());
         QVERIFY(voice.Busy() != 0);
         QTRY_VERIFY_WITH_TIMEOUT(voice.Busy() == 0, 30000);
@@ -110,7 +111,7 @@ private Q_SLOTS:
 
         // The same speech went into the temporary file.
         QTRY_VERIFY_WITH_TIMEOUT(voice2.Busy() == 0, 30000);
-        const QFileInfo wav(TempWaveFileName(form.session().TempWaveNumber()));
+        const QFileInfo wav(TempWaveFileName(window.session().TempWaveNumber()));
         QVERIFY(wav.exists());
         QVERIFY(wav.size() > 44 + 22050); // more than half a second of 16-bit sound
         QVERIFY(reporter.shown.isEmpty());
@@ -121,15 +122,15 @@ private Q_SLOTS:
     void queuedSpeakMarksItsOwnWords()
     {
         Window w(env);
-        w.form->document().setText(QStringLiteral("Eins zwei drei.\r\nVier fünf sechs."));
-        w.form->GoSpeak();
-        auto *onlySelection = w.form->findChild<QCheckBox *>("chkOnlyReadSelText");
+        w.window->document().setText(QStringLiteral("Eins zwei drei.\r\nVier fünf sechs."));
+        w.window->speak();
+        auto *onlySelection = w.window->findChild<QCheckBox *>("chkOnlyReadSelText");
         onlySelection->setChecked(true);
         QTextCursor cursor(w.doc->document());
         cursor.setPosition(21);
         cursor.setPosition(32, QTextCursor::KeepAnchor);
         w.doc->setTextCursor(cursor);
-        w.form->GoSpeak();
+        w.window->speak();
         w.marks.clear();
         w.starts.clear();
         QTRY_VERIFY_WITH_TIMEOUT(w.voice.Busy() == 0, 30000);
@@ -140,5 +141,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestForm1EndToEnd)
-#include "tst_form1endtoend.moc"
+QTEST_MAIN(TestMainWindowEndToEnd)
+#include "tst_mainwindowendtoend.moc"

@@ -4,7 +4,7 @@
 #include "dialogs/ExportProgressDialog.h"
 #include "export/SoundFileTransfer.h"
 #include "export/SoundFileWriter.h"
-#include "Form1Harness.h"
+#include "MainWindowHarness.h"
 #include "SoundFiles.h"
 #include "speaking/TempWaveFiles.h"
 
@@ -21,7 +21,7 @@
 
 namespace
 {
-using Harness = Form1HarnessOf<Form1>;
+using Harness = MainWindowHarnessOf<MainWindow>;
 
 } // namespace
 
@@ -29,7 +29,7 @@ using namespace SoundFiles;
 
 Q_DECLARE_METATYPE(SoundFormat)
 
-class TestForm1Export : public QObject
+class TestMainWindowExport : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
@@ -40,8 +40,8 @@ class TestForm1Export : public QObject
     // The temporary file of the last Speak, as the second control would have rendered it.
     static void spoken(Harness &h, double seconds = 1.0)
     {
-        h.form->GoSpeak();
-        WriteTone(TempWaveFileName(h.form->session().TempWaveNumber()), seconds);
+        h.window->speak();
+        WriteTone(TempWaveFileName(h.window->session().TempWaveNumber()), seconds);
     }
     // The first control renders a synchronous export: once it has an output file, speech
     // appears in it and busy ends.
@@ -82,16 +82,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, way);
         Harness h(env, settings);
-        auto &form = h.load();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto &window = h.load();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         h.prompts.answerSave(QString());
         if (way == u"menu")
             h.action("mnuExport")->trigger();
         else if (way == u"keys")
-            QTest::keySequence(&form, QKeySequence(Qt::CTRL | Qt::Key_E));
+            QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_E));
         else
-            form.Toolbar1_ButtonClick(10);
+            window.onToolbarButtonClicked(10);
         const auto asked = h.prompts.takeAsked();
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].kind, ScriptedPrompts::Kind::Save);
@@ -103,7 +103,7 @@ private Q_SLOTS:
                                       h.text("Flacfiles") + QStringLiteral(" (*.flac)|*.flac"));
         // A cancelled dialog changes nothing.
         QVERIFY(FilesIn(m_dir.path()).isEmpty());
-        QCOMPARE(form.document().fileName(), QString());
+        QCOMPARE(window.document().fileName(), QString());
     }
 
     void asynchronousExportReportsInTheStatusBar()
@@ -112,14 +112,14 @@ private Q_SLOTS:
         h.load(QStringLiteral("*SPEAK*Zwei Sätze. Hier."));
         spoken(h);
         h.prompts.answerSave(target(QStringLiteral("speech.wav")));
-        h.form->mnuExport_Click();
+        h.window->exportSpeech();
         QCOMPARE(h.prompts.pending(), 0);
         QCOMPARE(h.prompts.asked().size(), 1); // no message box
         QCOMPARE(status(h), h.text("export_suceeded"));
         QCOMPARE(SoundFileFormat(target(QStringLiteral("speech.wav"))),
                  std::optional<SoundFormat>(SoundFormat::Wav));
         // The export does not become the document's file.
-        QCOMPARE(h.form->document().fileName(), QString());
+        QCOMPARE(h.window->document().fileName(), QString());
     }
 
     void exportBeforeAnySpeakFails()
@@ -128,7 +128,7 @@ private Q_SLOTS:
         h.load();
         h.prompts.answerSave(target(QStringLiteral("speech.mp3")));
         h.prompts.answerMessage(Prompts::Ok);
-        h.form->mnuExport_Click();
+        h.window->exportSpeech();
         const auto asked = h.prompts.asked();
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked[1].icon, Prompts::Warning);
@@ -149,7 +149,7 @@ private Q_SLOTS:
         h.prompts.answerMessage(Prompts::Ok);
         h.prompts.answerSave(target(QStringLiteral("speech.ogg")));
         h.prompts.answerMessage(Prompts::Ok);
-        h.form->mnuExport_Click();
+        h.window->exportSpeech();
         const auto asked = h.prompts.asked();
         QCOMPARE(asked.size(), 3);
         QCOMPARE(asked[0].text, h.text("ExportInfo"));
@@ -173,7 +173,7 @@ private Q_SLOTS:
         h.prompts.answerMessage(Prompts::Ok);
         h.prompts.answerSave(target(QStringLiteral("speech.wav")));
         h.prompts.answerMessage(Prompts::Ok);
-        h.form->mnuExport_Click();
+        h.window->exportSpeech();
         const auto asked = h.prompts.asked();
         QCOMPARE(asked.size(), 3);
         QCOMPARE(asked[2].icon, Prompts::Warning);
@@ -202,7 +202,7 @@ private Q_SLOTS:
         h.load(QStringLiteral("*SPEAK*Text"));
         spoken(h);
         h.prompts.answerSave(target(name), entry);
-        h.form->mnuExport_Click();
+        h.window->exportSpeech();
         QCOMPARE(SoundFileFormat(target(name)), std::optional<SoundFormat>(format));
         QCOMPARE(FilesIn(m_dir.path()), QStringList{name});
     }
@@ -213,20 +213,20 @@ private Q_SLOTS:
         h.load();
         spoken(h);
         h.prompts.answerSave(target(QStringLiteral("first.wav")));
-        h.form->mnuExport_Click();
+        h.window->exportSpeech();
         h.prompts.answerSave(QString());
-        h.form->mnuExport_Click();
+        h.window->exportSpeech();
         QCOMPARE(h.prompts.asked().last().initialPath, target(QStringLiteral("first.wav")));
         // New brings the document's empty name, a saved document its own.
-        h.form->NewFile();
+        h.window->newDocument();
         h.prompts.answerSave(QString());
-        h.form->mnuExport_Click();
+        h.window->exportSpeech();
         QCOMPARE(h.prompts.asked().last().initialPath, QString());
         h.prompts.answerSave(target(QStringLiteral("second.wav")));
-        h.form->mnuExport_Click();
-        QVERIFY(h.form->document().save(target(QStringLiteral("doc.txt"))));
+        h.window->exportSpeech();
+        QVERIFY(h.window->document().save(target(QStringLiteral("doc.txt"))));
         h.prompts.answerSave(QString());
-        h.form->mnuExport_Click();
+        h.window->exportSpeech();
         QCOMPARE(h.prompts.asked().last().initialPath, target(QStringLiteral("doc.txt")));
     }
 
@@ -235,7 +235,7 @@ private Q_SLOTS:
     void progressWindowCancels()
     {
         Harness h(env, settings);
-        auto &form = h.load(QStringLiteral("*SPEAK*Text"));
+        auto &window = h.load(QStringLiteral("*SPEAK*Text"));
         spoken(h);
         h.voice2.setBusy(1);
         const QString path = target(QStringLiteral("speech.wav"));
@@ -245,23 +245,23 @@ private Q_SLOTS:
         bool shownLater = false;
         int asked = -1;
         QTimer::singleShot(200, this, [&] {
-            auto *progress = form.findChild<ExportProgressDialog *>();
+            auto *progress = window.findChild<ExportProgressDialog *>();
             shownEarly = progress && progress->isVisible();
         });
         QTimer::singleShot(900, this, [&] {
-            auto *progress = form.findChild<ExportProgressDialog *>();
+            auto *progress = window.findChild<ExportProgressDialog *>();
             shownLater = progress && progress->isVisible();
-            h.form->mnuExport_Click(); // a second export asks nothing
+            h.window->exportSpeech(); // a second export asks nothing
             asked = int(h.prompts.asked().size());
             h.child<QPlainTextEdit>("Doc")->insertPlainText(QStringLiteral("more "));
             if (progress)
                 progress->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
         });
-        h.form->mnuExport_Click();
+        h.window->exportSpeech();
         QVERIFY(!shownEarly);
         QVERIFY(shownLater);
         QCOMPARE(asked, 1);
-        QCOMPARE(h.form->document().text(), QStringLiteral("more Text"));
+        QCOMPARE(h.window->document().text(), QStringLiteral("more Text"));
         QCOMPARE(h.prompts.asked().size(), 1); // no message after Cancel
         QCOMPARE(Content(path), QByteArray("old"));
         QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech.wav")});
@@ -271,19 +271,19 @@ private Q_SLOTS:
     {
         settings.setValue(SettingKeys::AsyncExport, QStringLiteral("0"));
         Harness h(env, settings);
-        auto &form = h.load();
-        form.show();
+        auto &window = h.load();
+        window.show();
         h.voice.setBusy(1);
         h.prompts.answerMessage(Prompts::Ok);
         h.prompts.answerSave(target(QStringLiteral("speech.mp3")));
-        QTimer::singleShot(300, &form, [&form] { form.close(); });
-        h.form->mnuExport_Click();
-        QVERIFY(!form.isVisible());
+        QTimer::singleShot(300, &window, [&window] { window.close(); });
+        h.window->exportSpeech();
+        QVERIFY(!window.isVisible());
         QCOMPARE(h.prompts.asked().size(), 2); // no message after the window closed
         QCOMPARE(h.voice.callsNamed(QStringLiteral("Stop")).size(), 1);
         QVERIFY(FilesIn(m_dir.path()).isEmpty());
     }
 };
 
-QTEST_MAIN(TestForm1Export)
-#include "tst_form1export.moc"
+QTEST_MAIN(TestMainWindowExport)
+#include "tst_mainwindowexport.moc"

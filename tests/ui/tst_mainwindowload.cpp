@@ -1,5 +1,5 @@
 // The main window's controls, load steps, command line and closing.
-#include "Form1Harness.h"
+#include "MainWindowHarness.h"
 #include "widgets/Twips.h"
 
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 
 using Twips::place;
 
-class TestForm1Load : public QObject
+class TestMainWindowLoad : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
@@ -64,22 +64,22 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QRect, place);
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
-        const auto *w = h.form->findChild<QWidget *>(name);
+        const auto *w = h.window->findChild<QWidget *>(name);
         QVERIFY(w);
         QCOMPARE(w->geometry(), place);
     }
 
     void windowIsFixedWithSplitterPanes()
     {
-        Form1Harness h(env, settings);
-        auto &form = h.load();
-        form.show();
-        QCOMPARE(form.centralWidget()->width(), 592);
-        QCOMPARE(form.height() - form.menuBar()->height(), 484);
-        QCOMPARE(form.minimumSize(), form.maximumSize());
-        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
+        window.show();
+        QCOMPARE(window.centralWidget()->width(), 592);
+        QCOMPARE(window.height() - window.menuBar()->height(), 484);
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(h.child<QToolBar>("Toolbar1")->height(), 56);
         QCOMPARE(h.child<QStatusBar>("StatusBar1")->height(), 17);
 
@@ -88,14 +88,14 @@ private Q_SLOTS:
         QCOMPARE(splitter->widget(0), h.child<QWidget>("Doc"));
         QCOMPARE(splitter->widget(1), h.child<QWidget>("Frame2"));
         QVERIFY(qAbs(splitter->sizes().at(0) - 5915 / 15) <= 2);
-        QCOMPARE(form.windowTitle(), QStringLiteral("Parlora"));
-        QVERIFY(!form.windowIcon().availableSizes().isEmpty());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Parlora"));
+        QVERIFY(!window.windowIcon().availableSizes().isEmpty());
     }
 
     void loadStoresProgramFolderAndReadsLanguage()
     {
         settings.write("data", "language", "english");
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         QCOMPARE(settings.read("data", "path", {}), env.programFolder());
         QCOMPARE(h.texts.CurrentLanguage(), QStringLiteral("english"));
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(h.reporter.shown.isEmpty());
         // The file filter is made before the language is read again, and then kept.
         h.prompts.answerOpen(QString());
-        h.form->OpenFile();
+        h.window->openDocument();
         QCOMPARE(h.prompts.asked().at(0).filter,
                  QStringLiteral("Textdateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*"));
     }
@@ -111,7 +111,7 @@ private Q_SLOTS:
     void lastErrorOfTheLoadIsReported()
     {
         settings.write("controls", "chkDoSelText", "x");
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load(dir.filePath(QStringLiteral("fehlt/brief.txt")));
         QCOMPARE(h.reporter.shown.size(), 1);
         QCOMPARE(h.reporter.shown.at(0).Number, 76);
@@ -119,7 +119,7 @@ private Q_SLOTS:
 
     void emptyStoreSelectsFirstFilterAndVoice()
     {
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         QCOMPARE(h.child<QComboBox>("Combo1")->count(), 3);
         QCOMPARE(h.child<QComboBox>("Combo1")->currentIndex(), 0);
@@ -165,7 +165,7 @@ private Q_SLOTS:
         settings.write("controls", "chkDoSelText", mark);
         settings.write("controls", "Combo1", filter);
         settings.write("controls", "Combo2", voice);
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         QVERIFY(h.reporter.shown.isEmpty());
         QCOMPARE(h.child<QCheckBox>("chkOnlyReadSelText")->isChecked(), only == u"1");
@@ -179,7 +179,7 @@ private Q_SLOTS:
         if (!current.isEmpty())
             QCOMPARE(
                 h.voice2.callsNamed(QStringLiteral("SelectVoice")).last(),
-                QStringLiteral("SelectVoice(%1)").arg(h.form->voices().GetVoiceIndex(current)));
+                QStringLiteral("SelectVoice(%1)").arg(h.window->voices().GetVoiceIndex(current)));
     }
 
     void badControlStateIsReportedAndEndsTheRestore_data()
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QFETCH(bool, voiceRestored);
         settings.write("controls", "Combo2", "1");
         settings.write("controls", key, value);
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         if (number == 0) {
             QVERIFY(h.reporter.shown.isEmpty());
@@ -235,7 +235,7 @@ private Q_SLOTS:
         QFETCH(int, reports);
         if (!storedVoice.isEmpty())
             settings.write("controls", "Combo2", storedVoice);
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.voice.voices().clear();
         h.load();
         QCOMPARE(h.child<QComboBox>("Combo2")->count(), 0);
@@ -259,18 +259,18 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("Text");
         f.close();
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.soundCard = false;
         bool visibleDuringReport = true;
         QString documentDuringReport = QStringLiteral("<not shown>");
         h.reporter.whileShown = [&] {
-            visibleDuringReport = h.form->isVisible();
-            documentDuringReport = h.form->document().text();
+            visibleDuringReport = h.window->isVisible();
+            documentDuringReport = h.window->document().text();
         };
         h.load(file);
         // The report comes before the command line's file is read.
         QVERIFY(documentDuringReport.isEmpty());
-        QCOMPARE(h.form->document().text(), QStringLiteral("Text"));
+        QCOMPARE(h.window->document().text(), QStringLiteral("Text"));
         QCOMPARE(h.reporter.shown.size(), 1);
         QCOMPARE(h.reporter.shown.at(0).Number, 0);
         QCOMPARE(h.reporter.shown.at(0).Description,
@@ -281,7 +281,7 @@ private Q_SLOTS:
     void sideIcon()
     {
         {
-            Form1Harness h(env, settings);
+            MainWindowHarness h(env, settings);
             h.load();
             const QPixmap side = h.child<QLabel>("imgSide")->pixmap();
             QCOMPARE(side.size(), QSize(113, 57));
@@ -289,7 +289,7 @@ private Q_SLOTS:
         const QString gif = env.resourcesFolder() + QStringLiteral("/side.gif");
         const QString moved = gif + QStringLiteral(".away");
         QVERIFY(QFile::rename(gif, moved));
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         QFile::rename(moved, gif);
         QVERIFY(h.child<QLabel>("imgSide")->pixmap().isNull());
@@ -315,12 +315,12 @@ private Q_SLOTS:
         QFETCH(QString, commandLine);
         QFETCH(QString, document);
         QFETCH(int, speaks);
-        Form1Harness h(env, settings);
-        auto &form = h.load(commandLine);
-        QCOMPARE(form.document().text(), document);
-        QCOMPARE(form.speaks, speaks);
-        QVERIFY(form.document().fileName().isEmpty());
-        QCOMPARE(form.windowTitle(), QStringLiteral("Parlora*"));
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(commandLine);
+        QCOMPARE(window.document().text(), document);
+        QCOMPARE(window.speaks, speaks);
+        QVERIFY(window.document().fileName().isEmpty());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Parlora*"));
         QCOMPARE(h.child<QStatusBar>("StatusBar1")->currentMessage(),
                  QStringLiteral("Zeichen: %1").arg(document.size()));
         QVERIFY(h.reporter.shown.isEmpty());
@@ -342,16 +342,16 @@ private Q_SLOTS:
         QFile::remove(path);
         QVERIFY(QFile::copy(QStringLiteral(PARLORA_TEST_DATA "/doc-cp1252.txt"), path));
 
-        Form1Harness h(env, settings);
-        auto &form = h.load(quoting.arg(path));
-        QCOMPARE(form.document().text(),
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(quoting.arg(path));
+        QCOMPARE(window.document().text(),
                  QStringLiteral("Grüße aus Köln – 10 €\r\nZweite Zeile\r\n"));
         // Opened from the command line the document is clean and saves back to its file.
-        QCOMPARE(form.windowTitle(), QStringLiteral("Parlora"));
-        QCOMPARE(form.document().fileName(), path);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Parlora"));
+        QCOMPARE(window.document().fileName(), path);
         QVERIFY(h.reporter.shown.isEmpty());
         QTest::keyClicks(h.child<QPlainTextEdit>("Doc"), "!");
-        QVERIFY(form.SaveFile());
+        QVERIFY(window.saveDocument());
         QCOMPARE(h.prompts.asked().size(), 0);
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -362,16 +362,16 @@ private Q_SLOTS:
     void commandLineNamesMissingFile()
     {
         const QString path = dir.filePath(QStringLiteral("neu.txt"));
-        Form1Harness h(env, settings);
-        auto &form = h.load(path);
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(path);
         QVERIFY(!QFile::exists(path));
-        QVERIFY(form.document().text().isEmpty());
+        QVERIFY(window.document().text().isEmpty());
         QCOMPARE(h.child<QStatusBar>("StatusBar1")->currentMessage(),
                  path + QStringLiteral(" wurde geöffnet."));
         QVERIFY(h.reporter.shown.isEmpty());
-        QCOMPARE(form.document().fileName(), path);
+        QCOMPARE(window.document().fileName(), path);
         QTest::keyClicks(h.child<QPlainTextEdit>("Doc"), "neu");
-        QVERIFY(form.SaveFile());
+        QVERIFY(window.saveDocument());
         QVERIFY(QFile::exists(path));
         QFile::remove(path);
     }
@@ -385,10 +385,10 @@ private Q_SLOTS:
     void commandLineFileThatCannotBeRead()
     {
         QFETCH(QString, path);
-        Form1Harness h(env, settings);
-        auto &form = h.load(path);
-        QVERIFY(form.document().text().isEmpty());
-        QVERIFY(form.document().fileName().isEmpty());
+        MainWindowHarness h(env, settings);
+        auto &window = h.load(path);
+        QVERIFY(window.document().text().isEmpty());
+        QVERIFY(window.document().fileName().isEmpty());
         QCOMPARE(h.reporter.shown.size(), 1);
         QVERIFY(h.reporter.shown.at(0).Number != 0);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("fehlt"))));
@@ -397,20 +397,20 @@ private Q_SLOTS:
     void closingSavesStatesAndExitDoesNot()
     {
         {
-            Form1Harness h(env, settings);
-            auto &form = h.load();
-            form.show();
+            MainWindowHarness h(env, settings);
+            auto &window = h.load();
+            window.show();
             h.child<QCheckBox>("chkDoSelText")->setChecked(true);
             h.child<QComboBox>("Combo1")->setCurrentIndex(2);
-            form.Combo1_Click();
-            QVERIFY(form.close());
+            window.voicePanel().onSexFilterChosen();
+            QVERIFY(window.close());
         }
         QCOMPARE(controls("chkOnlyReadSelText"), QStringLiteral("0"));
         QCOMPARE(controls("chkDoSelText"), QStringLiteral("1"));
         QCOMPARE(controls("Combo1"), QStringLiteral("2"));
         QCOMPARE(controls("Combo2"), QStringLiteral("0"));
 
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         QVERIFY(h.child<QCheckBox>("chkDoSelText")->isChecked());
         QCOMPARE(h.child<QComboBox>("Combo2")->currentText(), QStringLiteral("Anna"));
@@ -421,5 +421,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestForm1Load)
-#include "tst_form1load.moc"
+QTEST_MAIN(TestMainWindowLoad)
+#include "tst_mainwindowload.moc"

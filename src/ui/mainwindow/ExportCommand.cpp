@@ -1,7 +1,7 @@
-#include "mainwindow/Form1.h"
+#include "mainwindow/ExportCommand.h"
 
 #include "dialogs/ExportProgressDialog.h"
-#include "dialogs/ProgramSettingsDialog.h"
+#include "document/Document.h"
 #include "export/SpeechExporter.h"
 #include "i18n/TextLookup.h"
 #include "platform/Prompts.h"
@@ -22,27 +22,34 @@ constexpr int kProgressDelayMs = 500;
 
 } // namespace
 
-void Form1::mnuProgramSettings_Click()
+ExportCommand::ExportCommand(const MainWindowServices &services, Document &document,
+                             SpeakingSession &session, QWidget &window, std::function<void()> speak,
+                             std::function<void(const QString &)> showStatus)
+    : m_services(services), m_document(document), m_session(session), m_window(window),
+      m_speak(std::move(speak)), m_showStatus(std::move(showStatus))
 {
-    ProgramSettingsDialog dialog(m_services.settings, m_services.texts, this);
-    dialog.exec();
 }
 
-void Form1::mnuExport_Click()
+QString ExportCommand::text(const char *key) const
+{
+    return m_services.texts.GetLanguageString(QString::fromLatin1(key));
+}
+
+void ExportCommand::run()
 {
     // One export at a time: a second request brings the running one's progress forward.
     if (m_exporter) {
-        if (m_exportProgress) {
-            m_exportProgress->show();
-            m_exportProgress->raise();
-            m_exportProgress->activateWindow();
+        if (m_progress) {
+            m_progress->show();
+            m_progress->raise();
+            m_progress->activateWindow();
         }
         return;
     }
     // The mode is read at each export.
     const bool synchronous = !m_services.settings.asyncExport();
     if (synchronous)
-        m_services.prompts.message(this, Prompts::Information, ProgramName, text("ExportInfo"),
+        m_services.prompts.message(&m_window, Prompts::Information, ProgramName, text("ExportInfo"),
                                    Prompts::Ok);
     // The name last given to the export, unless the document has had a file dialog since.
     const bool keepExportName =
@@ -51,7 +58,7 @@ void Form1::mnuExport_Click()
         [this](const QString &key) { return m_services.texts.GetLanguageString(key); });
     int entry = 0;
     const QString path = m_services.prompts.saveFileNameAndType(
-        this, filter, keepExportName ? m_lastExportName : m_document.fileName(), entry);
+        &m_window, filter, keepExportName ? m_lastExportName : m_document.fileName(), entry);
     if (path.isEmpty())
         return;
     m_lastExportName = path;
@@ -64,26 +71,27 @@ void Form1::mnuExport_Click()
     order.synchronous = synchronous;
     order.target = path;
     order.format = ChosenSoundFormat(path, chosen);
-    order.speak = [this] { GoSpeak(); };
+    order.speak = m_speak;
 
     SpeechExporter exporter(m_services.voice, m_services.voice2, m_session);
-    ExportProgressDialog progress(m_services.texts, this);
+    ExportProgressDialog progress(m_services.texts, &m_window);
     m_exporter = &exporter;
-    m_exportProgress = &progress;
+    m_progress = &progress;
     QEventLoop wait;
     ExportOutcome outcome{ExportOutcome::Cancelled, {}};
-    connect(&exporter, &SpeechExporter::finished, &wait, [&](const ExportOutcome &ended) {
+    QObject::connect(&exporter, &SpeechExporter::finished, &wait, [&](const ExportOutcome &ended) {
         outcome = ended;
         wait.quit();
     });
     const auto showProgress = [&] {
         progress.showProgress(exporter.fraction(), exporter.timeLeftMs());
     };
-    connect(&exporter, &SpeechExporter::progressed, &progress, showProgress);
-    connect(&progress, &ExportProgressDialog::cancelled, &exporter, &SpeechExporter::cancel);
+    QObject::connect(&exporter, &SpeechExporter::progressed, &progress, showProgress);
+    QObject::connect(&progress, &ExportProgressDialog::cancelled, &exporter,
+                     &SpeechExporter::cancel);
     QTimer showLater;
     showLater.setSingleShot(true);
-    connect(&showLater, &QTimer::timeout, &progress, [&] {
+    QObject::connect(&showLater, &QTimer::timeout, &progress, [&] {
         if (!exporter.running())
             return;
         showProgress();
@@ -98,24 +106,24 @@ void Form1::mnuExport_Click()
     // Left early because the program ends: nothing stays half-written.
     exporter.cancel();
     m_exporter = nullptr;
-    m_exportProgress = nullptr;
+    m_progress = nullptr;
     progress.hide();
 
     switch (outcome.kind) {
     case ExportOutcome::Finished:
         if (synchronous)
-            m_services.prompts.message(this, Prompts::Information, ProgramName,
+            m_services.prompts.message(&m_window, Prompts::Information, ProgramName,
                                        text("ExportFinished"), Prompts::Ok);
         else
-            setStatusText(text("export_suceeded"));
+            m_showStatus(text("export_suceeded"));
         break;
     case ExportOutcome::Failed: {
-        setStatusText(text("export_failed"));
+        m_showStatus(text("export_failed"));
         QString message =
             text("export_failure_msg") + QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
         if (!outcome.reason.isEmpty())
             message += QStringLiteral("\n") + outcome.reason;
-        m_services.prompts.message(this, Prompts::Warning, ProgramName, message, Prompts::Ok);
+        m_services.prompts.message(&m_window, Prompts::Warning, ProgramName, message, Prompts::Ok);
         break;
     }
     case ExportOutcome::Cancelled:
@@ -123,7 +131,7 @@ void Form1::mnuExport_Click()
     }
 }
 
-void Form1::CancelExport()
+void ExportCommand::cancel()
 {
     if (m_exporter)
         m_exporter->cancel();

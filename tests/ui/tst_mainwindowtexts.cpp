@@ -1,6 +1,6 @@
 // The main window's texts in the current language, and a change of language.
-#include "Form1Harness.h"
 #include "mainwindow/CommandTable.h"
+#include "MainWindowHarness.h"
 #include "platform/CodePage.h"
 #include "platform/IniReader.h"
 
@@ -23,7 +23,7 @@ QStringList entries(const QComboBox *list)
 }
 } // namespace
 
-class TestForm1Texts : public QObject
+class TestMainWindowTexts : public QObject
 {
     Q_OBJECT
     TestEnvironment env;
@@ -55,7 +55,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(QStringList, filters);
         settings.write("data", "language", language);
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         const QList<QAction *> buttons = h.child<QToolBar>("Toolbar1")->actions();
         QCOMPARE((QStringList{h.action("mnuFile")->text(), h.action("mnuLanguageSettings")->text(),
@@ -69,20 +69,20 @@ private Q_SLOTS:
 
     void languageChangeKeepsTheListsAsTheyAre()
     {
-        Form1Harness h(env, settings);
-        auto &form = h.load();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
         auto *filter = h.child<QComboBox>("Combo1");
         auto *voices = h.child<QComboBox>("Combo2");
         filter->setCurrentIndex(2);
-        form.Combo1_Click();
+        window.voicePanel().onSexFilterChosen();
         voices->setCurrentIndex(1);
-        form.Combo2_Click();
+        window.voicePanel().onVoiceChosen();
         QCOMPARE(voices->currentText(), QStringLiteral("Clara"));
         QCOMPARE(h.child<QLabel>("lblSex")->text(), QStringLiteral("weiblich"));
 
         for (const char *language : {"english", "deutsch", "english"}) {
             h.texts.SetCurrentLanguage(QString::fromLatin1(language));
-            form.SetLanguage();
+            window.applyLanguage();
         }
         QCOMPARE(entries(filter), (QStringList{"All voices", "Male voices", "Female voices"}));
         QCOMPARE(filter->currentIndex(), 2);
@@ -97,10 +97,10 @@ private Q_SLOTS:
         env.writeFile(QStringLiteral("resources/knapp.ini"),
                       "[language]\r\nmnuFile=&Akte\r\nmnuLanguageSettings=falsch\r\n"
                       "mnuLanguageSetting=Sprache\r\nVoices_Male=Herren\r\n");
-        Form1Harness h(env, settings);
-        auto &form = h.load();
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
         h.texts.SetCurrentLanguage(QStringLiteral("knapp"));
-        form.SetLanguage();
+        window.applyLanguage();
         QCOMPARE(h.action("mnuFile")->text(), QStringLiteral("&Akte"));
         QCOMPARE(h.action("mnuLanguageSettings")->text(), QStringLiteral("Sprache"));
         QCOMPARE(h.action("mnuSave")->text(), QString());
@@ -112,7 +112,7 @@ private Q_SLOTS:
 
     void separatorsShowNoText()
     {
-        Form1Harness h(env, settings);
+        MainWindowHarness h(env, settings);
         h.load();
         const QList<QAction *> buttons = h.child<QToolBar>("Toolbar1")->actions();
         QCOMPARE(buttons.size(), 10);
@@ -157,5 +157,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestForm1Texts)
-#include "tst_form1texts.moc"
+QTEST_MAIN(TestMainWindowTexts)
+#include "tst_mainwindowtexts.moc"
