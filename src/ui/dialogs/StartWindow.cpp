@@ -71,7 +71,7 @@ StartWindow::StartWindow(Settings &settings, TextLookup &texts,
     connect(m_handOverTimer, &QTimer::timeout, this, &StartWindow::onStartDelayOver);
 }
 
-int StartWindow::startDelay(const QString &setting)
+int StartWindow::StartDelay(const QString &setting)
 {
     const QString text = setting.trimmed();
     bool ok = !text.isEmpty();
@@ -94,7 +94,7 @@ void StartWindow::load()
     m_version->setText(
         QStringLiteral("Version %1.%2").arg(PARLORA_VERSION_MAJOR).arg(PARLORA_VERSION_MINOR));
     QCoreApplication::processEvents();
-    m_handOverTimer->start(startDelay(m_settings.value(SettingKeys::StartDelay)));
+    m_handOverTimer->start(StartDelay(m_settings.value(SettingKeys::StartDelay)));
     QCoreApplication::processEvents();
 }
 

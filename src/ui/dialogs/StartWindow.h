@@ -25,7 +25,7 @@ public:
 
     // The "startdelay" setting as a timer interval: a whole number from 1 to 65535,
     // otherwise 2000.
-    static int startDelay(const QString &setting);
+    static int StartDelay(const QString &setting);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -4,6 +4,7 @@
 #include "i18n/TextLookup.h"
 #include "mainwindow/CommandTable.h"
 #include "mainwindow/VoicePanel.h"
+#include "mainwindow/WindowKeys.h"
 #include "program/ProgramName.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowFont.h"
@@ -59,12 +60,15 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     connect(&m_document, &Document::replaced, this, [this] { m_export.forgetName(); });
 
     createControls();
+    m_keys = new WindowKeys(
+        *this, *m_editor, [this] { openProgramFolder(); },
+        [this](bool next) { focusNextPrevChild(next); });
     connectSpeaking();
     createMenus();
     createToolbar();
 
     setFixedSize(px(8880), px(7260) + menuBar()->sizeHint().height());
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(m_keys);
 }
 
 MainWindow::~MainWindow()
@@ -137,7 +141,7 @@ void MainWindow::createMenus()
         auto *a = named(new QAction(this), command.name);
         a->setShortcut(QKeySequence(command.shortcut));
         if (command.shortcut != QKeyCombination(Qt::Key_unknown))
-            m_shortcutActions << a;
+            m_keys->addCommand(a);
         menu->addAction(a);
         if (command.handler)
             connect(a, &QAction::triggered, this,

@@ -8,23 +8,21 @@
 #include "speaking/SpeakingSession.h"
 #include "speaking/VoiceCatalogue.h"
 
-#include <QList>
 #include <QMainWindow>
 #include <QString>
 
 #include <deque>
 
 class VoicePanel;
+class WindowKeys;
 class QAction;
 class QCheckBox;
 class QFrame;
-class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
-class QWindow;
 
 // The document window. Its load step brings the program up; its commands are bound to the
 // menus, the toolbar and F4. The document, the voices, the speaking and the export live in
@@ -70,6 +68,8 @@ public:
     void exportSpeech() { m_export.run(); }
     void showProgramSettings();
     void onToolbarButtonClicked(int index);
+    // F4: the program folder in the desktop's file manager.
+    void openProgramFolder();
     // The language chooser, the About box, the manual, the updater, the clipboard reader and
     // the maker's web pages.
     void chooseLanguage();
@@ -98,7 +98,6 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
@@ -110,12 +109,7 @@ private:
     void storeControlStates();
     void loadSidePicture();
     void speakRange(qsizetype start, qsizetype end);
-    void onKeyPressed(int key, Qt::KeyboardModifiers modifiers);
     QAction *action(const char *name) const;
-    // True for this window's own window and the popups of its controls.
-    bool ownsWindow(const QWindow *window) const;
-    // True when `key` is the shortcut of one of the window's enabled commands.
-    bool isCommandShortcut(const QKeyEvent &key) const;
     // Asks before the document is replaced or dropped; false when the user kept it.
     bool confirmDiscard();
     QString text(const char *key) const;
@@ -137,8 +131,7 @@ private:
     // Failures of speech in the background wait while a report is shown.
     std::deque<ErrorRecord> m_pendingReports;
     bool m_reporting = false;
-    QString m_fileFilter;               // set once at load: a later language change keeps it
-    QList<QAction *> m_shortcutActions; // the commands that have a shortcut
+    QString m_fileFilter; // set once at load: a later language change keeps it
     bool m_centred = false;
 
     QToolBar *m_toolbar = nullptr;
@@ -150,4 +143,5 @@ private:
     QCheckBox *m_readSelectionOnly = nullptr;
     QCheckBox *m_markSpokenWord = nullptr;
     QStatusBar *m_statusBar = nullptr;
+    WindowKeys *m_keys = nullptr;
 };
