@@ -13,8 +13,6 @@
 
 #include <deque>
 
-class VoicePanel;
-class WindowKeys;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -23,6 +21,8 @@ class QPlainTextEdit;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
+class VoicePanel;
+class WindowKeys;
 
 // The document window. Its load step brings the program up; its commands are bound to the
 // menus, the toolbar and F4. The document, the voices, the speaking and the export live in

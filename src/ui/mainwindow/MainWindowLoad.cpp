@@ -1,7 +1,7 @@
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/VoicePanel.h"
 
 #include "i18n/TextLookup.h"
+#include "mainwindow/VoicePanel.h"
 #include "platform/ErrorReporter.h"
 #include "platform/Launcher.h"
 #include "program/CommandLine.h"

@@ -6,13 +6,13 @@
 #include <QString>
 
 class ErrorReporter;
-class MainWindow;
-class StartWindow;
 class Launcher;
+class MainWindow;
 class Prompts;
 class QEventLoopLocker;
 class Settings;
 class SpeechControl;
+class StartWindow;
 class TextLookup;
 
 // The main window's two speech controls.
