@@ -77,20 +77,20 @@ bool MainWindow::restoreControlStates()
             box->setChecked(*checked);
         return checked.has_value();
     };
-    const auto restoreIndex = [this](const SettingKey &key, int count,
-                                     void (VoicePanel::*choose)(int)) {
+    const auto restoreIndex = [this](const SettingKey &key, int count, const auto &choose) {
         const std::optional<int> index = m_controlStates.index(key, count);
         if (index)
-            (m_voicePanel->*choose)(*index);
+            choose(*index);
         return index.has_value();
     };
+    VoicePanel &panel = *m_voicePanel;
     // The filter goes first: the voice index counts within the filtered list.
-    const bool restored =
-        restoreCheck(m_readSelectionOnly, SettingKeys::OnlyReadSelText) &&
-        restoreCheck(m_markSpokenWord, SettingKeys::DoSelText) &&
-        restoreIndex(SettingKeys::VoiceFilter, m_voicePanel->sexFilterCount(),
-                     &VoicePanel::chooseSexFilter) &&
-        restoreIndex(SettingKeys::VoiceList, m_voicePanel->voiceCount(), &VoicePanel::chooseVoice);
+    const bool restored = restoreCheck(m_readSelectionOnly, SettingKeys::OnlyReadSelText) &&
+                          restoreCheck(m_markSpokenWord, SettingKeys::DoSelText) &&
+                          restoreIndex(SettingKeys::VoiceFilter, panel.sexFilterCount(),
+                                       [&panel](int index) { panel.chooseSexFilter(index); }) &&
+                          restoreIndex(SettingKeys::VoiceList, panel.voiceCount(),
+                                       [&panel](int index) { panel.chooseVoice(index); });
     if (!restored)
         m_loadError = m_controlStates.error();
     return restored;
