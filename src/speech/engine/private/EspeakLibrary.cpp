@@ -37,8 +37,10 @@ int onSynthesized(short *wav, int count, espeak_EVENT *events)
 
 EspeakLibrary &EspeakLibrary::instance()
 {
-    static EspeakLibrary library;
-    return library;
+    // Never destroyed, as the library is never ended: the shared engine, a static made before
+    // it, goes after it at exit and stops its worker only then.
+    static auto *library = new EspeakLibrary;
+    return *library;
 }
 
 int EspeakLibrary::start()
