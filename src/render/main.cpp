@@ -9,6 +9,8 @@
 #include "export/SoundFormat.h"
 #include "export/SpeechRenderer.h"
 #include "export/WavStream.h"
+#include "parallel/ParallelRenderer.h"
+#include "parallel/RunWorker.h"
 #include "program/ProgramFolder.h"
 #include "program/ProgramVersion.h"
 #include "ProgressBar.h"
@@ -23,6 +25,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -111,9 +114,11 @@ std::optional<QString> readInput(const QString &path, QString &why)
 class Run
 {
 public:
-    Run(std::shared_ptr<SpeechEngine> engine, SpeechVoice &voice, ProgressBar &progress)
+    Run(std::shared_ptr<SpeechEngine> engine, SpeechVoice &voice, ProgressBar &progress, int jobs)
         : m_voice(voice), m_renderer(std::move(engine)), m_progress(progress)
     {
+        // Long texts go to processes of this very program.
+        m_renderer.setParallel(QCoreApplication::applicationFilePath(), jobs);
     }
 
     void fail(const QString &file, const QString &why)
@@ -246,6 +251,10 @@ bool applyValue(const char *name, std::optional<int> value,
 
 int main(int argc, char *argv[])
 {
+    // A process that speaks runs of a long text for another: nothing else of the program.
+    if (argc == 3 && std::strcmp(argv[1], "--worker") == 0)
+        return RunWorkerMain(pid_t(std::atoll(argv[2])));
+
     const sigset_t stops = stopSignals();
     pthread_sigmask(SIG_BLOCK, &stops, nullptr); // also for every thread started from here
     QCoreApplication app(argc, argv);
@@ -338,7 +347,8 @@ int main(int argc, char *argv[])
                                                   : SplitTargets(options->output, texts, pattern);
     texts.clear();
     progress.start(total);
-    Run run(engine, voice, progress);
+    Run run(engine, voice, progress,
+            options->jobs > 0 ? options->jobs : ParallelRenderer::UsableCores());
     for (const RenderTarget &target : targets) {
         if (toStandardOutput)
             run.toStandardOutput(target);

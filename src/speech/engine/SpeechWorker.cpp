@@ -4,7 +4,7 @@
 #include "engine/private/SpeechChannel.h"
 #include "engine/SpeechEngine.h"
 #include "engine/SpeechText.h"
-#include "engine/TextPieces.h"
+#include "engine/SpokenPiece.h"
 #include "errors/ErrorNumbers.h"
 #include "export/SoundFileWriter.h"
 #include "text/Pronunciation.h"
@@ -36,10 +36,9 @@ struct SpeechEngine::Run final : EspeakLibrary::Receiver {
     const std::uint64_t generation;
     const int gain;
     const bool device;
-    const std::vector<qint32> *codePoints = nullptr;
-    // The piece as spoken, when the pronunciation list rewrote it: positions go back through it.
-    const CorrectedText *corrected = nullptr;
-    qsizetype textBase = 0;
+    // The piece as spoken: word positions go back through it to its part.
+    const SpokenPiece *spoken = nullptr;
+    qsizetype partBase = 0;
     qint64 sampleBase = 0;
     bool aborted = false;
 };
@@ -159,19 +158,9 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
     if (!job->text->part(step.part, part))
         return {};
     const qsizetype start = step.position;
-    TextPieces::Piece piece = TextPieces::next(part.text, start);
-    // A part cut where no sentence ends goes on in the next without a pause.
-    if (piece.end == part.text.size() && !part.sentenceEnd)
-        piece.sentenceEnd = false;
-    const QString source = part.text.sliced(start, piece.end - start);
-    // The list rewrites one piece at a time, here on the worker, so that a long text starts
-    // as soon as a short one.
-    std::optional<CorrectedText> corrected;
-    ErrorRecord correctionError;
-    if (job->pronunciation && !job->pronunciation->isEmpty())
-        corrected = job->pronunciation->correct(source, correctionError);
-    TextPieces::Encoded encoded;
-    TextPieces::encode(corrected ? QStringView(corrected->text()) : QStringView(source), encoded);
+    const SpokenPiece spoken = SpokenPiece::prepare(part, start, job->pronunciation.get());
+    const TextPieces::Piece &piece = spoken.piece;
+    const ErrorRecord &correctionError = spoken.correctionError;
 
     ErrorRecord failure;
     if (!library.setVoice(job->voice))
@@ -179,9 +168,8 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
     if (!failure.failed()) {
         library.setRateAndPitch(step.rate, step.pitch);
         Run run(*this, channel, *job, step);
-        run.codePoints = &encoded.codePointOffsets;
-        run.corrected = corrected ? &*corrected : nullptr;
-        run.textBase = part.offset + start;
+        run.spoken = &spoken;
+        run.partBase = part.offset;
         if (run.device) {
             std::lock_guard lock(m_mutex);
             if (step.generation != channel.generation)
@@ -189,9 +177,9 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
             run.sampleBase = channel.stream.written();
             channel.stream.beginPiece(job, step.part, start, piece.end);
         }
-        const bool spoken = library.synthesize(encoded.utf8, piece.sentenceEnd, run);
+        const bool synthesized = library.synthesize(spoken.encoded.utf8, piece.sentenceEnd, run);
         SoundFileWriter *writer = job->writer.get();
-        if (!spoken) {
+        if (!synthesized) {
             failure.set(ErrorNumber::EngineFailed,
                         QStringLiteral("The speech engine refused the text."));
         } else if (writer && (writer->failed() || (!run.aborted && !writer->flush()))) {
@@ -276,13 +264,9 @@ bool SpeechEngine::onSound(Run &run, const int16_t *wav, int count,
         return false;
     }
     for (const SpokenWord &word : words) {
-        if (word.codePoint >= run.codePoints->size())
-            continue;
-        qsizetype offset = (*run.codePoints)[word.codePoint];
-        if (run.corrected)
-            offset = run.corrected->toSource(offset);
-        offset += run.textBase;
-        ch.stream.addMark({run.sampleBase + word.sample, qint32(offset), run.job.speak});
+        if (const auto offset = run.spoken->partOffset(word.codePoint))
+            ch.stream.addMark(
+                {run.sampleBase + word.sample, qint32(run.partBase + *offset), run.job.speak});
     }
     // The gain as it is now: a change during the piece holds for all of it.
     if (wav && count > 0 && ch.stream.append(samples, count, run.job.gain, m_aheadLimit) && ch.wake)

@@ -5,6 +5,9 @@
 #include "engine/SpeechText.h"
 #include "engine/SpeechVoice.h"
 #include "errors/ErrorNumbers.h"
+#include "parallel/ParallelRenderer.h"
+#include "parallel/SpeechRuns.h"
+#include "text/Pronunciation.h"
 
 #include <chrono>
 #include <vector>
@@ -37,9 +40,46 @@ SpeechRenderer::~SpeechRenderer()
     m_engine->closeChannel(m_channel);
 }
 
+void SpeechRenderer::setParallel(const QString &workerProgram, int jobs)
+{
+    m_workerProgram = workerProgram;
+    m_jobs = jobs;
+}
+
 ErrorRecord SpeechRenderer::render(SpeechVoice &voice, const QString &text, const Sink &sink,
                                    const Progress &progress, const Cancelled &cancelled,
                                    ErrorRecord *warning)
+{
+    m_processesUsed = 0;
+    if (m_jobs > 0 && text.size() >= SpeechRuns::kParallelThreshold)
+        return renderInRuns(voice, text, sink, progress, cancelled, warning);
+    return renderHere(voice, text, sink, progress, cancelled, warning);
+}
+
+ErrorRecord SpeechRenderer::renderInRuns(SpeechVoice &voice, const QString &text, const Sink &sink,
+                                         const Progress &progress, const Cancelled &cancelled,
+                                         ErrorRecord *warning)
+{
+    const auto job = voice.makeJob(SpeechText::whole(text));
+    if (!job)
+        return voice.lastError();
+    RunMessages::Setup setup{job->voice, job->rate, job->pitch, job->gain,
+                             job->pronunciation ? job->pronunciation->toBytes() : QByteArray()};
+    ParallelRenderer renderer(m_workerProgram, m_jobs);
+    const ErrorRecord failure = renderer.render(
+        setup, *job->text, sink,
+        [&progress](qint64, qsizetype offset) {
+            if (progress)
+                progress(offset);
+        },
+        cancelled, warning);
+    m_processesUsed = renderer.processesUsed();
+    return failure;
+}
+
+ErrorRecord SpeechRenderer::renderHere(SpeechVoice &voice, const QString &text, const Sink &sink,
+                                       const Progress &progress, const Cancelled &cancelled,
+                                       ErrorRecord *warning)
 {
     auto job = voice.makeJob(SpeechText::whole(text));
     if (!job)

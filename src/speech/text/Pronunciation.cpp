@@ -3,7 +3,9 @@
 #include "program/ProgramFolder.h"
 #include "text/ListReader.h"
 
+#include <QDataStream>
 #include <QFileInfo>
+#include <QIODevice>
 
 #include <algorithm>
 #include <array>
@@ -53,6 +55,34 @@ std::shared_ptr<const PronunciationList> PronunciationList::fromFile(const QStri
 {
     ListReader reader = ListReader::fromFile(listPath);
     return readAll(reader, QFileInfo(listPath).fileName(), error);
+}
+
+QByteArray PronunciationList::toBytes() const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << m_name << quint32(m_records.size());
+    for (const Record &record : m_records)
+        out << record.search << record.replacement << qint32(record.line);
+    return bytes;
+}
+
+std::shared_ptr<const PronunciationList> PronunciationList::fromBytes(const QByteArray &bytes)
+{
+    QDataStream in(bytes);
+    auto result = std::make_shared<PronunciationList>();
+    quint32 count = 0;
+    in >> result->m_name >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        Record record;
+        qint32 line = 0;
+        in >> record.search >> record.replacement >> line;
+        record.line = line;
+        result->m_records.push_back(std::move(record));
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return nullptr;
+    return result;
 }
 
 CorrectedText PronunciationList::correct(const QString &text, ErrorRecord &error,

@@ -4,6 +4,7 @@
 #include "text/CorrectedText.h"
 
 #include <memory>
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <vector>
@@ -31,6 +32,12 @@ public:
     read(QByteArrayView list, const QString &listName, ErrorRecord &error);
     static std::shared_ptr<const PronunciationList> fromFile(const QString &listPath,
                                                              ErrorRecord &error);
+
+    // The list as bytes that fromBytes() makes the same list of again: how a process that
+    // speaks part of a text gets the list of the one that hands it out.
+    QByteArray toBytes() const;
+    // Nothing when `bytes` are not what toBytes() gives.
+    static std::shared_ptr<const PronunciationList> fromBytes(const QByteArray &bytes);
 
     // No record: texts stay as they are, upper case included.
     bool isEmpty() const { return m_records.empty(); }
