@@ -7,7 +7,6 @@
 #include "errors/ErrorNumbers.h"
 #include "parallel/ParallelRenderer.h"
 #include "parallel/SpeechRuns.h"
-#include "text/Pronunciation.h"
 
 #include <chrono>
 #include <vector>
@@ -60,14 +59,9 @@ ErrorRecord SpeechRenderer::renderInRuns(SpeechVoice &voice, const QString &text
                                          const Progress &progress, const Cancelled &cancelled,
                                          ErrorRecord *warning)
 {
-    const auto job = voice.makeJob(SpeechText::whole(text));
-    if (!job)
-        return voice.lastError();
-    RunMessages::Setup setup{job->voice, job->rate, job->pitch, job->gain,
-                             job->pronunciation ? job->pronunciation->toBytes() : QByteArray()};
     ParallelRenderer renderer(m_workerProgram, m_jobs);
     const ErrorRecord failure = renderer.render(
-        setup, *job->text, sink,
+        voice, SpeechText::whole(text), sink,
         [&progress](qint64, qsizetype offset) {
             if (progress)
                 progress(offset);

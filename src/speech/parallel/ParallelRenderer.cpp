@@ -1,13 +1,17 @@
 #include "parallel/ParallelRenderer.h"
 
+#include "engine/private/SpeechJob.h"
+#include "engine/SpeechVoice.h"
 #include "errors/ErrorNumbers.h"
 #include "parallel/SpeechRuns.h"
 #include "parallel/WorkerProcess.h"
+#include "text/Pronunciation.h"
 
 #include <cerrno>
 #include <deque>
 #include <poll.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -26,7 +30,8 @@ struct RunState {
 
 struct Process {
     std::unique_ptr<WorkerProcess> process;
-    FrameReader reader;
+    FrameReader sound;
+    FrameReader control;
     qsizetype run = -1; // the run it speaks, -1 when it waits for one
 };
 
@@ -79,6 +84,7 @@ public:
     }
 
     int processesUsed() const { return m_processesUsed; }
+    qint64 mostHeld() const { return m_mostHeld; }
 
 private:
     void cut()
@@ -119,7 +125,7 @@ private:
                     QStringLiteral("The speech processes could not be started: %1").arg(why));
                 return false;
             }
-            m_processes.push_back({std::move(started), {}, -1});
+            m_processes.push_back({std::move(started), {}, {}, -1});
             m_processesUsed = int(m_processes.size());
             Process &process = m_processes.back();
             if (!process.process->send(m_setup))
@@ -140,6 +146,7 @@ private:
             const Frame frame = std::move(state.frames.front());
             state.frames.pop_front();
             state.bytes -= frame.payload.size();
+            m_held -= frame.payload.size();
             switch (frame.type) {
             case Type::Samples: {
                 const qint64 count = frame.payload.size() / 2;
@@ -181,19 +188,46 @@ private:
         return false;
     }
 
-    // Reads what a process sent; false when the render is to end.
-    bool take(Process &process)
+    // Reads from `fd` of `process` into `reader`; false when the render is to end.
+    bool read(Process &process, int fd, FrameReader &reader)
     {
         char buffer[256 * 1024];
-        const ssize_t got = ::read(process.process->output(), buffer, sizeof buffer);
-        if (got < 0)
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        const ssize_t read = got < 0 && errno == ENOTSOCK ? ::read(fd, buffer, sizeof buffer) : got;
+        if (read < 0)
             return errno == EAGAIN || errno == EINTR || processEnded(process);
-        if (got == 0)
+        if (read == 0)
             return processEnded(process);
-        process.reader.add(buffer, got);
-        while (auto frame = process.reader.next()) {
-            if (frame->type == Type::Ready)
-                continue;
+        reader.add(buffer, read);
+        return true;
+    }
+
+    // What a process says of itself: that it is ready, or why it failed.
+    bool takeControl(Process &process)
+    {
+        if (!read(process, process.process->control(), process.control))
+            return false;
+        while (auto frame = process.control.next()) {
+            if (frame->type == Type::Failed) {
+                m_failure = readError(frame->payload);
+                return false;
+            }
+        }
+        return !process.control.broken() || broken();
+    }
+
+    bool broken()
+    {
+        m_failure = failure(QStringLiteral("A speech process sent what no speech is."));
+        return false;
+    }
+
+    // The sound of a process's run.
+    bool takeSound(Process &process)
+    {
+        if (!read(process, process.process->output(), process.sound))
+            return false;
+        while (auto frame = process.sound.next()) {
             if (frame->type == Type::Failed) {
                 m_failure = readError(frame->payload);
                 return false;
@@ -206,13 +240,11 @@ private:
             if (frame->type == Type::RunEnd)
                 process.run = -1;
             state.bytes += frame->payload.size();
+            m_held += frame->payload.size();
+            m_mostHeld = std::max(m_mostHeld, m_held);
             state.frames.push_back(std::move(*frame));
         }
-        if (process.reader.broken()) {
-            m_failure = failure(QStringLiteral("A speech process sent what no speech is."));
-            return false;
-        }
-        return true;
+        return !process.sound.broken() || broken();
     }
 
     // Waits for any process that may send: the one of the current run always, the others
@@ -220,22 +252,27 @@ private:
     bool wait()
     {
         std::vector<pollfd> fds;
-        std::vector<Process *> polled;
+        std::vector<std::pair<Process *, bool>> polled; // and whether it is the sound
         for (Process &process : m_processes) {
+            fds.push_back({process.process->control(), POLLIN, 0});
+            polled.push_back({&process, false});
             const bool mayRead =
                 process.run < 0 || size_t(process.run) == m_current ||
                 m_runs[size_t(process.run)].bytes < ParallelRenderer::kAheadSamples * 2;
             if (!mayRead)
                 continue;
             fds.push_back({process.process->output(), POLLIN, 0});
-            polled.push_back(&process);
+            polled.push_back({&process, true});
         }
         // A text still coming is looked at again soon; a cancel now and then.
         const int ready = ::poll(fds.data(), fds.size(), m_allCut ? 100 : 10);
         if (ready < 0)
             return errno == EINTR;
         for (size_t i = 0; i < fds.size(); ++i) {
-            if (fds[i].revents != 0 && !take(*polled[i]))
+            if (fds[i].revents == 0)
+                continue;
+            auto [process, sound] = polled[i];
+            if (!(sound ? takeSound(*process) : takeControl(*process)))
                 return false;
         }
         return true;
@@ -268,6 +305,8 @@ private:
     qint64 m_runSamples = 0;    // of the current run so far
     std::vector<Process> m_processes;
     int m_processesUsed = 0;
+    qint64 m_held = 0; // bytes of every run's frames not yet handed on
+    qint64 m_mostHeld = 0;
     ErrorRecord m_failure;
 };
 
@@ -287,12 +326,20 @@ int ParallelRenderer::UsableCores()
     return std::max(1, CPU_COUNT(&set));
 }
 
-ErrorRecord ParallelRenderer::render(const Setup &setup, const SpeechText &text, const Sink &sink,
-                                     const Words &words, const Cancelled &cancelled,
-                                     ErrorRecord *warning)
+ErrorRecord ParallelRenderer::render(SpeechVoice &voice, const std::shared_ptr<SpeechText> &text,
+                                     const Sink &sink, const Words &words,
+                                     const Cancelled &cancelled, ErrorRecord *warning)
 {
-    Session session(m_program, m_jobs, setup, text, sink, words);
+    m_processesUsed = 0;
+    m_mostHeld = 0;
+    const auto job = voice.makeJob(text);
+    if (!job)
+        return voice.lastError();
+    const Setup setup{job->voice, job->rate, job->pitch, job->gain,
+                      job->pronunciation ? job->pronunciation->toBytes() : QByteArray()};
+    Session session(m_program, m_jobs, setup, *text, sink, words);
     const ErrorRecord result = session.run(cancelled, warning);
     m_processesUsed = session.processesUsed();
+    m_mostHeld = session.mostHeld();
     return result;
 }

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class SpeechText;
+class SpeechVoice;
 
 // Speaks a long text in runs (SpeechRuns) on several run processes of the worker program at
 // once and hands the sound on in the text's order, as if one process had spoken it: the
@@ -31,19 +33,23 @@ public:
     // The processors this process may run on.
     static int UsableCores();
 
-    // Speaks `text` (taken as its parts come, until it is complete) with `setup`. The failure
-    // that ended it, if any: a run process's (it could not start, failed or ended; the
-    // others are ended then), the sink's (number FileAccess, no description) or a cancel
-    // (number 0). The first failure of the pronunciation list comes in `warning`.
-    ErrorRecord render(const RunMessages::Setup &setup, const SpeechText &text, const Sink &sink,
-                       const Words &words, const Cancelled &cancelled,
+    // Speaks `text` (taken as its parts come, until it is complete) with the voice, values and
+    // pronunciation list of `voice`. The failure that ended it, if any: the voice's, a run
+    // process's (it could not start, failed or ended; the others are ended then), the sink's
+    // (number FileAccess, no description) or a cancel (number 0). The first failure of the
+    // pronunciation list comes in `warning`.
+    ErrorRecord render(SpeechVoice &voice, const std::shared_ptr<SpeechText> &text,
+                       const Sink &sink, const Words &words, const Cancelled &cancelled,
                        ErrorRecord *warning = nullptr);
 
     // The most run processes that ran at once in the last render.
     int processesUsed() const { return m_processesUsed; }
+    // The most bytes of sound the last render held for runs not yet handed on.
+    qint64 mostHeld() const { return m_mostHeld; }
 
 private:
     QString m_program;
     int m_jobs;
     int m_processesUsed = 0;
+    qint64 m_mostHeld = 0;
 };

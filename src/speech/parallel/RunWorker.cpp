@@ -17,7 +17,10 @@ using namespace RunMessages;
 namespace
 {
 
-constexpr int kIn = STDIN_FILENO;
+// Frames to this process come on its standard input, a socket that also takes its own word
+// (ready, or why it failed); a run's sound goes out on standard output, where a run that is
+// killed may leave half a frame.
+constexpr int kControl = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 // Samples gathered before they go out: the pipe and the parent take them in blocks.
 constexpr size_t kBatch = 16 * 1024;
@@ -45,7 +48,7 @@ std::optional<Frame> readFrame(FrameReader &reader)
         if (reader.broken())
             return std::nullopt;
         char buffer[64 * 1024];
-        const ssize_t got = ::read(kIn, buffer, sizeof buffer);
+        const ssize_t got = ::read(kControl, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -163,10 +166,10 @@ int RunWorkerMain(pid_t parent)
         failure.set(ErrorNumber::EngineFailed,
                     QStringLiteral("The pronunciation list did not reach a speech process."));
     if (failure.failed()) {
-        writeAll(kOut, failedFrame(failure));
+        writeAll(kControl, failedFrame(failure));
         return 1;
     }
-    if (!writeAll(kOut, frame(Type::Ready)))
+    if (!writeAll(kControl, frame(Type::Ready)))
         return 1;
     const RunSynthesizer::Values values{setup->voice, setup->rate, setup->pitch, setup->gain,
                                         pronunciation.get()};
@@ -183,7 +186,7 @@ int RunWorkerMain(pid_t parent)
             ErrorRecord error;
             error.set(ErrorNumber::EngineFailed,
                       QStringLiteral("No process could be started for a part of the text."));
-            writeAll(kOut, failedFrame(error));
+            writeAll(kControl, failedFrame(error));
             return 1;
         }
         int status = 0;
@@ -192,7 +195,7 @@ int RunWorkerMain(pid_t parent)
         if (const QString why = childEnd(status); !why.isEmpty()) {
             ErrorRecord error;
             error.set(ErrorNumber::EngineFailed, why);
-            writeAll(kOut, failedFrame(error));
+            writeAll(kControl, failedFrame(error));
             return 1;
         }
     }

@@ -95,7 +95,9 @@ bool WorkerProcess::send(const QByteArray &frame)
 
 void WorkerProcess::closeInput()
 {
-    closeFd(m_input);
+    // Its word back may still come.
+    if (m_input >= 0)
+        shutdown(m_input, SHUT_WR);
 }
 
 bool WorkerProcess::reap(int ms, int &status)

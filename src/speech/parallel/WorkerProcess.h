@@ -6,8 +6,9 @@
 #include <sys/types.h>
 
 // A run process: the worker program started with `--worker` and this process's id, never
-// through a shell, its standard input a socket for frames to it and its standard output a
-// pipe for frames from it; standard error is shared. It inherits no other descriptor, starts
+// through a shell, its standard input a socket for frames both ways (what it is told, and its
+// own word back) and its standard output a pipe for the sound it speaks; standard error is
+// shared. It inherits no other descriptor, starts
 // with the stop signals at their defaults and dies with the thread that started it: start it
 // on a thread that outlives it.
 class WorkerProcess
@@ -21,8 +22,9 @@ public:
     WorkerProcess &operator=(const WorkerProcess &) = delete;
 
     pid_t pid() const { return m_pid; }
-    // Where its frames come from (non-blocking).
+    // Where its sound comes from, and its own word (both non-blocking to read).
     int output() const { return m_output; }
+    int control() const { return m_input; }
     // False when it no longer takes any.
     bool send(const QByteArray &frame);
     // Its input ends: it finishes what it does and exits.
