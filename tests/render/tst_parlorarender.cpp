@@ -3,6 +3,7 @@
 #include "engine/EspeakSpeechControl.h"
 #include "FileSizeLimit.h"
 #include "platform/CodePage.h"
+#include "ProcessTree.h"
 #include "SoundFiles.h"
 #include "speaking/VoiceCatalogue.h"
 #include "TestEnvironment.h"
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void wrongUsage_data();
     void wrongUsage();
     void progressOnATerminalOnly();
+    void jobsGiveTheSameFile();
+    void interruptLeavesNoFile_data();
     void interruptLeavesNoFile();
 };
 
@@ -390,6 +393,7 @@ void TestParloraRender::wrongUsage_data()
     QTest::newRow("split to standard output")
         << in + QStringList{"--split", "x", "-o", "-"} << "standard output";
     QTest::newRow("broken pattern") << in + out + QStringList{"--split", "(a"} << "--split";
+    QTest::newRow("no jobs") << in + out + QStringList{"--jobs", "0"} << "1 to 256";
 }
 
 void TestParloraRender::wrongUsage()
@@ -433,21 +437,68 @@ void TestParloraRender::progressOnATerminalOnly()
     QVERIFY(text.count(u'\r') >= 2);
 }
 
+void TestParloraRender::jobsGiveTheSameFile()
+{
+    // A text long enough for several runs, spoken with a list that makes words longer: the
+    // file is the same to the byte for every number of processes.
+    env.writeFile(QStringLiteral("resources/language.dat"), "\"kurzer\",\"sehr sehr langer\"\r\n");
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text +=
+            QStringLiteral("Satz %1 ist ein kurzer Satz.%2").arg(i).arg(i % 6 == 5 ? "\n\n" : " ");
+    write(QStringLiteral("long.txt"), text.toUtf8());
+    QByteArray first;
+    for (const int jobs : {1, 2, 3}) {
+        const QString out = QStringLiteral("jobs%1.wav").arg(jobs);
+        const Result result = run({QStringLiteral("--jobs"), QString::number(jobs),
+                                   QStringLiteral("long.txt"), QStringLiteral("-o"), out});
+        QVERIFY2(result.status == 0, qPrintable(result.err));
+        QFile file(path(out));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (first.isEmpty())
+            first = bytes;
+        QVERIFY2(bytes == first, qPrintable(out));
+    }
+    // The list was applied in the processes: without it the speech is shorter.
+    QCOMPARE(run({QStringLiteral("--no-correction"), QStringLiteral("--jobs"), QStringLiteral("2"),
+                  QStringLiteral("long.txt"), QStringLiteral("-o"), QStringLiteral("plain.wav")})
+                 .status,
+             0);
+    QVERIFY(seconds(QStringLiteral("jobs2.wav")) > seconds(QStringLiteral("plain.wav")) + 60);
+}
+
+void TestParloraRender::interruptLeavesNoFile_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("Ctrl+C, one process") << int(SIGINT) << "1";
+    QTest::newRow("SIGTERM, three processes") << int(SIGTERM) << "3";
+}
+
 void TestParloraRender::interruptLeavesNoFile()
 {
+    QFETCH(int, signal);
+    QFETCH(QString, jobs);
     write(QStringLiteral("long.txt"), kText.toUtf8().repeated(2000));
     QProcess process;
     process.setWorkingDirectory(work.path());
-    process.start(program,
-                  {QStringLiteral("long.txt"), QStringLiteral("-o"), QStringLiteral("long.flac")});
+    process.start(program, {QStringLiteral("--jobs"), jobs, QStringLiteral("long.txt"),
+                            QStringLiteral("-o"), QStringLiteral("long.flac")});
     QVERIFY(process.waitForStarted());
-    // Once its hidden file grows.
-    QTRY_VERIFY_WITH_TIMEOUT(SoundFiles::FilesIn(work.path()).size() > 2, 30000);
-    ::kill(pid_t(process.processId()), SIGINT);
+    // Once its hidden file is there and a run process speaks a run in a process of its own.
+    std::vector<pid_t> started;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        SoundFiles::FilesIn(work.path()).size() > 2 &&
+            (started = ProcessTree::DescendantsOf(pid_t(process.processId()))).size() >= 2,
+        30000);
+    ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 128 + SIGINT);
+    QCOMPARE(process.exitCode(), 128 + signal);
     QCOMPARE(sounds(), QStringList());
+    // Every process it started ended with it and was reaped.
+    QCOMPARE(ProcessTree::StillThere(started), std::vector<pid_t>());
 }
 
 QTEST_GUILESS_MAIN(TestParloraRender)
