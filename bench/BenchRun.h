@@ -16,8 +16,11 @@ struct Measured {
     double seconds = -1;
     long peakKb = -1;
     int status = -1;
+    long treePeakKb = -1; // the most resident memory of it and all its processes at once
 };
 
 // Runs a program and waits for it: wall time, peak resident memory (of the largest process it
 // waited for), exit status.
 Measured RunProgram(const QStringList &arguments);
+// The same, with the memory of the whole tree of processes it starts, looked at every 20 ms.
+Measured RunProgramTree(const QStringList &arguments);
