@@ -7,7 +7,8 @@
 //     costs;
 //  4. peak memory of all its processes together rendering a 5 MB text to MP3 (--memory-kb N
 //     for another size) beside `espeak-ng -w` on the same text.
-// Options: --runs N (best of N for the 50 KB steps, default 3), --jobs N, --skip-memory.
+// Options: --runs N (best of N for the 50 KB steps, default 3), --jobs N, --skip-memory,
+// --memory-only.
 #include "BenchRun.h"
 #include "engine/EspeakSpeechControl.h"
 
@@ -105,32 +106,36 @@ int main(int argc, char **argv)
                 qPrintable(kVoice), qPrintable(espeakVoice), runs, ParallelRenderer::UsableCores(),
                 jobs);
 
+    const bool memoryOnly = args.contains(QStringLiteral("--memory-only"));
     const QString wav = dir.filePath(QStringLiteral("ours.wav"));
-    const double espeakWav =
-        best(runs, espeak + QStringList{QStringLiteral("-f"), text, QStringLiteral("-w"),
-                                        dir.filePath(QStringLiteral("theirs.wav"))});
-    const double wavOne = best(runs, withJobs(ours, 1) + QStringList{wav});
-    const double wavTwo = best(runs, withJobs(ours, 2) + QStringList{wav});
-    const double wavN = jobs == 2 ? wavTwo : best(runs, withJobs(ours, jobs) + QStringList{wav});
-    line(QStringLiteral("WAV 1 job"), wavOne, "espeak-ng -w", espeakWav, 0);
-    line(QStringLiteral("WAV %1 jobs").arg(jobs), wavN, "espeak-ng -w", espeakWav, 0.6);
-    std::printf("speed-up from 1 to 2 jobs (WAV): %.2f   (goal >= 1.70)\n", wavOne / wavTwo);
+    if (!memoryOnly) {
+        const double espeakWav =
+            best(runs, espeak + QStringList{QStringLiteral("-f"), text, QStringLiteral("-w"),
+                                            dir.filePath(QStringLiteral("theirs.wav"))});
+        const double wavOne = best(runs, withJobs(ours, 1) + QStringList{wav});
+        const double wavTwo = best(runs, withJobs(ours, 2) + QStringList{wav});
+        const double wavN =
+            jobs == 2 ? wavTwo : best(runs, withJobs(ours, jobs) + QStringList{wav});
+        line(QStringLiteral("WAV 1 job"), wavOne, "espeak-ng -w", espeakWav, 0);
+        line(QStringLiteral("WAV %1 jobs").arg(jobs), wavN, "espeak-ng -w", espeakWav, 0.6);
+        std::printf("speed-up from 1 to 2 jobs (WAV): %.2f   (goal >= 1.70)\n", wavOne / wavTwo);
 
-    const QString pipe = QStringLiteral("espeak-ng -v '%1' -s 175 -f '%2' --stdout | "
-                                        "lame --quiet -b 48 --cbr - '%3'")
-                             .arg(espeakVoice, text, dir.filePath(QStringLiteral("theirs.mp3")));
-    const double lame = best(runs, {QStringLiteral("sh"), QStringLiteral("-c"), pipe});
-    const QString mp3 = dir.filePath(QStringLiteral("ours.mp3"));
-    line(QStringLiteral("MP3 1 job"), best(runs, withJobs(ours, 1) + QStringList{mp3}),
-         "espeak-ng | lame", lame, 0);
-    line(QStringLiteral("MP3 %1 jobs").arg(jobs),
-         best(runs, withJobs(ours, jobs) + QStringList{mp3}), "espeak-ng | lame", lame, 0.45);
-    for (const char *format : {"flac", "opus"}) {
-        const QString out = dir.filePath(QStringLiteral("ours.") + QLatin1String(format));
-        line(QStringLiteral("%1 %2 jobs").arg(QString::fromLatin1(format).toUpper()).arg(jobs),
-             best(runs, withJobs(ours, jobs) + QStringList{out}), "ours, WAV", wavN, 0);
+        const QString pipe =
+            QStringLiteral("espeak-ng -v '%1' -s 175 -f '%2' --stdout | "
+                           "lame --quiet -b 48 --cbr - '%3'")
+                .arg(espeakVoice, text, dir.filePath(QStringLiteral("theirs.mp3")));
+        const double lame = best(runs, {QStringLiteral("sh"), QStringLiteral("-c"), pipe});
+        const QString mp3 = dir.filePath(QStringLiteral("ours.mp3"));
+        line(QStringLiteral("MP3 1 job"), best(runs, withJobs(ours, 1) + QStringList{mp3}),
+             "espeak-ng | lame", lame, 0);
+        line(QStringLiteral("MP3 %1 jobs").arg(jobs),
+             best(runs, withJobs(ours, jobs) + QStringList{mp3}), "espeak-ng | lame", lame, 0.45);
+        for (const char *format : {"flac", "opus"}) {
+            const QString out = dir.filePath(QStringLiteral("ours.") + QLatin1String(format));
+            line(QStringLiteral("%1 %2 jobs").arg(QString::fromLatin1(format).toUpper()).arg(jobs),
+                 best(runs, withJobs(ours, jobs) + QStringList{out}), "ours, WAV", wavN, 0);
+        }
     }
-
     if (args.contains(QStringLiteral("--skip-memory")))
         return 0;
     const QString big = writeText(dir, QStringLiteral("big.txt"), qsizetype(memoryKb) * 1000);
