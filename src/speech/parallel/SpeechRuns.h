@@ -18,11 +18,13 @@ struct SpeechRun {
 
 namespace SpeechRuns
 {
-// Characters a run holds at least (it ends at the first pause after them); about 50 ms of the
-// library's time, 4 minutes of speech.
+// Characters a run holds at least (it ends at the first pause after them): under 3 minutes of
+// speech and about 0.15 s of one core's time, small beside a book so that the processes stay
+// balanced, large beside the fork and pipe cost of a run (about a millisecond).
 constexpr qsizetype kRunLength = 3000;
-// Texts shorter than this are spoken in the calling process: starting processes would cost
-// more than they save.
+// Texts shorter than this are spoken in the calling process: a run process costs a program start
+// and a voice load (0.02 s of a core, longer on a busy machine), about what a second process
+// saves on a text shorter than two runs.
 constexpr qsizetype kParallelThreshold = 2 * kRunLength;
 } // namespace SpeechRuns
 
