@@ -41,42 +41,46 @@ int BenchOption(const QStringList &arguments, const char *name, int fallback)
 namespace
 {
 
-// Resident memory in KB of `root` and all its descendants now.
-long treeResidentKb(pid_t root)
+long fieldKb(const QByteArray &text, const char *name)
+{
+    const qsizetype at = text.indexOf(name);
+    if (at < 0)
+        return 0;
+    const qsizetype end = text.indexOf('\n', at);
+    return text.mid(at + qsizetype(qstrlen(name)), end - at).trimmed().split(' ').first().toLong();
+}
+
+QByteArray readProc(pid_t pid, const char *file)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Resident and proportional memory in KB of `root` and all its descendants now.
+std::pair<long, long> treeMemoryKb(pid_t root)
 {
     std::vector<std::pair<pid_t, pid_t>> parents; // pid, parent
-    std::vector<long> resident;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &entry : entries) {
         bool number = false;
         const pid_t pid = pid_t(entry.toLongLong(&number));
-        if (!number)
-            continue;
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        pid_t parent = 0;
-        long kb = 0;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("PPid:"))
-                parent = pid_t(line.mid(5).trimmed().toLongLong());
-            else if (line.startsWith("VmRSS:"))
-                kb = line.mid(6).trimmed().split(' ').first().toLong();
-        }
-        parents.push_back({pid, parent});
-        resident.push_back(kb);
+        if (number)
+            parents.push_back({pid, pid_t(fieldKb(readProc(pid, "status"), "PPid:"))});
     }
     std::vector<pid_t> tree{root};
-    long total = 0;
     for (size_t i = 0; i < tree.size(); ++i) {
-        for (size_t j = 0; j < parents.size(); ++j) {
-            if (parents[j].first == tree[i])
-                total += resident[j];
-            if (parents[j].second == tree[i])
-                tree.push_back(parents[j].first);
+        for (const auto &[pid, parent] : parents) {
+            if (parent == tree[i])
+                tree.push_back(pid);
         }
     }
-    return total;
+    long rss = 0, pss = 0;
+    for (const pid_t pid : tree) {
+        const QByteArray rollup = readProc(pid, "smaps_rollup");
+        rss += fieldKb(rollup, "Rss:");
+        pss += fieldKb(rollup, "Pss:");
+    }
+    return {rss, pss};
 }
 
 } // namespace
@@ -99,13 +103,15 @@ Measured RunProgramTree(const QStringList &arguments)
     }
     int status = 0;
     rusage usage{};
-    long most = 0;
+    long mostRss = 0, mostPss = 0;
     while (wait4(child, &status, WNOHANG, &usage) == 0) {
-        most = std::max(most, treeResidentKb(child));
+        const auto [rss, pss] = treeMemoryKb(child);
+        mostRss = std::max(mostRss, rss);
+        mostPss = std::max(mostPss, pss);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return {double(clock.nsecsElapsed()) / 1e9, usage.ru_maxrss,
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1, most};
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1, mostRss, mostPss};
 }
 
 Measured RunProgram(const QStringList &arguments)

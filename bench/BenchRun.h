@@ -16,7 +16,11 @@ struct Measured {
     double seconds = -1;
     long peakKb = -1;
     int status = -1;
-    long treePeakKb = -1; // the most resident memory of it and all its processes at once
+    // The most memory of it and all its processes at once: resident (pages a forked process
+    // shares with its parent counted in each) and proportional (shared pages split among the
+    // processes that share them).
+    long treePeakKb = -1;
+    long treePeakPssKb = -1;
 };
 
 // Runs a program and waits for it: wall time, peak resident memory (of the largest process it

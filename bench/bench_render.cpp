@@ -146,10 +146,11 @@ int main(int argc, char **argv)
     const Measured theirs =
         RunProgram(espeak + QStringList{QStringLiteral("-f"), big, QStringLiteral("-w"),
                                         dir.filePath(QStringLiteral("big.wav"))});
-    std::printf("MP3 of %d KB, %d jobs: peak %.1f MB in all processes together (largest one "
-                "%.1f MB) in %.0f s (%s)   espeak-ng -w: peak %.1f MB in %.0f s   (goal < 60 MB)\n",
-                memoryKb, jobs, double(mine.treePeakKb) / 1024, double(mine.peakKb) / 1024,
-                mine.seconds, mine.status == 0 ? "ok" : "FAILED", double(theirs.peakKb) / 1024,
-                theirs.seconds);
+    std::printf("MP3 of %d KB, %d jobs, all processes together: peak %.1f MB proportional "
+                "(%.1f MB resident, shared pages counted in each), the largest one %.1f MB; "
+                "%.0f s (%s)   espeak-ng -w: peak %.1f MB in %.0f s   (goal < 60 MB)\n",
+                memoryKb, jobs, double(mine.treePeakPssKb) / 1024, double(mine.treePeakKb) / 1024,
+                double(mine.peakKb) / 1024, mine.seconds, mine.status == 0 ? "ok" : "FAILED",
+                double(theirs.peakKb) / 1024, theirs.seconds);
     return mine.status == 0 ? 0 : 1;
 }
