@@ -46,8 +46,9 @@ long fieldKb(const QByteArray &text, const char *name)
     const qsizetype at = text.indexOf(name);
     if (at < 0)
         return 0;
-    const qsizetype end = text.indexOf('\n', at);
-    return text.mid(at + qsizetype(qstrlen(name)), end - at).trimmed().split(' ').first().toLong();
+    const qsizetype from = at + qsizetype(qstrlen(name));
+    const qsizetype end = text.indexOf('\n', from);
+    return text.mid(from, end < 0 ? -1 : end - from).simplified().split(' ').first().toLong();
 }
 
 QByteArray readProc(pid_t pid, const char *file)
