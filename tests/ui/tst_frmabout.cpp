@@ -61,6 +61,9 @@ private Q_SLOTS:
         QCOMPARE(label(box, "Label3"),
                  texts.GetLanguageString(QStringLiteral("license_information")));
         QVERIFY(!label(box, "Label3").isEmpty());
+        QCOMPARE(label(box, "lblLicence"),
+                 texts.GetLanguageString(QStringLiteral("license_terms")));
+        QVERIFY(label(box, "lblLicence").contains(QStringLiteral("GPL-3")));
         QCOMPARE(label(box, "Label7"), texts.GetLanguageString(QStringLiteral("your_distributor")));
         QCOMPARE(label(box, "Label8"), QStringLiteral("Version 1.3.2"));
         QCOMPARE(label(box, "Label5"), QStringLiteral("Quenlow Software"));

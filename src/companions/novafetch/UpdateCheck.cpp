@@ -61,8 +61,8 @@ void UpdateCheck::start(const QString &product, const QString &version)
             HelpLinks::WebLink(m_texts, HelpLinks::WebPage::BugReport).toDisplayString();
         const UpdateOutcome outcome{
             UpdateOutcome::FromPackageManager,
-            text("novafetch_packagemanager", {m_product, VersionText(m_version), manager}) +
-                u'\n' + text("novafetch_bugreport", {bugs}),
+            text("novafetch_packagemanager", {m_product, VersionText(m_version), manager}) + u'\n' +
+                text("novafetch_bugreport", {bugs}),
             {},
             {}};
         QMetaObject::invokeMethod(

@@ -85,6 +85,9 @@ frmAbout::frmAbout(TextLookup &texts, QWidget *parent)
     }
     Label3 = label("Label3", place(120, 2880, 4815, 855));
     Label3->setWordWrap(true);
+    // Below the logo, left of the distributor block.
+    lblLicence = label("lblLicence", place(120, 1860, 3000, 960));
+    lblLicence->setWordWrap(true);
     for (int i = 0; i < 3; ++i) {
         Image1[i] =
             label(qPrintable(QStringLiteral("Image1_%1").arg(i)), place(5040, 3000, 480, 480));
@@ -111,6 +114,7 @@ frmAbout::frmAbout(TextLookup &texts, QWidget *parent)
 void frmAbout::Form_Load()
 {
     Label3->setText(m_texts.GetLanguageString(QStringLiteral("license_information")));
+    lblLicence->setText(m_texts.GetLanguageString(QStringLiteral("license_terms")));
     Label7->setText(m_texts.GetLanguageString(QStringLiteral("your_distributor")));
     Label8->setText(QStringLiteral("Version ") + ProgramVersion::Text());
     const ResellerInfo reseller = ReadResellerInfo(m_texts.programFolder());

@@ -39,6 +39,7 @@ public:
     QLabel *Image1[3] = {};
     QLabel *Label2 = nullptr;
     QLabel *Label3 = nullptr;
+    QLabel *lblLicence = nullptr; // under which licence Parlora is distributed
     QLabel *Label4 = nullptr;
     QLabel *Label5 = nullptr;
     QLabel *Label6 = nullptr;
