@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 class TestFrmAbout : public QObject
@@ -40,6 +41,23 @@ class TestFrmAbout : public QObject
         return shown;
     }
 
+    // The licence line names the folder of the licence texts, which no line breaks within.
+    static void licenceNamesItsText(frmAbout &box)
+    {
+        auto *licence = box.findChild<QLabel *>(QStringLiteral("lblLicence"));
+        QString shown = licence->text();
+        shown.remove(QChar(0x2060));
+        const QString folder = QStringLiteral("/usr/share/common-licenses");
+        QVERIFY2(shown.endsWith(folder), qPrintable(shown));
+        QTextLayout layout(licence->text(), licence->font());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(licence->width());
+        layout.endLayout();
+        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+        QVERIFY(licence->text().mid(last.textStart()).remove(QChar(0x2060)).contains(folder));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -61,9 +79,9 @@ private Q_SLOTS:
         QCOMPARE(label(box, "Label3"),
                  texts.GetLanguageString(QStringLiteral("license_information")));
         QVERIFY(!label(box, "Label3").isEmpty());
-        QCOMPARE(label(box, "lblLicence"),
-                 texts.GetLanguageString(QStringLiteral("license_terms")));
-        QVERIFY(label(box, "lblLicence").contains(QStringLiteral("GPL-3")));
+        QVERIFY(texts.GetLanguageString(QStringLiteral("license_terms"))
+                    .contains(QStringLiteral("GPL")));
+        licenceNamesItsText(box);
         QCOMPARE(label(box, "Label7"), texts.GetLanguageString(QStringLiteral("your_distributor")));
         QCOMPARE(label(box, "Label8"), QStringLiteral("Version 1.3.2"));
         QCOMPARE(label(box, "Label5"), QStringLiteral("Quenlow Software"));

@@ -1,5 +1,6 @@
 #include "dialogs/frmAbout.h"
 
+#include "i18n/Placeholders.h"
 #include "i18n/TextLookup.h"
 #include "program/ProgramVersion.h"
 #include "program/Reseller.h"
@@ -19,6 +20,20 @@
 
 using Twips::place;
 using Twips::px;
+
+namespace
+{
+// Where Debian systems keep the texts of the common licences, Parlora's GPL-3 among them.
+const QString kLicenceFolder = QStringLiteral("/usr/share/common-licenses");
+
+// A path that a wrapped line does not break within: a word joiner after each separator.
+QString Unbreakable(QString path)
+{
+    path.replace(u'/', QStringLiteral("/\u2060"));
+    path.replace(u'-', QStringLiteral("-\u2060"));
+    return path;
+}
+} // namespace
 
 frmAbout::frmAbout(TextLookup &texts, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_texts(texts)
@@ -86,8 +101,9 @@ frmAbout::frmAbout(TextLookup &texts, QWidget *parent)
     Label3 = label("Label3", place(120, 2880, 4815, 855));
     Label3->setWordWrap(true);
     // Below the logo, left of the distributor block.
-    lblLicence = label("lblLicence", place(120, 1860, 3000, 960));
+    lblLicence = label("lblLicence", place(120, 1860, 3090, 960));
     lblLicence->setWordWrap(true);
+    lblLicence->setTextFormat(Qt::PlainText);
     for (int i = 0; i < 3; ++i) {
         Image1[i] =
             label(qPrintable(QStringLiteral("Image1_%1").arg(i)), place(5040, 3000, 480, 480));
@@ -114,7 +130,8 @@ frmAbout::frmAbout(TextLookup &texts, QWidget *parent)
 void frmAbout::Form_Load()
 {
     Label3->setText(m_texts.GetLanguageString(QStringLiteral("license_information")));
-    lblLicence->setText(m_texts.GetLanguageString(QStringLiteral("license_terms")));
+    lblLicence->setText(FillPlaceholders(m_texts.GetLanguageString(QStringLiteral("license_terms")),
+                                         {Unbreakable(kLicenceFolder)}));
     Label7->setText(m_texts.GetLanguageString(QStringLiteral("your_distributor")));
     Label8->setText(QStringLiteral("Version ") + ProgramVersion::Text());
     const ResellerInfo reseller = ReadResellerInfo(m_texts.programFolder());
