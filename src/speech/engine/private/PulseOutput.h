@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef PARLORA_SPEECH_PRIVATE
+#error "engine/private/ belongs to the speech library: include engine/SpeechEngine.h instead"
+#endif
+
 #include <QString>
 
 #include <pulse/mainloop-api.h>
@@ -66,6 +70,8 @@ private:
         std::chrono::steady_clock::time_point at;
         bool running = false;
         double limit = 0; // everything written to the server
+        // Where playback stands now, carried on from the last answer for a little while.
+        double now(int rate) const;
     };
 
     static void onContextState(pa_context *context, void *self);
@@ -87,6 +93,7 @@ private:
     bool ensureLoop();
     void connectLocked();
     void dropContextLocked();
+    void dropDeadlineLocked();
     void openStreamLocked();
     void closeStreamLocked();
     void fillLocked();

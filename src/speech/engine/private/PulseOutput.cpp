@@ -1,4 +1,4 @@
-#include "engine/PulseOutput.h"
+#include "engine/private/PulseOutput.h"
 
 #include <pulse/context.h>
 #include <pulse/def.h>
@@ -166,19 +166,22 @@ void PulseOutput::dataAvailable()
     [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
 }
 
+double PulseOutput::Timing::now(int rate) const
+{
+    double now = heard;
+    if (running) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count();
+        now += std::clamp(seconds, 0.0, kCarryLimitSeconds) * rate;
+    }
+    return std::min(now, limit);
+}
+
 qint64 PulseOutput::heardSamples()
 {
     std::lock_guard lock(m_timingMutex);
-    if (!m_timing.valid)
-        return m_lastHeard;
-    double heard = m_timing.heard;
-    if (m_timing.running) {
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_timing.at).count();
-        heard += std::clamp(seconds, 0.0, kCarryLimitSeconds) * m_rate;
-    }
-    heard = std::min(heard, m_timing.limit);
-    m_lastHeard = std::max(m_lastHeard, qint64(std::floor(heard)));
+    if (m_timing.valid)
+        m_lastHeard = std::max(m_lastHeard, qint64(std::floor(m_timing.now(m_rate))));
     return m_lastHeard;
 }
 
@@ -202,11 +205,16 @@ void PulseOutput::connectLocked()
                               &PulseOutput::onDeadline, this);
 }
 
-void PulseOutput::dropContextLocked()
+void PulseOutput::dropDeadlineLocked()
 {
     if (m_deadline)
         m_api->time_free(m_deadline);
     m_deadline = nullptr;
+}
+
+void PulseOutput::dropContextLocked()
+{
+    dropDeadlineLocked();
     if (!m_context)
         return;
     pa_context_set_state_callback(m_context, nullptr, nullptr);
@@ -274,9 +282,7 @@ void PulseOutput::failLocked(const QString &description)
         return;
     m_failed = true;
     m_failedFlag = true;
-    if (m_deadline)
-        m_api->time_free(m_deadline);
-    m_deadline = nullptr;
+    dropDeadlineLocked();
     if (m_callbacks.failed)
         m_callbacks.failed(m_everConnected, description);
 }
@@ -287,20 +293,16 @@ void PulseOutput::onContextState(pa_context *context, void *self)
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
         out->m_everConnected = true;
-        if (out->m_deadline)
-            out->m_api->time_free(out->m_deadline);
-        out->m_deadline = nullptr;
+        out->dropDeadlineLocked();
         if (out->m_wantStream && !out->m_stream)
             out->openStreamLocked();
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        if (out->m_everConnected)
-            out->failLocked(QStringLiteral("The sound server went away while speaking: %1")
-                                .arg(contextError(context)));
-        else
-            out->failLocked(
-                QStringLiteral("There is no sound server: %1").arg(contextError(context)));
+        out->failLocked((out->m_everConnected
+                             ? QStringLiteral("The sound server went away while speaking: %1")
+                             : QStringLiteral("There is no sound server: %1"))
+                            .arg(contextError(context)));
         break;
     default:
         break;
@@ -310,8 +312,7 @@ void PulseOutput::onContextState(pa_context *context, void *self)
 void PulseOutput::onDeadline(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self)
 {
     auto *out = static_cast<PulseOutput *>(self);
-    out->m_api->time_free(out->m_deadline);
-    out->m_deadline = nullptr;
+    out->dropDeadlineLocked();
     out->failLocked(QStringLiteral("The sound server did not answer within %1 seconds.")
                         .arg(kConnectTimeoutMs / 1000));
 }
@@ -492,13 +493,7 @@ void PulseOutput::freeze(bool running)
     std::lock_guard lock(m_timingMutex);
     if (!m_timing.valid)
         return;
-    double heard = m_timing.heard;
-    if (m_timing.running) {
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_timing.at).count();
-        heard += std::clamp(seconds, 0.0, kCarryLimitSeconds) * m_rate;
-    }
-    m_timing.heard = std::min(heard, m_timing.limit);
+    m_timing.heard = m_timing.now(m_rate);
     m_timing.at = std::chrono::steady_clock::now();
     m_timing.running = running;
 }
