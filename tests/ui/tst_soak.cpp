@@ -233,8 +233,8 @@ private Q_SLOTS:
                 break;
             }
             QTest::qWait(below(40));
-            QVERIFY2(reporter.shown.isEmpty(),
-                     qPrintable(reporter.shown.first().Description + " after " + lastCommands()));
+            if (!reporter.shown.isEmpty())
+                QFAIL(qPrintable(reporter.shown.first().Description + " after " + lastCommands()));
         }
         qInfo("%d commands in %lld ms, %d messages answered, %lld exports asked for", kCommands,
               clock.elapsed(), prompts.messages, qlonglong(prompts.targets.size()));
