@@ -361,12 +361,13 @@ void TestSpeechFile::extensionChoosesTheFormat()
     QFETCH(SoundFormat, format);
     const QString path = m_dir.filePath(name);
     m_voice.SetOutputFile(path);
-    // Two speaks continue one file; paused, so that the first is still open for the second
-    // however busy the machine is.
-    QVERIFY(m_voice.Pause());
+    // Two speaks continue one file; the first text is still coming when the second is queued,
+    // so that the first is still open for the second however busy the machine is.
+    auto first = std::make_shared<SpeechText>();
+    QVERIFY(m_voice.Speak(first));
     QVERIFY(m_voice.Speak(kSentence));
-    QVERIFY(m_voice.Speak(kSentence));
-    QVERIFY(m_voice.Resume());
+    first->append(kSentence);
+    first->finish();
     QTRY_COMPARE_WITH_TIMEOUT(m_voice.Busy(), 0, 30000);
     QVERIFY(!m_voice.failed());
     QCOMPARE(SoundFileFormat(path), std::optional<SoundFormat>(format));
