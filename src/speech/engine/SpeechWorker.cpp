@@ -1,10 +1,11 @@
 // The engine's worker thread: it starts the library, picks the next piece among the channels'
 // jobs and synthesizes it into the channel's device stream or the job's sound file.
+#include "engine/PieceText.h"
 #include "engine/private/EspeakLibrary.h"
 #include "engine/private/SpeechChannel.h"
 #include "engine/SpeechEngine.h"
 #include "engine/SpeechText.h"
-#include "engine/SpokenPiece.h"
+#include "engine/TextPieces.h"
 #include "errors/ErrorNumbers.h"
 #include "export/SoundFileWriter.h"
 #include "text/Pronunciation.h"
@@ -36,9 +37,9 @@ struct SpeechEngine::Run final : EspeakLibrary::Receiver {
     const std::uint64_t generation;
     const int gain;
     const bool device;
-    // The piece as spoken: word positions go back through it to its part.
-    const SpokenPiece *spoken = nullptr;
-    qsizetype partBase = 0;
+    const std::vector<qint32> *codePoints = nullptr;
+    // The piece as spoken: positions go back through it to the whole text.
+    const PieceText *text = nullptr;
     qint64 sampleBase = 0;
     bool aborted = false;
 };
@@ -57,16 +58,26 @@ void SpeechEngine::initialize()
 std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJob> &job)
 {
     // A device stream about to run dry comes first; then round robin over whatever may run,
-    // so that a file renders at full speed while the device jobs wait for their sinks.
+    // so that a file renders at full speed while the device jobs wait for their sinks. Pause
+    // is for the ear: a paused device stream waits, a paused file only lets the others go
+    // first.
     const size_t n = m_channels.size();
     std::shared_ptr<SpeechChannel> candidate;
+    std::shared_ptr<SpeechChannel> pausedFile;
     for (size_t k = 0; k < n; ++k) {
         auto &ch = m_channels[(m_nextChannel + k) % n];
-        if (ch->jobs.empty() || ch->paused)
+        if (ch->jobs.empty())
             continue;
         const auto &head = ch->jobs.front();
+        if (ch->paused && !head->writer)
+            continue;
         if (stateOf(*head) == JobState::WaitingForText) {
             m_waitingForText = true;
+            continue;
+        }
+        if (ch->paused) {
+            if (!pausedFile)
+                pausedFile = ch;
             continue;
         }
         if (!head->writer) {
@@ -81,6 +92,8 @@ std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJo
         if (!candidate)
             candidate = ch;
     }
+    if (!candidate)
+        candidate = pausedFile;
     if (candidate) {
         job = candidate->jobs.front();
         const auto at = std::find(m_channels.begin(), m_channels.end(), candidate);
@@ -91,9 +104,15 @@ std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJo
 
 SpeechEngine::JobState SpeechEngine::stateOf(const SpeechJob &job)
 {
-    if (job.part < job.text->partCount())
+    switch (job.text->stateOf(job.part)) {
+    case SpeechText::PartState::Ready:
         return JobState::Ready;
-    return job.text->complete() ? JobState::Done : JobState::WaitingForText;
+    case SpeechText::PartState::Coming:
+        return JobState::WaitingForText;
+    case SpeechText::PartState::Ended:
+        break;
+    }
+    return JobState::Done;
 }
 
 void SpeechEngine::workerMain()
@@ -154,13 +173,16 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
                                                    const Step &step)
 {
     EspeakLibrary::Turn library = EspeakLibrary::instance().turn();
-    SpeechText::Part part;
-    if (!job->text->part(step.part, part))
+    // The list rewrites one piece at a time, here on the worker, so that a long text starts
+    // as soon as a short one.
+    PieceText text;
+    if (!PieceText::take(*job->text, step.part, step.position, job->pronunciation.get(), text))
         return {};
     const qsizetype start = step.position;
-    const SpokenPiece spoken = SpokenPiece::prepare(part, start, job->pronunciation.get());
-    const TextPieces::Piece &piece = spoken.piece;
-    const ErrorRecord &correctionError = spoken.correctionError;
+    const TextPieces::Piece piece = text.piece;
+    const ErrorRecord &correctionError = text.correctionError;
+    TextPieces::Encoded encoded;
+    TextPieces::encode(text.spoken(), encoded);
 
     ErrorRecord failure;
     if (!library.setVoice(job->voice))
@@ -168,8 +190,8 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
     if (!failure.failed()) {
         library.setRateAndPitch(step.rate, step.pitch);
         Run run(*this, channel, *job, step);
-        run.spoken = &spoken;
-        run.partBase = part.offset;
+        run.codePoints = &encoded.codePointOffsets;
+        run.text = &text;
         if (run.device) {
             std::lock_guard lock(m_mutex);
             if (step.generation != channel.generation)
@@ -177,9 +199,9 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
             run.sampleBase = channel.stream.written();
             channel.stream.beginPiece(job, step.part, start, piece.end);
         }
-        const bool synthesized = library.synthesize(spoken.encoded.utf8, piece.sentenceEnd, run);
+        const bool spoken = library.synthesize(encoded.utf8, piece.sentenceEnd, run);
         SoundFileWriter *writer = job->writer.get();
-        if (!synthesized) {
+        if (!spoken) {
             failure.set(ErrorNumber::EngineFailed,
                         QStringLiteral("The speech engine refused the text."));
         } else if (writer && (writer->failed() || (!run.aborted && !writer->flush()))) {
@@ -199,14 +221,15 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
     if (correctionError.failed() && !job->correctionReported) {
         // The piece is spoken as corrected so far; the speech goes on.
         job->correctionReported = true;
-        reportLocked(channel, job->speak, correctionError.Number, correctionError.Description);
+        reportLocked(channel, job->speak, correctionError.Number, correctionError.Description,
+                     false);
         if (channel.wake)
             channel.wake();
     }
     if (!failure.failed()) {
         job->position = piece.end;
         job->part = step.part;
-        if (job->position >= part.text.size()) {
+        if (job->position >= text.partLength) {
             ++job->part;
             job->position = 0;
         }
@@ -217,7 +240,7 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
         return {};
     }
     // A failed job ends, and with it every job that would go on in the same file.
-    reportLocked(channel, job->speak, failure.Number, failure.Description);
+    reportLocked(channel, job->speak, failure.Number, failure.Description, true);
     const auto writer = job->writer;
     channel.jobs.pop_front();
     while (writer && !channel.jobs.empty() && channel.jobs.front()->writer == writer)
@@ -264,9 +287,10 @@ bool SpeechEngine::onSound(Run &run, const int16_t *wav, int count,
         return false;
     }
     for (const SpokenWord &word : words) {
-        if (const auto offset = run.spoken->partOffset(word.codePoint))
-            ch.stream.addMark(
-                {run.sampleBase + word.sample, qint32(run.partBase + *offset), run.job.speak});
+        if (word.codePoint >= run.codePoints->size())
+            continue;
+        const qsizetype offset = run.text->toText((*run.codePoints)[word.codePoint]);
+        ch.stream.addMark({run.sampleBase + word.sample, qint32(offset), run.job.speak});
     }
     // The gain as it is now: a change during the piece holds for all of it.
     if (wav && count > 0 && ch.stream.append(samples, count, run.job.gain, m_aheadLimit) && ch.wake)

@@ -171,6 +171,14 @@ Piece nextInPart(QStringView part, qsizetype start, bool partEndsSentence)
     return piece;
 }
 
+qsizetype blanksBefore(QStringView text, qsizetype at, qsizetype most)
+{
+    qsizetype count = 0;
+    while (count < most && at - count > 0 && isBlank(text[at - count - 1].unicode()))
+        ++count;
+    return count;
+}
+
 Piece lastBreak(QStringView text)
 {
     Piece best;

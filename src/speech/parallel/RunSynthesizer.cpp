@@ -1,7 +1,8 @@
 #include "parallel/RunSynthesizer.h"
 
+#include "engine/PieceText.h"
 #include "engine/private/EspeakLibrary.h"
-#include "engine/SpokenPiece.h"
+#include "engine/SpeechText.h"
 #include "errors/ErrorNumbers.h"
 
 #include <algorithm>
@@ -16,9 +17,9 @@ constexpr int kUnityGain = 4096;
 class PieceReceiver final : public EspeakLibrary::Receiver
 {
 public:
-    PieceReceiver(const SpokenPiece &spoken, qsizetype partOffset, qint64 sampleBase, int gain,
-                  RunSynthesizer::Output &output)
-        : m_spoken(spoken), m_partOffset(partOffset), m_sampleBase(sampleBase), m_gain(gain),
+    PieceReceiver(const PieceText &spoken, const std::vector<qint32> &codePoints, qint64 sampleBase,
+                  int gain, RunSynthesizer::Output &output)
+        : m_spoken(spoken), m_codePoints(codePoints), m_sampleBase(sampleBase), m_gain(gain),
           m_output(output)
     {
     }
@@ -26,8 +27,9 @@ public:
     bool sound(const int16_t *samples, int count, const std::vector<SpokenWord> &words) override
     {
         for (const SpokenWord &word : words) {
-            if (const auto offset = m_spoken.partOffset(word.codePoint))
-                m_output.word(m_sampleBase + word.sample, m_partOffset + *offset);
+            if (word.codePoint < m_codePoints.size())
+                m_output.word(m_sampleBase + word.sample,
+                              m_spoken.toText(m_codePoints[word.codePoint]));
         }
         if (!samples || count <= 0)
             return true;
@@ -50,8 +52,8 @@ public:
     bool stopped() const { return m_stopped; }
 
 private:
-    const SpokenPiece &m_spoken;
-    const qsizetype m_partOffset;
+    const PieceText &m_spoken;
+    const std::vector<qint32> &m_codePoints;
     const qint64 m_sampleBase;
     const int m_gain;
     RunSynthesizer::Output &m_output;
@@ -87,17 +89,26 @@ ErrorRecord RunSynthesizer::speak(const SpeechRun &run, const Values &values, Ou
     EspeakLibrary::Turn library = EspeakLibrary::instance().turn();
     ErrorRecord failure;
     qint64 samples = 0;
-    for (const SpeechText::Part &part : run.parts) {
-        for (qsizetype at = 0; at < part.text.size();) {
-            const SpokenPiece spoken = SpokenPiece::prepare(part, at, values.pronunciation);
+    // The run as the engine takes a text in parts, so that its pieces are prepared alike.
+    SpeechText text;
+    for (const SpeechText::Part &part : run.parts)
+        text.append(part.text, part.sentenceEnd);
+    text.finish();
+    for (size_t index = 0; index < run.parts.size(); ++index) {
+        for (qsizetype at = 0; at < run.parts[index].text.size();) {
+            PieceText spoken;
+            if (!PieceText::take(text, index, at, values.pronunciation, spoken))
+                break;
             if (spoken.correctionError.failed() && !warning.failed())
                 warning = spoken.correctionError;
+            TextPieces::Encoded encoded;
+            TextPieces::encode(spoken.spoken(), encoded);
             if (!library.setVoice(values.voice))
                 return voiceNotLoaded();
             library.setRateAndPitch(values.rate, values.pitch);
-            PieceReceiver receiver(spoken, part.offset, samples, values.gain, output);
+            PieceReceiver receiver(spoken, encoded.codePointOffsets, samples, values.gain, output);
             const bool synthesized =
-                library.synthesize(spoken.encoded.utf8, spoken.piece.sentenceEnd, receiver);
+                library.synthesize(encoded.utf8, spoken.piece.sentenceEnd, receiver);
             if (receiver.stopped()) {
                 failure.set(ErrorNumber::FileAccess, QString());
                 return failure;
