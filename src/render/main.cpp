@@ -16,6 +16,7 @@
 #include "RenderOptions.h"
 #include "speaking/VoiceCatalogue.h"
 #include "text/Pronunciation.h"
+#include "text/PronunciationFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -316,10 +317,10 @@ int main(int argc, char *argv[])
     };
     if (options->correction) {
         ErrorRecord listError;
-        const QString listPath = PronunciationListPath(folder);
-        control.SetPronunciationList(PronunciationList::fromFile(listPath, listError));
+        const QString listFolder = PronunciationListPlace::of(folder).folder();
+        control.SetPronunciationList(PronunciationList::fromFolder(listFolder, listError));
         if (listError.failed())
-            message(listPath, listError.Description);
+            message(listFolder, listError.Description);
     }
 
     // The inputs first, so that the progress knows the whole; one that fails is left out.

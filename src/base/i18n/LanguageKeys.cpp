@@ -60,6 +60,7 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("snipvox_speaking"),
         QStringLiteral("snipvox_empty"),
         QStringLiteral("snipvox_failed"),
+        QStringLiteral("snipvox_listFailed"),
         QStringLiteral("snipvox_stopped"),
         QStringLiteral("acc_snipvox_text"),
         QStringLiteral("sysinfo_caption"),

@@ -111,6 +111,13 @@ qint32 EspeakSpeechControl::VoiceLanguage(qint32 voice)
     return checkVoice(voice) ? m_engine->voices()[size_t(voice - 1)].languageId : 0;
 }
 
+QString EspeakSpeechControl::VoiceLanguageTag(qint32 voice)
+{
+    clearError();
+    return checkVoice(voice) ? QString::fromLatin1(m_engine->voices()[size_t(voice - 1)].language)
+                             : QString();
+}
+
 qint32 EspeakSpeechControl::CurrentVoice()
 {
     clearError();
@@ -192,7 +199,9 @@ std::shared_ptr<SpeechJob> EspeakSpeechControl::makeJob(std::shared_ptr<SpeechTe
         return nullptr;
     auto job = std::make_shared<SpeechJob>();
     job->text = std::move(text);
-    job->voice = m_engine->voices()[size_t(m_voice - 1)].espeakName;
+    const VoiceInfo &voice = m_engine->voices()[size_t(m_voice - 1)];
+    job->voice = voice.espeakName;
+    job->correction.language = QString::fromLatin1(voice.language);
     job->rate = m_speed;
     job->pitch = m_pitch;
     job->gain = gain();

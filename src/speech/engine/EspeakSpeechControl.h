@@ -26,6 +26,7 @@ public:
     QString VoiceName(qint32 voice) override;
     qint32 VoiceGender(qint32 voice) override;
     qint32 VoiceLanguage(qint32 voice) override;
+    QString VoiceLanguageTag(qint32 voice) override;
     qint32 CurrentVoice() override;
     bool SetCurrentVoice(qint32 voice) override;
     bool SelectVoice(qint32 voice) override;

@@ -597,7 +597,7 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
     std::optional<CorrectedText> corrected;
     ErrorRecord correctionError;
     if (job->pronunciation && !job->pronunciation->isEmpty())
-        corrected = job->pronunciation->correct(source, correctionError);
+        corrected = job->pronunciation->correct(source, job->correction, correctionError);
     TextPieces::Encoded encoded;
     TextPieces::encode(corrected ? QStringView(corrected->text()) : QStringView(source), encoded);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors/ErrorRecord.h"
+#include "text/Pronunciation.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-class PronunciationList;
 class SpeechText;
 class SoundFileWriter;
 
@@ -38,8 +38,10 @@ struct SpeechJob {
     int pitch = 50;
     int gain = 4096;                         // on the samples, 4096 = unity
     std::shared_ptr<SoundFileWriter> writer; // null: the sound device
-    // Rewrites each piece before it is spoken; word positions stay those of `text`.
+    // Rewrites each piece before it is spoken; word positions stay those of `text`. The run
+    // holds the voice's language (worker only once queued).
     std::shared_ptr<const PronunciationList> pronunciation;
+    CorrectionRun correction;
     qint32 speak = 0;                // the control's number of this speak
     size_t part = 0;                 // next piece starts in this part of the text...
     qsizetype position = 0;          // ...here (under the engine's mutex)

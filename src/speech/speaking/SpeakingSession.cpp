@@ -6,6 +6,7 @@
 #include "speaking/DocumentSentences.h"
 #include "speaking/TempWaveFiles.h"
 #include "text/Pronunciation.h"
+#include "text/PronunciationFiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -77,7 +78,7 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     // as they speak, so a long text is not rewritten here in one go.
     std::shared_ptr<const PronunciationList> list;
     if (m_settings.correctSpeech())
-        list = PronunciationList::fromFile(PronunciationListPath(m_folder), error);
+        list = PronunciationList::fromFolder(PronunciationListPlace::of(m_folder).folder(), error);
     m_voice.SetPronunciationList(list);
     recordFailure(m_voice);
     m_voice2.SetPronunciationList(list);
