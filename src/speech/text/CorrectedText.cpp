@@ -55,6 +55,21 @@ void CorrectedText::lowerCase()
     m_lowerValid = false;
 }
 
+void CorrectedText::replaceLoneSurrogates()
+{
+    for (QString *text : {&m_text, &m_lower}) {
+        if (text == &m_lower && !m_lowerValid)
+            continue;
+        for (qsizetype i = 0; i < text->size(); ++i) {
+            const QChar c = text->at(i);
+            if (c.isHighSurrogate() && i + 1 < text->size() && text->at(i + 1).isLowSurrogate())
+                ++i;
+            else if (c.isSurrogate())
+                (*text)[i] = QChar::ReplacementCharacter;
+        }
+    }
+}
+
 const QString &CorrectedText::lowerText()
 {
     if (!m_lowerValid) {

@@ -30,6 +30,8 @@ public:
 
     // Simple one-to-one lower-casing, so lengths never change.
     void lowerCase();
+    // A surrogate without its other half becomes U+FFFD, as the engine speaks it anyway.
+    void replaceLoneSurrogates();
 
     // One replacement: `length` (at least 1) characters at `start` become `replacement`.
     struct Edit {

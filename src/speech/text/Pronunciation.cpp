@@ -14,18 +14,6 @@ namespace
 const QString kCrlfMark = QStringLiteral("%crlf");
 const QString kCrlf = QStringLiteral("\r\n");
 
-// PCRE2 refuses text with a lone surrogate; the engine speaks one as U+FFFD anyway, and the
-// length stays, so the map does too.
-void replaceLoneSurrogates(QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            text[i] = QChar::ReplacementCharacter;
-    }
-}
-
 bool hasLoneSurrogate(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -175,7 +163,6 @@ CorrectedText PronunciationList::correct(const QString &text, CorrectionRun &run
     std::vector<std::size_t> taking;
     std::ptrdiff_t lastCaseKeeping = -1;
     bool lowers = false;
-    bool patterns = false;
     for (std::size_t i = 0; i < m_rules.size(); ++i) {
         const Compiled &compiled = m_compiled[i];
         if (compiled.way == Compiled::Way::Skip || run.stopped[i] ||
@@ -186,7 +173,6 @@ CorrectedText PronunciationList::correct(const QString &text, CorrectionRun &run
             lowers = true;
         else
             lastCaseKeeping = std::ptrdiff_t(i);
-        patterns = patterns || compiled.way == Compiled::Way::Pattern;
     }
     if (taking.empty())
         return result;
@@ -195,12 +181,6 @@ CorrectedText PronunciationList::correct(const QString &text, CorrectionRun &run
         error.set(ErrorNumber::OutOfMemory,
                   describe(i) + QStringLiteral(": the corrected text grows too long"));
     };
-
-    if (patterns && hasLoneSurrogate(text)) {
-        QString clean = text;
-        replaceLoneSurrogates(clean);
-        result = CorrectedText(std::move(clean));
-    }
 
     bool lowered = false;
     bool mayHoldMark = true;
@@ -243,7 +223,11 @@ CorrectedText PronunciationList::correct(const QString &text, CorrectionRun &run
         if (compiled.way == Compiled::Way::Exact) {
             count = result.replaceAll(compiled.search, compiled.replacement, maxLength);
         } else {
-            const auto deadline = std::chrono::steady_clock::now() + RulePattern::TimeBudget;
+            // PCRE2 must not see a lone surrogate: the document's, or one that a rule wrote.
+            if (hasLoneSurrogate(result.text()))
+                result.replaceLoneSurrogates();
+            const auto deadline =
+                std::chrono::steady_clock::now() + RulePattern::budgetFor(result.text().size());
             if (!compiled.pattern->find(result.text(), deadline, edits, replacements)) {
                 run.stopped[i] = true;
                 error.set(ErrorNumber::RuleTooSlow,

@@ -211,7 +211,9 @@ bool RulePattern::find(const QString &text, std::chrono::steady_clock::time_poin
     std::vector<std::pair<qsizetype, qsizetype>> found;
     qsizetype offset = 0;
     while (offset <= text.size()) {
-        const QRegularExpressionMatch match = m_expression.match(text, offset);
+        const QRegularExpressionMatch match =
+            m_expression.match(text, offset, QRegularExpression::NormalMatch,
+                               QRegularExpression::DontCheckSubjectStringMatchOption);
         // PCRE2 failed rather than found nothing: the bound on one attempt.
         if (!match.isValid())
             return false;

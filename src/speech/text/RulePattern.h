@@ -43,20 +43,26 @@ struct SpokenPart {
 // A whole-word or regular-expression rule made ready to search, bounded so that a pattern
 // that backtracks without end (catastrophic backtracking) is stopped:
 // - PCRE2 gives up after MatchLimit steps of one attempt, at one place of the text;
-// - the search stops when it has run for longer than its time budget, looked at between
-//   matches and between the places the search starts from.
+// - the search stops when it has run for longer than its time budget (TimeBudget for a
+//   text of any length, and a millisecond more for every thousand characters), looked at
+//   after each match.
 class RulePattern
 {
 public:
     static constexpr int MatchLimit = 100000;
     static constexpr std::chrono::milliseconds TimeBudget{100};
+    static std::chrono::steady_clock::duration budgetFor(qsizetype textLength)
+    {
+        return TimeBudget + std::chrono::microseconds(textLength);
+    }
 
     // Only for rules that CheckRule finds applicable.
     explicit RulePattern(const PronunciationRule &rule);
 
     // Every non-empty match in `text` (left to right, without overlap) as an edit, its
     // replacement kept in `replacements`. False when the pattern ran into its bound: then no
-    // edit is made at all.
+    // edit is made at all. `text` must be valid UTF-16 (no lone surrogate), which PCRE2 then
+    // need not check again at every match.
     bool find(const QString &text, std::chrono::steady_clock::time_point deadline,
               std::vector<CorrectedText::Edit> &edits, std::vector<QString> &replacements) const;
 
