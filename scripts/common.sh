@@ -91,4 +91,24 @@ check_sources() {
     echo "File names that differ only in letter case: $clashes" >&2
     return 1
   fi
+  check_private_libraries
+}
+
+# eSpeak NG and libpulse belong to the speech library, which links them privately: of src/,
+# only its .cpp files and the headers of its engine/private/ include them, and the companions
+# and the renderer call no eSpeak NG function.
+check_private_libraries() {
+  local files leaks
+  mapfile -t files < <(source_files | grep -E '^src/.*\.(cpp|h)$')
+  leaks=$(
+    cd "$ROOT"
+    grep -lE '#include *<(espeak-ng|pulse)/' "${files[@]}" |
+      grep -vE '^src/speech/(engine/private/.*|.*\.cpp)$' || true
+    grep -lE '\bespeak_' "${files[@]}" | grep -E '^src/(companions|render)/' || true
+  )
+  if [ -n "$leaks" ]; then
+    echo "eSpeak NG or libpulse outside the speech library's own sources:" >&2
+    echo "$leaks" >&2
+    return 1
+  fi
 }

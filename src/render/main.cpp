@@ -3,8 +3,7 @@
 //   parlora-render [options] INPUT... -o OUTPUT
 #include "Chapters.h"
 #include "document/DocumentFile.h"
-#include "engine/EspeakSpeechControl.h"
-#include "engine/SpeechText.h"
+#include "engine/SpeechVoice.h"
 #include "export/PartialFile.h"
 #include "export/SoundFileWriter.h"
 #include "export/SoundFormat.h"
@@ -109,12 +108,12 @@ std::optional<QString> readInput(const QString &path, QString &why)
     return std::move(read.text);
 }
 
-// One run: the voice and its values are set on `control`, the texts read.
+// One run: the voice and its values are set on `voice`, the texts read.
 class Run
 {
 public:
-    Run(std::shared_ptr<SpeechEngine> engine, EspeakSpeechControl &control, ProgressBar &progress)
-        : m_control(control), m_renderer(std::move(engine)), m_progress(progress)
+    Run(std::shared_ptr<SpeechEngine> engine, SpeechVoice &voice, ProgressBar &progress)
+        : m_voice(voice), m_renderer(std::move(engine)), m_progress(progress)
     {
     }
 
@@ -134,7 +133,7 @@ public:
         QString why;
         if (!partial.create(target.path, extension, &why))
             return fail(target.path, why);
-        SoundFileWriter writer(m_control.engine().sampleRate(), format);
+        SoundFileWriter writer(m_voice.engine().sampleRate(), format);
         if (!writer.open(partial.path()))
             return fail(target.path, writer.errorString());
         const bool spoken = speak(target, [&writer](const int16_t *samples, qint64 count) {
@@ -151,7 +150,7 @@ public:
     // Renders `target` as a WAV stream to standard output.
     void toStandardOutput(const RenderTarget &target)
     {
-        WavStream stream(STDOUT_FILENO, m_control.engine().sampleRate());
+        WavStream stream(STDOUT_FILENO, m_voice.engine().sampleRate());
         const bool spoken = speak(target, [&stream](const int16_t *samples, qint64 count) {
             return stream.write(samples, count);
         });
@@ -167,14 +166,9 @@ private:
     {
         m_error.clear();
         for (const QString &text : target.texts) {
-            const auto job = m_control.makeJob(SpeechText::whole(text));
-            if (!job) {
-                m_error = m_control.lastError().Description;
-                return false;
-            }
             ErrorRecord warning;
             const ErrorRecord failure = m_renderer.render(
-                job, sink, [this](qsizetype offset) { m_progress.update(done + offset); },
+                m_voice, text, sink, [this](qsizetype offset) { m_progress.update(done + offset); },
                 [this] { return (m_stoppedBy = pendingStop()) != 0; }, &warning);
             if (warning.failed())
                 m_progress.message(
@@ -192,7 +186,7 @@ private:
         return true;
     }
 
-    EspeakSpeechControl &m_control;
+    SpeechVoice &m_voice;
     SpeechRenderer m_renderer;
     ProgressBar &m_progress;
     QString m_error;
@@ -202,7 +196,7 @@ private:
 
 // The voice called `name` as the window lists it, else the first it lists of that language
 // tag; the first it lists for none. 0 when there is none.
-qint32 chooseVoice(VoiceCatalogue &voices, EspeakSpeechControl &control, const QString &name)
+qint32 chooseVoice(VoiceCatalogue &voices, const SpeechVoice &voice, const QString &name)
 {
     const QStringList listed = voices.Names(VoiceCatalogue::AllVoices);
     if (name.isEmpty())
@@ -210,23 +204,23 @@ qint32 chooseVoice(VoiceCatalogue &voices, EspeakSpeechControl &control, const Q
     if (const qint32 voice = voices.GetVoiceIndex(name))
         return voice;
     for (const QString &candidate : listed) {
-        const qint32 voice = voices.GetVoiceIndex(candidate);
-        const QByteArray &tag = control.engine().voices()[size_t(voice - 1)].language;
+        const qint32 number = voices.GetVoiceIndex(candidate);
+        const QByteArray &tag = voice.engine().voices()[size_t(number - 1)].language;
         if (QString::fromLatin1(tag).compare(name, Qt::CaseInsensitive) == 0)
-            return voice;
+            return number;
     }
     return 0;
 }
 
-int listVoices(VoiceCatalogue &voices, EspeakSpeechControl &control)
+int listVoices(VoiceCatalogue &voices, const SpeechVoice &voice)
 {
     for (const QString &name : voices.Names(VoiceCatalogue::AllVoices)) {
-        const qint32 voice = voices.GetVoiceIndex(name);
+        const qint32 number = voices.GetVoiceIndex(name);
         print(stdout,
               QStringLiteral("%1\t%2\t%3\n")
                   .arg(name,
-                       voices.IsMale(voice) ? QStringLiteral("male") : QStringLiteral("female"),
-                       QString::fromLatin1(control.engine().voices()[size_t(voice - 1)].language)));
+                       voices.IsMale(number) ? QStringLiteral("male") : QStringLiteral("female"),
+                       QString::fromLatin1(voice.engine().voices()[size_t(number - 1)].language)));
     }
     return 0;
 }
@@ -275,26 +269,26 @@ int main(int argc, char *argv[])
         print(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), engine->initError()));
         return kFailed;
     }
-    EspeakSpeechControl control(engine);
+    SpeechVoice voice(engine);
     const ProgramFolder folder = ProgramFolder::ofExecutable();
-    VoiceCatalogue voices(control, folder);
+    VoiceCatalogue voices(voice, folder);
     if (options->listVoices)
-        return listVoices(voices, control);
+        return listVoices(voices, voice);
 
-    const qint32 voice = chooseVoice(voices, control, options->voice);
-    if (voice == 0)
+    const qint32 chosen = chooseVoice(voices, voice, options->voice);
+    if (chosen == 0)
         return usageError(QStringLiteral("there is no voice '%1' (--list-voices lists them)")
                               .arg(options->voice));
-    control.SetCurrentVoice(voice);
+    voice.SetCurrentVoice(chosen);
     int rate = 0, pitch = 0, volume = 0;
     if (!applyValue("rate", options->rate, voices.SpeedRange(), rate, error) ||
         !applyValue("pitch", options->pitch, voices.PitchRange(), pitch, error) ||
         !applyValue("volume", options->volume, voices.VolumeRange(), volume, error))
         return usageError(error);
-    control.SetSpeed(rate);
-    control.SetPitch(pitch);
-    control.SetVolume(volume);
-    control.SetSecondVolume(volume);
+    voice.SetSpeed(rate);
+    voice.SetPitch(pitch);
+    voice.SetVolume(volume);
+    voice.SetSecondVolume(volume);
 
     const bool toStandardOutput = options->output == u"-";
     SoundFormat format = SoundFormat::Wav;
@@ -318,7 +312,7 @@ int main(int argc, char *argv[])
     if (options->correction) {
         ErrorRecord listError;
         const QString listFolder = PronunciationListPlace::of(folder).folder();
-        control.SetPronunciationList(PronunciationList::fromFolder(listFolder, listError));
+        voice.SetPronunciationList(PronunciationList::fromFolder(listFolder, listError));
         if (listError.failed())
             message(listFolder, listError.Description);
     }
@@ -345,7 +339,7 @@ int main(int argc, char *argv[])
                                                   : SplitTargets(options->output, texts, pattern);
     texts.clear();
     progress.start(total);
-    Run run(engine, control, progress);
+    Run run(engine, voice, progress);
     for (const RenderTarget &target : targets) {
         if (toStandardOutput)
             run.toStandardOutput(target);
