@@ -8,6 +8,7 @@
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ManualPage.h"
 #include "dialogs/ProgramSettingsDialog.h"
+#include "dialogs/PronunciationDialog.h"
 #include "dialogs/StartWindow.h"
 #include "MainWindowHarness.h"
 
@@ -27,8 +28,9 @@ namespace
 using namespace AccessibleControls;
 
 // Every window of the program, as open() knows them.
-const char *const kWindows[] = {"Form1", "Form2",    "Form3",          "Form4",
-                                "Form9", "frmAbout", "ExportProgress", "ManualPage"};
+const char *const kWindows[] = {"Form1",          "Form2",      "Form3",
+                                "Form4",          "Form9",      "frmAbout",
+                                "ExportProgress", "ManualPage", "frmPronunciation"};
 
 QWidget *WidgetOf(const Control &control)
 {
@@ -97,6 +99,15 @@ class TestAccessibility : public QObject
             dialog = std::make_unique<AboutDialog>(*texts);
         } else if (name == u"ExportProgress") {
             dialog = std::make_unique<ExportProgressDialog>(*texts);
+        } else if (name == u"frmPronunciation") {
+            dialog = std::make_unique<PronunciationDialog>(
+                PronunciationDialogServices{*texts,
+                                            prompts,
+                                            PronunciationListPlace::of(env.folder()),
+                                            true,
+                                            QStringLiteral("Text"),
+                                            QStringLiteral("de"),
+                                            {}});
         } else if (name == u"ManualPage") {
             // As the error report's Information shows it.
             report = std::make_unique<ErrorReportDialog>(launcher, *texts);

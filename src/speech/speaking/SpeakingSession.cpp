@@ -133,6 +133,39 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     return error;
 }
 
+ErrorRecord SpeakingSession::Listen(const SpeakRequest &request)
+{
+    ErrorRecord error;
+    const auto check = [this, &error] {
+        if (m_voice.failed())
+            error = m_voice.lastError();
+    };
+    m_voice.Stop();
+    // Stopping ended the pause of the speech; the rendering's pause ends with it.
+    if (m_isPaused != 0) {
+        m_voice2.Resume();
+        m_isPaused = 0;
+    }
+    m_current = Current();
+    m_voice.SetCurrentVoice(request.voice);
+    check();
+    m_voice.SetSpeed(request.speed);
+    check();
+    m_voice.SetVolume(request.volume);
+    check();
+    m_voice.SetSecondVolume(request.volume);
+    check();
+    m_voice.SetPitch(request.pitch);
+    check();
+    m_voice.SetPronunciationList(nullptr);
+    check();
+    // Counted like every speak of the control, so that later word events keep their owners.
+    if (m_voice.Speak(request.text))
+        ++m_speaks;
+    check();
+    return error;
+}
+
 void SpeakingSession::noteIssued(const Issued &issued)
 {
     m_issued.push_back(issued);

@@ -112,6 +112,18 @@ QString SpokenWithBreaks(QStringView spoken)
     return out;
 }
 
+QString SpokenFormAlone(const PronunciationRule &rule)
+{
+    if (rule.kind != PronunciationRule::Kind::RegularExpression)
+        return SpokenWithBreaks(rule.spoken);
+    QString out;
+    for (const SpokenPart &part : splitSpoken(rule.spoken)) {
+        if (part.group < 0 && part.name.isNull())
+            out += part.text;
+    }
+    return out;
+}
+
 RuleCheck CheckRule(const PronunciationRule &rule)
 {
     RuleCheck check;

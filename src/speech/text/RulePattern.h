@@ -75,3 +75,5 @@ private:
 
 // The spoken form of a rule as it is inserted: "%crlf" (in any case) a line break.
 QString SpokenWithBreaks(QStringView spoken);
+// The spoken form said on its own: line breaks made, a pattern's group references left out.
+QString SpokenFormAlone(const PronunciationRule &rule);

@@ -1,8 +1,10 @@
 #include "mainwindow/MainWindow.h"
 
+#include "dialogs/PronunciationDialog.h"
 #include "engine/SpeechControl.h"
 #include "mainwindow/VoicePanel.h"
 #include "platform/ErrorReporter.h"
+#include "settings/Settings.h"
 #include "speaking/DocumentSentences.h"
 
 #include <QCheckBox>
@@ -69,6 +71,29 @@ void MainWindow::speakRange(qsizetype start, qsizetype end)
     const ErrorRecord error = m_session.SpeakText(request);
     if (error.failed())
         m_services.errorReporter.showError(error);
+}
+
+void MainWindow::editPronunciation()
+{
+    // The selection as the session takes text: paragraphs end in CR LF.
+    QString selection = m_editor->textCursor().selectedText();
+    selection.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    const qint32 voice = m_voices.GetVoiceIndex(m_voicePanel->voiceName());
+    PronunciationDialog dialog({m_services.texts, m_services.prompts,
+                                PronunciationListPlace::of(m_services.texts.programFolder()),
+                                m_services.settings.correctSpeech(), selection,
+                                voice > 0 ? m_services.voice.VoiceLanguageTag(voice) : QString(),
+                                [this, voice](const QString &spoken) {
+                                    SpeakRequest request;
+                                    request.text = spoken;
+                                    request.voice = voice;
+                                    request.speed = m_voicePanel->speed();
+                                    request.volume = m_voicePanel->volume();
+                                    request.pitch = m_voicePanel->pitch();
+                                    return m_session.Listen(request);
+                                }},
+                               this);
+    dialog.exec();
 }
 
 void MainWindow::pause()
