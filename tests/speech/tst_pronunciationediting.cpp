@@ -1,6 +1,7 @@
 // The pronunciation list as the editor works on it without a window: the table of rules with
 // each row checked, the list opened for editing and saved as the user's own, a change made
 // meanwhile, and the rules tried on a text as the engine applies them.
+#include "PronunciationRuleText.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 

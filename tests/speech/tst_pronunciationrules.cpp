@@ -1,3 +1,4 @@
+#include "PronunciationRuleText.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 

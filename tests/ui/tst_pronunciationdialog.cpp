@@ -2,6 +2,7 @@
 // edited in place, listened to and tried on the selection; OK writes the user's own list and
 // asks first where it must, Cancel and Esc change nothing. Reached from the main window.
 #include "MainWindowHarness.h"
+#include "PronunciationRuleText.h"
 #include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -96,6 +97,7 @@ private Q_SLOTS:
         QFile::remove(userList());
         QFile::remove(m_env.userListFolder() + QStringLiteral("/language.rules.json"));
         m_heard.clear();
+        m_prompts.takeAsked();
     }
     void cleanup() { QCOMPARE(m_prompts.pending(), 0); }
 
@@ -146,6 +148,7 @@ private Q_SLOTS:
         QTRY_VERIFY(cellEditor(table));
         QTest::keyClicks(cellEditor(table), QStringLiteral("Schef"));
         QTest::keyClick(cellEditor(table), Qt::Key_Return);
+        QTRY_VERIFY(!cellEditor(table)); // the editor takes its text once control returns
         // The kind from its list.
         table->setCurrentIndex(table->model()->index(2, PronunciationRulesModel::Kind));
         QTest::keyClick(table, Qt::Key_F2);
@@ -154,12 +157,14 @@ private Q_SLOTS:
         QCOMPARE(kind->count(), 3);
         kind->setCurrentIndex(int(Kind::WholeWord));
         QTest::keyClick(kind, Qt::Key_Return);
+        QTRY_VERIFY(!cellEditor(table));
         // Typing on a cell starts editing it.
         table->setCurrentIndex(table->model()->index(2, PronunciationRulesModel::Language));
         QTest::keyClick(table, Qt::Key_D);
         QTRY_VERIFY(cellEditor(table));
         QTest::keyClicks(cellEditor(table), QStringLiteral("e"));
         QTest::keyClick(cellEditor(table), Qt::Key_Return);
+        QTRY_VERIFY(!cellEditor(table)); // the editor takes its text once control returns
         QCOMPARE(dialog->model().rules()[2], rule("Chef", "Schef", Kind::WholeWord, "de"));
 
         // Up takes it first; Remove takes out the one that was first.
@@ -249,7 +254,8 @@ private Q_SLOTS:
         m_prompts.answerMessage(Prompts::No);
         dialog->save();
         QVERIFY(dialog->isVisible());
-        QVERIFY(m_prompts.takeAsked().front().text.contains(QStringLiteral(" 2 ")));
+        const QString asked = m_prompts.takeAsked().front().text;
+        QVERIFY2(asked.contains(QStringLiteral(" 2 ")), qPrintable(asked));
         // The rule to mend is shown, with what is wrong.
         QCOMPARE(dialog->currentRule(), 1);
         QVERIFY2(child<QLabel>(*dialog, "lblProblem")->text().contains(QStringLiteral("Rule 2:")),
@@ -290,9 +296,9 @@ private Q_SLOTS:
         dialog->save();
         QVERIFY(dialog->isVisible());
         const auto asked = m_prompts.takeAsked();
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.front().icon, Prompts::Critical);
         QFile::remove(folder);
+        QVERIFY2(asked.size() == 1, qPrintable(asked.front().text));
+        QCOMPARE(asked.front().icon, Prompts::Critical);
         dialog->reject();
     }
 

@@ -178,7 +178,12 @@ PronunciationDialog::PronunciationDialog(PronunciationDialogServices services, Q
     onCurrentChanged();
 }
 
-PronunciationDialog::~PronunciationDialog() = default;
+PronunciationDialog::~PronunciationDialog()
+{
+    // A cell editor still open takes its text when the window hides, which calls back here:
+    // hidden while this part of the object still stands.
+    hide();
+}
 
 QString PronunciationDialog::text(const char *key) const
 {

@@ -2,6 +2,7 @@
 
 #include "dialogs/PronunciationDialog.h"
 #include "engine/SpeechControl.h"
+#include "i18n/TextLookup.h"
 #include "mainwindow/VoicePanel.h"
 #include "platform/ErrorReporter.h"
 #include "settings/Settings.h"
