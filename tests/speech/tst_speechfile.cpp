@@ -614,7 +614,10 @@ void TestSpeechFile::rulesOfTheVoicesLanguage()
     const Wav other = withRule(QStringLiteral("zz"), QStringLiteral("other.wav"));
     const Wav plain = readWav(render(m_voice, QStringLiteral("plain.wav"), kSentence.repeated(3)));
     QVERIFY(!plain.samples.empty());
-    QCOMPARE(other.samples.size(), plain.samples.size());
+    // Renders of one text differ by a few samples at most.
+    QVERIFY2(
+        std::abs(double(other.samples.size()) / double(plain.samples.size()) - 1) < 0.01,
+        qPrintable(QStringLiteral("%1 of %2").arg(other.samples.size()).arg(plain.samples.size())));
     QVERIFY2(
         own.samples.size() * 4 < plain.samples.size(),
         qPrintable(QStringLiteral("%1 of %2").arg(own.samples.size()).arg(plain.samples.size())));

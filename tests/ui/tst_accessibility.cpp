@@ -184,8 +184,8 @@ private Q_SLOTS:
             QVERIFY2(!control.name.isEmpty(), qPrintable(what + QStringLiteral(" has no name")));
             QVERIFY2(ControlRoles().contains(control.node->role()),
                      qPrintable(what + QStringLiteral(" has no role of a control")));
-            if (widget && (widget->focusPolicy() & Qt::TabFocus)) {
-                // Tab's stops must be told apart.
+            if (widget && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+                // Tab's stops must be told apart (a disabled control is none).
                 ++tabStops;
                 QVERIFY2(!tabNames.contains(control.name), qPrintable(what + u' ' + control.name));
                 tabNames << control.name;

@@ -10,7 +10,6 @@
 #include "widgets/WindowFont.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -131,32 +130,35 @@ PronunciationDialog::PronunciationDialog(PronunciationDialogServices services, Q
     for (QPushButton *button : {m_add, m_remove, m_up, m_down, m_listen, m_try})
         button->setAutoDefault(false);
 
-    auto *filterRow = new QHBoxLayout;
-    filterRow->addWidget(m_filterCaption);
-    filterRow->addWidget(m_filter, 1);
-    auto *buttons = new QVBoxLayout;
+    // Two columns, each read from top to bottom, as Tab goes: the list on the left, what is
+    // done with it on the right.
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_where);
+    left->addWidget(m_filterCaption);
+    left->addWidget(m_filter);
+    left->addWidget(m_table, 1);
+    left->addWidget(m_problem);
+    left->addWidget(m_triedCaption);
+    left->addWidget(m_tried);
+    auto *right = new QVBoxLayout;
     for (QPushButton *button : {m_add, m_remove, m_up, m_down, m_listen})
-        buttons->addWidget(button);
-    buttons->addStretch(1);
-    auto *tableRow = new QHBoxLayout;
-    tableRow->addWidget(m_table, 1);
-    tableRow->addLayout(buttons);
-    auto *tryRow = new QHBoxLayout;
-    tryRow->addWidget(m_try);
-    tryRow->addWidget(m_triedCaption, 1);
-    auto *closeRow = new QHBoxLayout;
-    closeRow->addStretch(1);
-    closeRow->addWidget(m_ok);
-    closeRow->addWidget(m_cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_where);
-    layout->addLayout(filterRow);
-    layout->addLayout(tableRow, 1);
-    layout->addWidget(m_problem);
-    layout->addLayout(tryRow);
-    layout->addWidget(m_tried);
-    layout->addLayout(closeRow);
+        right->addWidget(button);
+    right->addStretch(1);
+    right->addWidget(m_try);
+    right->addSpacing(m_table->fontMetrics().height());
+    right->addWidget(m_ok);
+    right->addWidget(m_cancel);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right);
     resize(m_table->fontMetrics().averageCharWidth() * 110, m_table->fontMetrics().height() * 34);
+
+    QWidget *previous = m_filter;
+    for (QWidget *next : std::initializer_list<QWidget *>{
+             m_table, m_tried, m_add, m_remove, m_up, m_down, m_listen, m_try, m_ok, m_cancel}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
 
     connect(m_filter, &QLineEdit::textEdited, this, &PronunciationDialog::onFilterEdited);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
