@@ -80,6 +80,17 @@ private Q_SLOTS:
         QVERIFY(!model.setData(model.index(0, PronunciationRulesModel::Kind), 7));
     }
 
+    void blanksAtTheEndsAreSeen()
+    {
+        PronunciationRulesModel model(m_texts);
+        model.setRules({rule(" genre ", " schahnre"), rule("a b", "  ")});
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("\u2423genre\u2423"));
+        QCOMPARE(model.index(0, 0).data(Qt::EditRole).toString(), QStringLiteral(" genre "));
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("\u2423schahnre"));
+        QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("a b"));
+        QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("\u2423\u2423"));
+    }
+
     void everyCellHasAName()
     {
         PronunciationRulesModel model(m_texts);

@@ -249,13 +249,13 @@ private Q_SLOTS:
                                 int(Kind::RegularExpression));
         dialog->model().setData(dialog->model().index(1, PronunciationRulesModel::Written), "x(");
         dialog->setCurrentRule(0);
-        QVERIFY(child<QLabel>(*dialog, "lblProblem")->text().startsWith(QStringLiteral("Rule 1:")));
+        QCOMPARE(child<QLabel>(*dialog, "lblProblem")->text(), QStringLiteral("Rule 1 of 2."));
 
         m_prompts.answerMessage(Prompts::No);
         dialog->save();
         QVERIFY(dialog->isVisible());
         const QString asked = m_prompts.takeAsked().front().text;
-        QVERIFY2(asked.contains(QStringLiteral(" 2 ")), qPrintable(asked));
+        QVERIFY2(asked.contains(QStringLiteral("(rows 2)")), qPrintable(asked));
         // The rule to mend is shown, with what is wrong.
         QCOMPARE(dialog->currentRule(), 1);
         QVERIFY2(child<QLabel>(*dialog, "lblProblem")->text().contains(QStringLiteral("Rule 2:")),

@@ -70,6 +70,7 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("pron_correctionOff"),
         QStringLiteral("pron_noSelection"),
         QStringLiteral("pron_row"),
+        QStringLiteral("pron_rowOf"),
         QStringLiteral("pron_removes"),
         QStringLiteral("pron_problemNoWritten"),
         QStringLiteral("pron_problemPattern"),

@@ -18,6 +18,16 @@ const char *const kKindKeys[] = {"pron_kindPlain", "pron_kindWord", "pron_kindRe
 
 } // namespace
 
+QString WithVisibleEnds(const QString &text)
+{
+    QString shown = text;
+    for (qsizetype i = 0; i < shown.size() && shown[i] == u' '; ++i)
+        shown[i] = QChar(0x2423);
+    for (qsizetype i = shown.size() - 1; i >= 0 && shown[i] == u' '; --i)
+        shown[i] = QChar(0x2423);
+    return shown;
+}
+
 PronunciationRulesModel::PronunciationRulesModel(TextLookup &texts, QObject *parent)
     : QAbstractTableModel(parent), m_texts(texts)
 {
@@ -146,9 +156,9 @@ QVariant PronunciationRulesModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         switch (index.column()) {
         case Written:
-            return rule.written;
+            return role == Qt::DisplayRole ? WithVisibleEnds(rule.written) : rule.written;
         case Spoken:
-            return rule.spoken;
+            return role == Qt::DisplayRole ? WithVisibleEnds(rule.spoken) : rule.spoken;
         case Kind:
             return role == Qt::EditRole ? QVariant(int(rule.kind))
                                         : QVariant(m_kindNames.value(int(rule.kind)));

@@ -9,6 +9,10 @@
 
 class TextLookup;
 
+// `text` with the blanks at its start and end shown as "␣": a leading blank is how a plain
+// rule finds only the start of a word, and must be seen.
+QString WithVisibleEnds(const QString &text);
+
 // The rules of the pronunciation list as a table to edit: written form, spoken form, kind,
 // match case and language, one rule a row in the order they apply. Each row is checked as it
 // changes; a rule that cannot be applied, or that removes what it finds, says so in its tool

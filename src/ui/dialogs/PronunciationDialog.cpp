@@ -104,7 +104,6 @@ PronunciationDialog::PronunciationDialog(PronunciationDialogServices services, Q
     m_table->setWordWrap(false);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
     QHeaderView *header = m_table->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(PronunciationRulesModel::Written, QHeaderView::Stretch);
     header->setSectionResizeMode(PronunciationRulesModel::Spoken, QHeaderView::Stretch);
 
@@ -151,7 +150,7 @@ PronunciationDialog::PronunciationDialog(PronunciationDialogServices services, Q
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(right);
-    resize(m_table->fontMetrics().averageCharWidth() * 110, m_table->fontMetrics().height() * 34);
+    resize(m_table->fontMetrics().averageCharWidth() * 160, m_table->fontMetrics().height() * 46);
 
     QWidget *previous = m_filter;
     for (QWidget *next : std::initializer_list<QWidget *>{
@@ -220,6 +219,27 @@ void PronunciationDialog::retranslate()
     SetAccessibleName(m_table, text("acc_tblRules"));
     m_table->setAccessibleDescription(text("acc_tblRules_description"));
     m_model->retranslate();
+
+    // The narrow columns as wide as their widest text, the kind's with room for its list.
+    const QFontMetrics metrics = m_table->fontMetrics();
+    const auto widthOf = [&metrics](const QStringList &texts) {
+        int widest = 0;
+        for (const QString &text : texts)
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        return widest + 3 * metrics.averageCharWidth();
+    };
+    const auto header = [this](int column) {
+        return m_model->headerData(column, Qt::Horizontal).toString();
+    };
+    QHeaderView *columns = m_table->horizontalHeader();
+    columns->resizeSection(PronunciationRulesModel::Kind,
+                           widthOf(m_model->kindNames() << header(PronunciationRulesModel::Kind)) +
+                               metrics.height() * 2);
+    columns->resizeSection(PronunciationRulesModel::MatchCase,
+                           widthOf({header(PronunciationRulesModel::MatchCase)}));
+    columns->resizeSection(
+        PronunciationRulesModel::Language,
+        widthOf({header(PronunciationRulesModel::Language), QStringLiteral("en-us-nyc")}));
 }
 
 int PronunciationDialog::currentRule() const
@@ -247,9 +267,15 @@ void PronunciationDialog::onFilterEdited(const QString &text)
 void PronunciationDialog::onCurrentChanged()
 {
     const int row = currentRule();
-    m_problem->setText(row < 0 ? QString()
-                               : FillPlaceholders(text("pron_row"), {QString::number(row + 1)}) +
-                                     u' ' + m_model->problemText(row));
+    const QString problem = m_model->problemText(row);
+    if (row < 0)
+        m_problem->clear();
+    else if (problem.isEmpty())
+        m_problem->setText(FillPlaceholders(
+            text("pron_rowOf"), {QString::number(row + 1), QString::number(m_model->rowCount())}));
+    else
+        m_problem->setText(FillPlaceholders(text("pron_row"), {QString::number(row + 1)}) + u' ' +
+                           problem);
     for (QPushButton *button : {m_remove, m_listen})
         button->setEnabled(row >= 0);
     m_up->setEnabled(row > 0);

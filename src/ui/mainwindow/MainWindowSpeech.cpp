@@ -71,7 +71,7 @@ void MainWindow::speakRange(qsizetype start, qsizetype end)
     request.pitch = m_voicePanel->pitch();
     const ErrorRecord error = m_session.SpeakText(request);
     if (error.failed())
-        m_services.errorReporter.showError(error);
+        report(error);
 }
 
 void MainWindow::editPronunciation()
@@ -119,11 +119,15 @@ void MainWindow::onSpeechFailed(const SpeechControl &control, qint32 speak, qint
 {
     ErrorRecord error;
     error.set(number, description);
-    const auto report = m_session.BackgroundFailure(control, speak, error);
-    if (!report)
-        return;
-    m_pendingReports.push_back(*report);
-    // The report is modal: failures that come while it is shown follow it.
+    if (const auto failure = m_session.BackgroundFailure(control, speak, error))
+        report(*failure);
+}
+
+void MainWindow::report(const ErrorRecord &error)
+{
+    m_pendingReports.push_back(error);
+    // The report is modal: failures that come while it is shown (the speech of a Speak whose
+    // own step failed goes on) follow it rather than taking its place.
     if (m_reporting)
         return;
     m_reporting = true;
