@@ -173,7 +173,7 @@ int main(int argc, char **argv)
          script,
          {}},
         {"1,000 rules: 100 whole words, 100 patterns",
-         PronunciationList::fromRules(rules, QStringLiteral("bench"), &error),
+         PronunciationList::fromRules(rules, &error),
          extendedScript,
          {QStringLiteral("-E")}},
     };

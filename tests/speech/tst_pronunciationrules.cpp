@@ -47,7 +47,7 @@ CorrectedText corrected(const PronunciationRules &rules, const QString &text,
                         const QString &language, ErrorRecord &error)
 {
     CorrectionRun run{language, {}};
-    return PronunciationList::fromRules(rules, QStringLiteral("test"))->correct(text, run, error);
+    return PronunciationList::fromRules(rules)->correct(text, run, error);
 }
 
 // The records of language.dat as the reader of every Parlora sees them.
@@ -303,8 +303,8 @@ void TestPronunciationRules::checks()
 void TestPronunciationRules::badRulesAreSkipped()
 {
     ErrorRecord error;
-    auto list = PronunciationList::fromRules({word("a", "b"), regex("(x", "y"), word("c", "d")},
-                                             QStringLiteral("language.dat"), &error);
+    auto list =
+        PronunciationList::fromRules({word("a", "b"), regex("(x", "y"), word("c", "d")}, &error);
     QCOMPARE(error.Number, ErrorNumber::BadFileFormat);
     QVERIFY2(error.Description.contains(QStringLiteral("rule 2")), qPrintable(error.Description));
 
@@ -318,7 +318,7 @@ void TestPronunciationRules::runawayIsStoppedOnce()
     // Nested repetition that fails at the end backtracks without end.
     const PronunciationRules rules{word("gut", "fein"), regex("(\\w+\\s?)+$", "x"),
                                    word("Tag", "Tach")};
-    auto list = PronunciationList::fromRules(rules, QStringLiteral("test"));
+    auto list = PronunciationList::fromRules(rules);
     const QString text = QStringLiteral("gut Tag ") + QStringLiteral("aaaa ").repeated(40) + u'.';
 
     CorrectionRun run;

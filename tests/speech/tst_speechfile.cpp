@@ -604,8 +604,7 @@ void TestSpeechFile::rulesOfTheVoicesLanguage()
         PronunciationRule removeWords{QStringLiteral("\\w+"), QString(),
                                       PronunciationRule::Kind::RegularExpression, false,
                                       ruleLanguage};
-        m_voice.SetPronunciationList(
-            PronunciationList::fromRules({removeWords}, QStringLiteral("test")));
+        m_voice.SetPronunciationList(PronunciationList::fromRules({removeWords}));
         const Wav wav = readWav(render(m_voice, name, kSentence.repeated(3)));
         m_voice.SetPronunciationList(nullptr);
         return wav;

@@ -4,8 +4,6 @@
 #include "text/PronunciationFiles.h"
 #include "text/RulePattern.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace
@@ -55,19 +53,16 @@ QString PronunciationListPath(const ProgramFolder &folder)
     return folder.resource(QString::fromUtf16(PronunciationFiles::RecordsFile));
 }
 
-std::shared_ptr<const PronunciationList>
-PronunciationList::fromRules(PronunciationRules rules, const QString &name, ErrorRecord *error)
+std::shared_ptr<const PronunciationList> PronunciationList::fromRules(PronunciationRules rules,
+                                                                      ErrorRecord *error)
 {
-    return make(std::move(rules), name, {}, error);
+    return make(std::move(rules), {}, error);
 }
 
-std::shared_ptr<const PronunciationList> PronunciationList::make(PronunciationRules rules,
-                                                                 const QString &name,
-                                                                 std::vector<int> lines,
-                                                                 ErrorRecord *error)
+std::shared_ptr<const PronunciationList>
+PronunciationList::make(PronunciationRules rules, std::vector<int> lines, ErrorRecord *error)
 {
     std::shared_ptr<PronunciationList> result(new PronunciationList);
-    result->m_name = name;
     result->m_compiled.resize(rules.size());
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const PronunciationRule &rule = rules[i];
@@ -110,7 +105,7 @@ PronunciationList::read(QByteArrayView list, const QString &listName, ErrorRecor
 {
     std::vector<int> lines;
     PronunciationRules rules = PronunciationFiles::ReadRecords(list, listName, error, &lines);
-    return make(std::move(rules), listName, std::move(lines), nullptr);
+    return make(std::move(rules), std::move(lines), nullptr);
 }
 
 std::shared_ptr<const PronunciationList> PronunciationList::fromFile(const QString &listPath,
@@ -118,7 +113,7 @@ std::shared_ptr<const PronunciationList> PronunciationList::fromFile(const QStri
 {
     std::vector<int> lines;
     PronunciationRules rules = PronunciationFiles::ReadRecordsFile(listPath, error, &lines);
-    return make(std::move(rules), QFileInfo(listPath).fileName(), std::move(lines), nullptr);
+    return make(std::move(rules), std::move(lines), nullptr);
 }
 
 std::shared_ptr<const PronunciationList> PronunciationList::fromFolder(const QString &folder,
@@ -126,8 +121,7 @@ std::shared_ptr<const PronunciationList> PronunciationList::fromFolder(const QSt
 {
     std::vector<int> lines;
     PronunciationRules rules = PronunciationFiles::Read(folder, error, &lines);
-    return make(std::move(rules), QString::fromUtf16(PronunciationFiles::RecordsFile),
-                std::move(lines), &error);
+    return make(std::move(rules), std::move(lines), &error);
 }
 
 QString PronunciationList::describe(std::size_t index) const

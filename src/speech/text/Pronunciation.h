@@ -43,10 +43,9 @@ public:
     // The whole list of a folder: language.dat and the rules beside it.
     static std::shared_ptr<const PronunciationList> fromFolder(const QString &folder,
                                                                ErrorRecord &error);
-    // `name` is used in error descriptions. A rule that cannot be applied is reported in
-    // `error` by its row (when there is one).
-    static std::shared_ptr<const PronunciationList>
-    fromRules(PronunciationRules rules, const QString &name, ErrorRecord *error = nullptr);
+    // The first rule that cannot be applied is reported in `error` by its row (when given).
+    static std::shared_ptr<const PronunciationList> fromRules(PronunciationRules rules,
+                                                              ErrorRecord *error = nullptr);
 
     ~PronunciationList();
 
@@ -76,12 +75,11 @@ private:
     struct Compiled;
     // `lines`: each rule's line in language.dat (0 for none), for messages.
     static std::shared_ptr<const PronunciationList>
-    make(PronunciationRules rules, const QString &name, std::vector<int> lines, ErrorRecord *error);
+    make(PronunciationRules rules, std::vector<int> lines, ErrorRecord *error);
 
     // "Pronunciation rule <row>", with its line where it came from language.dat.
     QString describe(std::size_t index) const;
 
-    QString m_name;
     PronunciationRules m_rules;
     std::vector<Compiled> m_compiled;
 };

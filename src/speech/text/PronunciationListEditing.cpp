@@ -36,7 +36,7 @@ bool PronunciationListEditing::save(const PronunciationRules &rules, QString &wh
 QString PronunciationListEditing::Try(const PronunciationRules &rules, const QString &text,
                                       const QString &language, ErrorRecord &error)
 {
-    const auto list = PronunciationList::fromRules(rules, QStringLiteral("pronunciation list"));
+    const auto list = PronunciationList::fromRules(rules);
     if (list->isEmpty())
         return text;
     CorrectionRun run{language, {}};

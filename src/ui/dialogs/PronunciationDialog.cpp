@@ -85,6 +85,8 @@ PronunciationDialog::PronunciationDialog(PronunciationDialogServices services, Q
     m_filtered->setSourceModel(m_model);
     m_filtered->setFilterKeyColumn(-1);
     m_filtered->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    // A row being edited stays in view even when it no longer holds the filter's text.
+    m_filtered->setDynamicSortFilter(false);
 
     m_where = named(new QLabel(this), "lblWhere");
     m_where->setWordWrap(true);
