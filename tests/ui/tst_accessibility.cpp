@@ -12,11 +12,15 @@
 #include "dialogs/StartWindow.h"
 #include "MainWindowHarness.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QMap>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSet>
 
@@ -192,6 +196,49 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(tabStops, TabChain(shown).size());
+    }
+
+    // Two controls of one window under the same Alt key: Alt only moves between them, and a
+    // user typing on at the button reached presses it with a blank.
+    void everyAltKeyLeadsToOneControl_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("language");
+        for (const char *window : kWindows) {
+            // The error report's captions are fixed texts ("&Ignorieren", "&Informationen").
+            if (qstrcmp(window, "Form9") == 0)
+                continue;
+            for (const char *language : {"deutsch", "english"})
+                QTest::addRow("%s %s", window, language)
+                    << QString::fromLatin1(window) << QString::fromLatin1(language);
+        }
+    }
+    void everyAltKeyLeadsToOneControl()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, language);
+        QWidget *shown = open(window, language);
+        QMap<QKeySequence, QString> taken;
+        auto take = [&taken](const QString &text, const QString &owner) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (key.isEmpty())
+                return;
+            QVERIFY2(!taken.contains(key),
+                     qPrintable(key.toString() + u' ' + taken.value(key) + u' ' + owner));
+            taken.insert(key, owner);
+        };
+        if (auto *bar = shown->findChild<QMenuBar *>()) {
+            for (const QAction *menu : bar->actions())
+                take(menu->text(), menu->objectName() + u' ' + menu->text());
+        }
+        for (const QWidget *w : shown->findChildren<QWidget *>()) {
+            if (w->window() != shown || !w->isVisibleTo(shown))
+                continue;
+            if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+                take(button->text(), w->objectName() + u' ' + button->text());
+            else if (const auto *label = qobject_cast<const QLabel *>(w); label && label->buddy())
+                take(label->text(), w->objectName() + u' ' + label->text());
+        }
     }
 
     void theVoiceInformationReadsAsOneText()
