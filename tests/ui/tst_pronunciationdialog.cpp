@@ -15,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -156,8 +157,21 @@ private Q_SLOTS:
         QVERIFY(kind);
         QCOMPARE(kind->count(), 3);
         kind->setCurrentIndex(int(Kind::WholeWord));
-        QTest::keyClick(kind, Qt::Key_Return);
+        // Tab goes on through match case, a check box the blank ticks, to the language.
+        QTest::keyClick(kind, Qt::Key_Tab);
+        QTRY_COMPARE(table->currentIndex().column(), int(PronunciationRulesModel::MatchCase));
+        QTRY_VERIFY(qobject_cast<QCheckBox *>(cellEditor(table)));
+        QTest::keyClick(cellEditor(table), Qt::Key_Space);
+        QTest::keyClick(cellEditor(table), Qt::Key_Tab);
+        QTRY_COMPARE(table->currentIndex().column(), int(PronunciationRulesModel::Language));
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(cellEditor(table)));
+        QTest::keyClick(cellEditor(table), Qt::Key_Escape);
         QTRY_VERIFY(!cellEditor(table));
+        QVERIFY(dialog->model().rules()[2].matchCase);
+        // A blank on the cell itself ticks it off again.
+        table->setCurrentIndex(table->model()->index(2, PronunciationRulesModel::MatchCase));
+        QTest::keyClick(table, Qt::Key_Space);
+        QVERIFY(!dialog->model().rules()[2].matchCase);
         // Typing on a cell starts editing it.
         table->setCurrentIndex(table->model()->index(2, PronunciationRulesModel::Language));
         QTest::keyClick(table, Qt::Key_D);

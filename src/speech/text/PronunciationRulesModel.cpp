@@ -252,7 +252,7 @@ Qt::ItemFlags PronunciationRulesModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     const Qt::ItemFlags base = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (index.column() == MatchCase)
-        return base | Qt::ItemIsUserCheckable;
+        return base | Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
     return base | Qt::ItemIsEditable;
 }
 

@@ -9,6 +9,7 @@
 #include "widgets/Accessibility.h"
 #include "widgets/WindowFont.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,7 +31,8 @@ template <typename T> T *named(T *widget, const char *name)
     return widget;
 }
 
-// The kind of a rule is chosen from a list rather than typed.
+// The kind of a rule is chosen from a list rather than typed, and match case is a check box,
+// so that Tab walks through every cell of a row while editing.
 class KindDelegate : public QStyledItemDelegate
 {
 public:
@@ -42,6 +44,12 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
+        if (index.column() == PronunciationRulesModel::MatchCase) {
+            auto *box = new QCheckBox(parent);
+            box->setAutoFillBackground(true);
+            box->setAccessibleName(m_model.headerData(index.column(), Qt::Horizontal).toString());
+            return box;
+        }
         if (index.column() != PronunciationRulesModel::Kind)
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto *box = new QComboBox(parent);
@@ -52,6 +60,9 @@ public:
     {
         if (auto *box = qobject_cast<QComboBox *>(editor))
             box->setCurrentIndex(index.data(Qt::EditRole).toInt());
+        else if (auto *check = qobject_cast<QCheckBox *>(editor))
+            check->setChecked(index.data(Qt::CheckStateRole).value<Qt::CheckState>() ==
+                              Qt::Checked);
         else
             QStyledItemDelegate::setEditorData(editor, index);
     }
@@ -60,6 +71,9 @@ public:
     {
         if (auto *box = qobject_cast<QComboBox *>(editor))
             model->setData(index, box->currentIndex(), Qt::EditRole);
+        else if (auto *check = qobject_cast<QCheckBox *>(editor))
+            model->setData(index, check->isChecked() ? Qt::Checked : Qt::Unchecked,
+                           Qt::CheckStateRole);
         else
             QStyledItemDelegate::setModelData(editor, model, index);
     }
