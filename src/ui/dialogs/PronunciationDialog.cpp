@@ -56,6 +56,18 @@ public:
         box->addItems(m_model.kindNames());
         return box;
     }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        // Over the whole cell: beside the cell's own box it would show a second one.
+        if (qobject_cast<QCheckBox *>(editor)) {
+            const int margin = editor->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+            editor->setGeometry(option.rect);
+            editor->setContentsMargins(margin, 0, 0, 0);
+        } else {
+            QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        }
+    }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (auto *box = qobject_cast<QComboBox *>(editor))
