@@ -150,16 +150,20 @@ void splice(const QString &source, QString &out, const std::vector<CorrectedText
     out.resize(newSize);
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     const char16_t *src = reinterpret_cast<const char16_t *>(source.constData());
+    // memcpy may not be handed a null pointer even for nothing: an empty spoken form has none.
+    const auto copy = [&dst](const char16_t *from, qsizetype count) {
+        if (count > 0)
+            std::memcpy(dst, from, std::size_t(count) * sizeof(char16_t));
+        dst += count;
+    };
     qsizetype from = 0;
     for (const CorrectedText::Edit &edit : edits) {
         const QStringView inserted = replacement.isNull() ? edit.replacement : replacement;
-        std::memcpy(dst, src + from, std::size_t(edit.start - from) * sizeof(char16_t));
-        dst += edit.start - from;
-        std::memcpy(dst, inserted.utf16(), std::size_t(inserted.size()) * sizeof(char16_t));
-        dst += inserted.size();
+        copy(src + from, edit.start - from);
+        copy(inserted.utf16(), inserted.size());
         from = edit.start + edit.length;
     }
-    std::memcpy(dst, src + from, std::size_t(source.size() - from) * sizeof(char16_t));
+    copy(src + from, source.size() - from);
 }
 
 } // namespace
