@@ -1,0 +1,230 @@
+#include "subtitles/CueBuilder.h"
+
+#include "engine/TextPieces.h"
+
+#include <algorithm>
+
+namespace CueBuilder
+{
+
+namespace
+{
+
+// At most this long a word's beginning is moved on to its sound.
+constexpr qint64 kLongestOnsetMs = 250;
+
+struct Token {
+    qsizetype start; // in the whole text
+    QString text;
+};
+
+bool endsClause(const QString &word)
+{
+    static const QString marks = QStringLiteral(",;:\u2013\u2014");
+    return !word.isEmpty() && marks.contains(word.back());
+}
+
+bool isDash(const QString &word)
+{
+    return word == u"-" || word == u"\u2013" || word == u"\u2014";
+}
+
+qsizetype joinedLength(const QStringList &words, qsizetype from, qsizetype to)
+{
+    qsizetype length = 0;
+    for (qsizetype i = from; i < to; ++i)
+        length += words[i].size() + (i > from ? 1 : 0);
+    return length;
+}
+
+// Greedy lines of at most kLineLength, a longer word cut into pieces.
+QStringList greedyLines(const QStringList &words)
+{
+    QStringList lines;
+    QString line;
+    for (QString word : words) {
+        while (word.size() > kLineLength) {
+            if (!line.isEmpty())
+                lines << std::exchange(line, QString());
+            lines << word.left(kLineLength);
+            word = word.mid(kLineLength);
+        }
+        if (!line.isEmpty() && line.size() + 1 + word.size() > kLineLength)
+            lines << std::exchange(line, QString());
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+bool fits(const QStringList &words)
+{
+    return greedyLines(words).size() <= kLines;
+}
+
+// The tokens of a sentence cut into cues: whole clauses where they fit, else words.
+std::vector<std::vector<Token>> splitSentence(const std::vector<Token> &tokens)
+{
+    const auto texts = [](auto from, auto to) {
+        QStringList words;
+        for (auto it = from; it != to; ++it)
+            words << it->text;
+        return words;
+    };
+    std::vector<std::vector<Token>> clauses(1);
+    for (const Token &token : tokens) {
+        if (isDash(token.text) && !clauses.back().empty())
+            clauses.emplace_back();
+        clauses.back().push_back(token);
+        if (endsClause(token.text))
+            clauses.emplace_back();
+    }
+    if (clauses.back().empty())
+        clauses.pop_back();
+
+    std::vector<std::vector<Token>> cues;
+    std::vector<Token> cue;
+    const auto flush = [&] {
+        if (!cue.empty())
+            cues.push_back(std::exchange(cue, {}));
+    };
+    for (const auto &clause : clauses) {
+        std::vector<Token> joined = cue;
+        joined.insert(joined.end(), clause.begin(), clause.end());
+        if (fits(texts(joined.begin(), joined.end()))) {
+            cue = std::move(joined);
+            continue;
+        }
+        flush();
+        if (fits(texts(clause.begin(), clause.end()))) {
+            cue = clause;
+            continue;
+        }
+        // A clause too long for one cue: as many cues of words as it needs, about as long.
+        const qsizetype total =
+            joinedLength(texts(clause.begin(), clause.end()), 0, qsizetype(clause.size()));
+        const qsizetype count = (total + kLines * kLineLength - 1) / (kLines * kLineLength);
+        const qsizetype target = total / std::max<qsizetype>(count, 1) + 1;
+        for (const Token &token : clause) {
+            std::vector<Token> longer = cue;
+            longer.push_back(token);
+            const QStringList words = texts(longer.begin(), longer.end());
+            if (!cue.empty() && (!fits(words) || joinedLength(words, 0, words.size()) > target))
+                flush();
+            cue.push_back(token);
+        }
+        flush();
+    }
+    flush();
+    return cues;
+}
+
+std::vector<Token> tokensOf(QStringView text, qsizetype from, qsizetype to)
+{
+    std::vector<Token> tokens;
+    qsizetype i = from;
+    while (i < to) {
+        while (i < to && text[i].isSpace())
+            ++i;
+        const qsizetype start = i;
+        while (i < to && !text[i].isSpace())
+            ++i;
+        if (i > start)
+            tokens.push_back({start, text.sliced(start, i - start).toString()});
+    }
+    return tokens;
+}
+
+} // namespace
+
+QStringList wrap(const QStringList &words)
+{
+    QStringList best = greedyLines(words);
+    if (best.size() != 2)
+        return best;
+    // Two lines: the break that makes them most even, one after a clause counting as far more
+    // even than it is.
+    qsizetype bestScore = -1;
+    for (qsizetype at = 1; at < words.size(); ++at) {
+        const qsizetype first = joinedLength(words, 0, at);
+        const qsizetype second = joinedLength(words, at, words.size());
+        if (first > kLineLength || second > kLineLength)
+            continue;
+        qsizetype score = std::abs(first - second) + (endsClause(words[at - 1]) ? 0 : 12);
+        if (bestScore < 0 || score < bestScore) {
+            bestScore = score;
+            best = {words.mid(0, at).join(u' '), words.mid(at).join(u' ')};
+        }
+    }
+    return best;
+}
+
+std::vector<SubtitleCue> build(QStringView text, const SpeechTimeline &timeline, int sampleRate)
+{
+    // The words by their place in the text; the engine gives several for one number.
+    std::vector<SpeechTimeline::Word> words = timeline.words();
+    std::stable_sort(words.begin(), words.end(),
+                     [](const auto &a, const auto &b) { return a.offset < b.offset; });
+
+    struct Timed {
+        QStringList words;
+        qint64 firstWord; // samples
+        qint64 lastWord;
+    };
+    std::vector<Timed> timed;
+    for (qsizetype sentence = 0; sentence < text.size();) {
+        const qsizetype next = sentence + TextPieces::nextSentenceStart(text.sliced(sentence), 0);
+        const size_t sentenceCues = timed.size();
+        QStringList unheard; // words before the first one heard in this sentence
+        for (const auto &cue : splitSentence(tokensOf(text, sentence, next))) {
+            const qsizetype from = cue.front().start;
+            const qsizetype to = cue.back().start + cue.back().text.size();
+            QStringList texts;
+            for (const Token &token : cue)
+                texts << token.text;
+            auto word = std::lower_bound(words.begin(), words.end(), from,
+                                         [](const auto &w, qsizetype at) { return w.offset < at; });
+            if (word == words.end() || word->offset >= to) {
+                // Nothing heard of it: shown with a neighbour in its sentence.
+                if (timed.size() > sentenceCues)
+                    timed.back().words << texts;
+                else
+                    unheard << texts;
+                continue;
+            }
+            Timed entry{unheard + texts, word->sample, word->sample};
+            unheard.clear();
+            for (; word != words.end() && word->offset < to; ++word) {
+                entry.firstWord = std::min(entry.firstWord, word->sample);
+                entry.lastWord = std::max(entry.lastWord, word->sample);
+            }
+            timed.push_back(std::move(entry));
+        }
+        sentence = next;
+    }
+
+    std::vector<SubtitleCue> cues;
+    const auto ms = [sampleRate](qint64 sample) { return sample * 1000 / sampleRate; };
+    const qint64 longestOnset = qint64(sampleRate) * kLongestOnsetMs / 1000;
+    for (size_t i = 0; i < timed.size(); ++i) {
+        const qint64 nextStart = i + 1 < timed.size() ? timed[i + 1].firstWord : timeline.samples();
+        // A stop or a breath first: the cue shows with its sound, not before.
+        const qint64 onsetBefore = std::min(timed[i].firstWord + longestOnset, nextStart);
+        qint64 start = ms(timeline.soundStart(timed[i].firstWord, onsetBefore));
+        const qint64 end = ms(timeline.soundEnd(timed[i].lastWord, nextStart));
+        if (!cues.empty())
+            start = std::max(start, cues.back().endMs);
+        if (end <= start && !cues.empty()) {
+            // No time of its own: shown with the cue before.
+            QStringList merged = cues.back().text.split(u'\n');
+            merged = merged.join(u' ').split(u' ') + timed[i].words;
+            cues.back().text = wrap(merged).join(u'\n');
+            continue;
+        }
+        cues.push_back({start, std::max(end, start + 1), wrap(timed[i].words).join(u'\n')});
+    }
+    return cues;
+}
+
+} // namespace CueBuilder
