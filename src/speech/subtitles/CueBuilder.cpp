@@ -3,6 +3,7 @@
 #include "engine/TextPieces.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace CueBuilder
 {
@@ -18,15 +19,17 @@ struct Token {
     QString text;
 };
 
-bool endsClause(const QString &word)
-{
-    static const QString marks = QStringLiteral(",;:\u2013\u2014");
-    return !word.isEmpty() && marks.contains(word.back());
-}
-
 bool isDash(const QString &word)
 {
     return word == u"-" || word == u"\u2013" || word == u"\u2014";
+}
+
+// A word after which a clause ends: "hills," "so:" "years\u2014"; a dash on its own begins the
+// next clause instead.
+bool endsClause(const QString &word)
+{
+    static const QString marks = QStringLiteral(",;:\u2013\u2014");
+    return !word.isEmpty() && !isDash(word) && marks.contains(word.back());
 }
 
 qsizetype joinedLength(const QStringList &words, qsizetype from, qsizetype to)
@@ -61,6 +64,61 @@ QStringList greedyLines(const QStringList &words)
 bool fits(const QStringList &words)
 {
     return greedyLines(words).size() <= kLines;
+}
+
+// Where `words` are cut into the fewest cues that fit, with the longest as short as may be
+// (a longer run of words, which no one reads as a sentence, is cut greedily).
+std::vector<std::vector<Token>> splitEvenly(const std::vector<Token> &tokens,
+                                            const QStringList &words)
+{
+    const qsizetype n = words.size();
+    // Greedy gives the fewest.
+    std::vector<qsizetype> greedy{0};
+    for (qsizetype i = 1; i < n; ++i) {
+        if (!fits(words.mid(greedy.back(), i + 1 - greedy.back())))
+            greedy.push_back(i);
+    }
+    greedy.push_back(n);
+    const qsizetype count = qsizetype(greedy.size()) - 1;
+    std::vector<qsizetype> cuts = greedy;
+    constexpr qsizetype kMostEvenWords = 120;
+    if (count > 1 && n <= kMostEvenWords) {
+        // longest[k][i]: the least longest cue when the first i words make k cues.
+        constexpr qsizetype kNone = std::numeric_limits<qsizetype>::max();
+        std::vector<std::vector<qsizetype>> longest(size_t(count + 1),
+                                                    std::vector<qsizetype>(size_t(n + 1), kNone));
+        std::vector<std::vector<qsizetype>> from(size_t(count + 1),
+                                                 std::vector<qsizetype>(size_t(n + 1), 0));
+        longest[0][0] = 0;
+        for (qsizetype k = 1; k <= count; ++k) {
+            for (qsizetype i = 1; i <= n; ++i) {
+                for (qsizetype j = i - 1; j >= 0; --j) {
+                    const QStringList cue = words.mid(j, i - j);
+                    if (!fits(cue))
+                        break;
+                    if (longest[k - 1][j] == kNone)
+                        continue;
+                    const qsizetype worst =
+                        std::max(longest[k - 1][j], joinedLength(cue, 0, cue.size()));
+                    if (worst < longest[k][i]) {
+                        longest[k][i] = worst;
+                        from[k][i] = j;
+                    }
+                }
+            }
+        }
+        if (longest[count][n] != kNone) {
+            cuts.assign(size_t(count + 1), n);
+            for (qsizetype k = count, i = n; k > 0; --k) {
+                i = from[k][i];
+                cuts[size_t(k - 1)] = i;
+            }
+        }
+    }
+    std::vector<std::vector<Token>> parts;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k)
+        parts.emplace_back(tokens.begin() + cuts[k], tokens.begin() + cuts[k + 1]);
+    return parts;
 }
 
 // The tokens of a sentence cut into cues: whole clauses where they fit, else words.
@@ -101,20 +159,9 @@ std::vector<std::vector<Token>> splitSentence(const std::vector<Token> &tokens)
             cue = clause;
             continue;
         }
-        // A clause too long for one cue: as many cues of words as it needs, about as long.
-        const qsizetype total =
-            joinedLength(texts(clause.begin(), clause.end()), 0, qsizetype(clause.size()));
-        const qsizetype count = (total + kLines * kLineLength - 1) / (kLines * kLineLength);
-        const qsizetype target = total / std::max<qsizetype>(count, 1) + 1;
-        for (const Token &token : clause) {
-            std::vector<Token> longer = cue;
-            longer.push_back(token);
-            const QStringList words = texts(longer.begin(), longer.end());
-            if (!cue.empty() && (!fits(words) || joinedLength(words, 0, words.size()) > target))
-                flush();
-            cue.push_back(token);
-        }
-        flush();
+        // A clause too long for one cue: as few cues of words as it needs, as even as may be.
+        for (auto &part : splitEvenly(clause, texts(clause.begin(), clause.end())))
+            cues.push_back(std::move(part));
     }
     flush();
     return cues;
@@ -151,7 +198,7 @@ QStringList wrap(const QStringList &words)
         const qsizetype second = joinedLength(words, at, words.size());
         if (first > kLineLength || second > kLineLength)
             continue;
-        qsizetype score = std::abs(first - second) + (endsClause(words[at - 1]) ? 0 : 12);
+        qsizetype score = std::abs(first - second) + (endsClause(words[at - 1]) ? 0 : 20);
         if (bestScore < 0 || score < bestScore) {
             bestScore = score;
             best = {words.mid(0, at).join(u' '), words.mid(at).join(u' ')};
