@@ -171,7 +171,8 @@ bool WriteSoundTags(const QString &path, SoundFormat format, const SoundTags &ta
     switch (format) {
     case SoundFormat::Mp3: {
         TagLib::MPEG::File file(name.constData(), false);
-        if (!file.isValid())
+        // TagLib takes any file for MP3: one without an MPEG frame is not one.
+        if (!file.isValid() || file.firstFrameOffset() < 0)
             return failed(error, unreadable);
         tagMp3(*file.ID3v2Tag(true), tags);
         return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4) ||
@@ -201,10 +202,18 @@ bool WriteSoundTags(const QString &path, SoundFormat format, const SoundTags &ta
     case SoundFormat::Wav:
         break;
     }
-    TagLib::RIFF::WAV::File file(name.constData(), false);
-    if (!file.isValid())
+    // TagLib takes any file for RIFF: look at the header first.
+    QFile raw(path);
+    const QByteArray header = raw.open(QIODevice::ReadOnly) ? raw.read(12) : QByteArray();
+    raw.close();
+    if (header.startsWith("RF64"))
         return failed(error, QStringLiteral("The tags could not be written: a WAV file of 4 GiB "
                                             "or more (RF64) keeps none."));
+    if (!header.startsWith("RIFF") || header.mid(8, 4) != "WAVE")
+        return failed(error, unreadable);
+    TagLib::RIFF::WAV::File file(name.constData(), false);
+    if (!file.isValid())
+        return failed(error, unreadable);
     tagWav(*file.InfoTag(), tags);
     return file.save(TagLib::RIFF::WAV::File::Info, TagLib::File::StripNone) ||
            failed(error, unsaved);
