@@ -2,6 +2,7 @@
 
 #include "engine/SpeechEngine.h"
 #include "errors/ErrorNumbers.h"
+#include "subtitles/SpeechTimeline.h"
 
 #include <chrono>
 #include <vector>
@@ -36,9 +37,12 @@ SpeechRenderer::~SpeechRenderer()
 
 ErrorRecord SpeechRenderer::render(const std::shared_ptr<SpeechJob> &job, const Sink &sink,
                                    const Progress &progress, const Cancelled &cancelled,
-                                   ErrorRecord *warning)
+                                   ErrorRecord *warning, SpeechTimeline *timeline,
+                                   qsizetype textOffset)
 {
     ErrorRecord failure;
+    // The stream of a job counts its samples from 0.
+    const qint64 sampleBase = timeline ? timeline->samples() : 0;
     m_engine->enqueue(*m_channel, job);
     std::vector<int16_t> block(static_cast<size_t>(kBlock));
     const auto takeFailures = [&] {
@@ -66,9 +70,13 @@ ErrorRecord SpeechRenderer::render(const std::shared_ptr<SpeechJob> &job, const 
             }
             const qint64 taken = m_engine->streamState(*m_channel).consumed;
             for (const WordMark &mark : m_engine->takeMarks(*m_channel, taken)) {
+                if (timeline)
+                    timeline->addWord(sampleBase + mark.sample, textOffset + mark.offset);
                 if (progress)
                     progress(mark.offset);
             }
+            if (timeline)
+                timeline->addSamples(block.data(), got);
             continue;
         }
         takeFailures();
@@ -83,4 +91,19 @@ ErrorRecord SpeechRenderer::render(const std::shared_ptr<SpeechJob> &job, const 
     m_engine->stop(*m_channel);
     takeFailures();
     return failure;
+}
+
+std::optional<std::vector<int16_t>>
+SpeechRenderer::renderToMemory(const std::shared_ptr<SpeechJob> &job, ErrorRecord &failure)
+{
+    std::vector<int16_t> samples;
+    failure = render(job,
+                     [&samples](const int16_t *s, qint64 n) {
+                         samples.insert(samples.end(), s, s + n);
+                         return true;
+                     },
+                     {}, {});
+    if (failure.failed())
+        return std::nullopt;
+    return samples;
 }

@@ -9,8 +9,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 class SpeechEngine;
+class SpeechTimeline;
 struct SpeechChannel;
 struct SpeechJob;
 
@@ -34,10 +37,17 @@ public:
 
     // Speaks `job` into `sink`. The failure that ended it, if any: the engine's (its voice,
     // its text), the sink's (`sinkError`), or a cancel. A failure of the pronunciation list,
-    // after which the text is spoken as corrected so far, comes in `warning`.
+    // after which the text is spoken as corrected so far, comes in `warning`. A `timeline`
+    // goes on with the sound and its words, their offsets moved by `textOffset`.
     ErrorRecord render(const std::shared_ptr<SpeechJob> &job, const Sink &sink,
                        const Progress &progress, const Cancelled &cancelled,
-                       ErrorRecord *warning = nullptr);
+                       ErrorRecord *warning = nullptr, SpeechTimeline *timeline = nullptr,
+                       qsizetype textOffset = 0);
+
+    // The samples of `job`, all in memory (a cue's worth of speech); nothing, and `failure`,
+    // when the engine failed.
+    std::optional<std::vector<int16_t>> renderToMemory(const std::shared_ptr<SpeechJob> &job,
+                                                       ErrorRecord &failure);
 
 private:
     std::shared_ptr<SpeechEngine> m_engine;
