@@ -174,6 +174,9 @@ void TestSubtitleFiles::readsFormsMetInTheWild()
     const auto read = SubtitleReader::read(fixture(file), *format);
     QCOMPARE(describe(read.cues), cues);
     QCOMPARE(describe(read.problems), problems);
+    // Each cue knows the line of its timing, to be named by.
+    if (file == u"broken.srt")
+        QCOMPARE(read.cues[1].line, 12);
 }
 
 void TestSubtitleFiles::readsEncodings_data()

@@ -120,6 +120,7 @@ private Q_SLOTS:
     void longSentencesSplit();
     void linesAreEven_data();
     void linesAreEven();
+    void silentSpeechShowsUntilTheNext();
     void offsetsAfterTheFirstText();
     void placesCuesAtTheirStart();
     void fasterUpToTheLimitThenRunsOver();
@@ -241,6 +242,23 @@ void TestCues::linesAreEven()
     QFETCH(QString, words);
     QFETCH(QString, lines);
     QCOMPARE(CueBuilder::wrap(words.split(u' ')).join(u'|'), lines);
+}
+
+void TestCues::silentSpeechShowsUntilTheNext()
+{
+    // Spoken at a volume of 0: the words are there, their sound is not.
+    const MadeUpSpeech speech = evenly(QStringLiteral("First one. Second one."));
+    SpeechTimeline timeline(5, 256);
+    const SpeechTimeline heard = speech.timeline();
+    for (const SpeechTimeline::Word &word : heard.words())
+        timeline.addWord(word.sample, word.offset);
+    const std::vector<int16_t> silence(size_t(speech.total), 0);
+    timeline.addSamples(silence.data(), qint64(silence.size()));
+    const auto cues = CueBuilder::build(speech.text, timeline, kRate);
+    QCOMPARE(cues.size(), size_t(2));
+    QCOMPARE(cues[0].startMs, speech.words[0].at);
+    QCOMPARE(cues[0].endMs, speech.words[2].at);
+    QCOMPARE(cues[1].endMs, speech.total);
 }
 
 void TestCues::offsetsAfterTheFirstText()

@@ -307,7 +307,7 @@ private:
         }
         m_lastStart = std::max(m_lastStart, start);
         m_inCue = true;
-        m_cue = {start, end, QString()};
+        m_cue = {start, end, QString(), int(i) + 1};
     }
 
     void closeCue()

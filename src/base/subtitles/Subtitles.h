@@ -12,6 +12,7 @@ struct SubtitleCue {
     qint64 startMs = 0;
     qint64 endMs = 0;
     QString text;
+    int line = 0; // of its timing in the file it was read from; 0 for none
 };
 
 enum class SubtitleFormat { Srt, Vtt, Lrc };

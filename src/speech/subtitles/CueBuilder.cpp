@@ -217,7 +217,6 @@ std::vector<SubtitleCue> build(QStringView text, const SpeechTimeline &timeline,
     struct Timed {
         QStringList words;
         qint64 firstWord; // samples
-        qint64 lastWord;
     };
     std::vector<Timed> timed;
     for (qsizetype sentence = 0; sentence < text.size();) {
@@ -240,12 +239,10 @@ std::vector<SubtitleCue> build(QStringView text, const SpeechTimeline &timeline,
                     unheard << texts;
                 continue;
             }
-            Timed entry{unheard + texts, word->sample, word->sample};
+            Timed entry{unheard + texts, word->sample};
             unheard.clear();
-            for (; word != words.end() && word->offset < to; ++word) {
+            for (; word != words.end() && word->offset < to; ++word)
                 entry.firstWord = std::min(entry.firstWord, word->sample);
-                entry.lastWord = std::max(entry.lastWord, word->sample);
-            }
             timed.push_back(std::move(entry));
         }
         sentence = next;
@@ -259,9 +256,12 @@ std::vector<SubtitleCue> build(QStringView text, const SpeechTimeline &timeline,
         // A stop or a breath first: the cue shows with its sound, not before.
         const qint64 onsetBefore = std::min(timed[i].firstWord + longestOnset, nextStart);
         qint64 start = ms(timeline.soundStart(timed[i].firstWord, onsetBefore));
-        const qint64 end = ms(timeline.soundEnd(timed[i].lastWord, nextStart));
+        qint64 end = ms(timeline.soundEnd(timed[i].firstWord, nextStart));
         if (!cues.empty())
             start = std::max(start, cues.back().endMs);
+        // No sound heard (a volume of 0): shown until the next.
+        if (end <= start)
+            end = ms(nextStart);
         if (end <= start && !cues.empty()) {
             // No time of its own: shown with the cue before.
             QStringList merged = cues.back().text.split(u'\n');

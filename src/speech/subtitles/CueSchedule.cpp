@@ -111,8 +111,10 @@ std::vector<SubtitleCue> CueSchedule::spokenCues(const std::vector<SubtitleCue> 
 
 QString CueSchedule::overrunText(const Placed &placed, const std::vector<SubtitleCue> &cues)
 {
-    return QStringLiteral("cue %1 at %2 ran over by %3 s")
-        .arg(placed.cue + 1)
-        .arg(SubtitleTime(SubtitleFormat::Srt, cues[placed.cue].startMs))
+    const SubtitleCue &cue = cues[placed.cue];
+    const QString which = cue.line > 0 ? QStringLiteral("line %1: the cue").arg(cue.line)
+                                       : QStringLiteral("cue %1").arg(placed.cue + 1);
+    return QStringLiteral("%1 at %2 ran over by %3 s")
+        .arg(which, SubtitleTime(SubtitleFormat::Srt, cue.startMs))
         .arg(double(placed.overMs) / 1000.0, 0, 'f', 2);
 }

@@ -42,7 +42,7 @@ public:
     bool run(const std::vector<SubtitleCue> &cues, const Speak &speak, const Sink &sink);
 
     const std::vector<Placed> &placed() const { return m_placed; }
-    // The cues that ran over, as "cue 3 (00:00:05,000) ran over by 1.2 s".
+    // The cues that ran over.
     std::vector<Placed> overruns() const;
     // The cues as spoken: each one's text over its speech.
     std::vector<SubtitleCue> spokenCues(const std::vector<SubtitleCue> &cues) const;
@@ -50,7 +50,8 @@ public:
     // Sink failed (rather than the engine).
     bool sinkFailed() const { return m_sinkFailed; }
 
-    // "cue 3 at 00:00:05,000 ran over by 1.2 s".
+    // "line 14: the cue at 00:00:05,000 ran over by 1.20 s" (by its place in the list when it
+    // has no line).
     static QString overrunText(const Placed &placed, const std::vector<SubtitleCue> &cues);
 
 private:
