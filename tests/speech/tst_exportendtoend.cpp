@@ -7,6 +7,8 @@
 #include "SoundFiles.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/TempWaveFiles.h"
+#include "SubtitleChecks.h"
+#include "TagReaders.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -134,6 +136,53 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 against %2").arg(exported.rms).arg(rendered.rms)));
         QCOMPARE(SoundFiles::FilesIn(m_dir.path()), QStringList{QFileInfo(path).fileName()});
         QCOMPARE(voice->OutputFile(), QString());
+    }
+
+    // Subtitles beside the file from the words of the rendering that was exported, and the
+    // tags of the voice that spoke it.
+    void subtitlesAndTagsOfTheRendering_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::addColumn<SoundFormat>("format");
+        QTest::newRow("async mp3") << false << SoundFormat::Mp3;
+        QTest::newRow("async wav") << false << SoundFormat::Wav;
+        QTest::newRow("sync flac") << true << SoundFormat::Flac;
+    }
+    void subtitlesAndTagsOfTheRendering()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(SoundFormat, format);
+        if (!synchronous)
+            speak();
+        const QString path = m_dir.filePath(QStringLiteral("speech.") +
+                                            QLatin1String(SoundFormatInfo(format).extension));
+        ExportOrder order;
+        order.synchronous = synchronous;
+        order.target = path;
+        order.format = format;
+        order.speak = [this] { speak(); };
+        order.tags.title = QStringLiteral("Greeting");
+        order.subtitles = SubtitleFormat::Srt;
+        const ExportOutcome outcome = exportTo(order);
+        QVERIFY2(outcome.kind == ExportOutcome::Finished, qPrintable(outcome.reason));
+        const QString srt = m_dir.filePath(QStringLiteral("speech.srt"));
+        QString error;
+        const auto cues =
+            SubtitleChecks::Read(QStringLiteral("srt"), SoundFiles::Content(srt), error, 2, 42);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(cues.size(), size_t(2));
+        QCOMPARE(cues[0].text, QStringLiteral("Hello there."));
+        QCOMPARE(cues[1].text, QStringLiteral("This is the second sentence."));
+        QVERIFY(cues[0].startMs < 200);
+        QVERIFY(cues[1].endMs <= qint64(SoundFiles::Seconds(path) * 1000));
+
+        const auto tags = TagReaders::ByFfprobe(path);
+        QVERIFY2(tags.error.isEmpty(), qPrintable(tags.error));
+        QCOMPARE(tags.fields.value(QStringLiteral("title")), QStringLiteral("Greeting"));
+        QVERIFY2(tags.fields.value(QStringLiteral("comment"))
+                     .startsWith(QStringLiteral("Spoken by Parlora 1.3.2 (English")),
+                 qPrintable(tags.fields.value(QStringLiteral("comment"))));
+        QVERIFY(!tags.fields.value(QStringLiteral("language")).isEmpty());
     }
 
     // Stop during a synchronous export ends the rendering, and the file keeps what was

@@ -10,6 +10,7 @@
 #include "SoundFiles.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/TempWaveFiles.h"
+#include "TagReaders.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -115,12 +116,22 @@ private Q_SLOTS:
 
     // --- asynchronous: the temporary file of the last Speak
 
+    // The samples of the temporary file, as they are, with the tags added at the end.
     void asynchronousWavIsACopyOfTheTemporaryFile()
     {
         WriteTone(temporaryFile(), 1.5);
-        const ExportOutcome outcome = run(asynchronous(target(QStringLiteral("speech.wav"))));
+        const QByteArray temporary = Content(temporaryFile());
+        ExportOrder order = asynchronous(target(QStringLiteral("speech.wav")));
+        order.tags.title = QStringLiteral("Brief");
+        const ExportOutcome outcome = run(order);
         QCOMPARE(outcome.kind, ExportOutcome::Finished);
-        QCOMPARE(Content(target(QStringLiteral("speech.wav"))), Content(temporaryFile()));
+        const QByteArray exported = Content(target(QStringLiteral("speech.wav")));
+        QCOMPARE(exported.mid(8, temporary.size() - 8), temporary.mid(8));
+        const auto tags =
+            TagReaders::ByTagLib(target(QStringLiteral("speech.wav")), SoundFormat::Wav);
+        QCOMPARE(tags.fields.value(QStringLiteral("title")), QStringLiteral("Brief"));
+        QCOMPARE(tags.fields.value(QStringLiteral("comment")),
+                 QStringLiteral("Spoken by Parlora 1.3.2"));
         QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech.wav")});
     }
 
@@ -385,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(run(asynchronous(path)).kind, ExportOutcome::Finished);
         // Owner, group and others, as stored (the "user" flags only repeat the owner's).
         QCOMPARE(QFile::permissions(path) & 0x7077, permissions);
-        QCOMPARE(Content(path), Content(temporaryFile()));
+        QCOMPARE(Samples(path), Samples(temporaryFile()));
     }
 };
 

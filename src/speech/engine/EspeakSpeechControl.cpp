@@ -3,6 +3,7 @@
 #include "engine/PulseOutput.h"
 #include "engine/SpeechText.h"
 #include "export/SoundFileWriter.h"
+#include "subtitles/SpeechTimeline.h"
 
 #include <QFileInfo>
 
@@ -218,6 +219,11 @@ bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)
                 return false;
             }
             job->writer = std::move(writer);
+            job->timeline = std::make_shared<SpeechTimeline>();
+            const VoiceInfo &voice = m_engine->voices()[size_t(m_voice - 1)];
+            m_fileSpeech = {m_outputFile,  job->text,
+                            job->timeline, m_engine->sampleRate(),
+                            voice.name,    QString::fromLatin1(voice.language)};
             m_engine->enqueue(*m_channel, std::move(job));
         }
         ++m_speaks;

@@ -55,6 +55,7 @@ public:
     bool SetOutputFile(const QString &path) override;
     QString OutputFile() override;
     qint32 Busy() override;
+    FileSpeech LastFileSpeech() override { return m_fileSpeech; }
 
     SpeechEngine &engine() const { return *m_engine; }
     // What a Speak of `text` hands to the engine now: the current voice, values and
@@ -103,6 +104,7 @@ private:
     qint32 m_volume = kDefaultVolume;
     qint32 m_secondVolume = kDefaultVolume;
     QString m_outputFile;
+    FileSpeech m_fileSpeech;
     std::shared_ptr<const PronunciationList> m_pronunciation;
     bool m_paused = false;
     qint32 m_speaks = 0;

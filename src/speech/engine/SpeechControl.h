@@ -9,6 +9,18 @@
 
 class PronunciationList;
 class SpeechText;
+class SpeechTimeline;
+
+// What a control last rendered into a file, for subtitles and tags: the file, the text it was
+// handed, the words and silences of the sound as written, and the voice.
+struct FileSpeech {
+    QString path;
+    std::shared_ptr<SpeechText> text;
+    std::shared_ptr<const SpeechTimeline> timeline;
+    int sampleRate = 0;
+    QString voice;    // its name
+    QString language; // its language tag, "de", "en-gb"
+};
 
 // One speech output of the main window (the window holds two: `Voice` for the sound device,
 // `Voice2` for the temporary WAV file). Voices are numbered from 1 to VoiceCount().
@@ -71,6 +83,11 @@ public:
     // A WAV path makes later speech go into that file; the empty text returns to the device.
     virtual bool SetOutputFile(const QString &path) = 0;
     virtual QString OutputFile() = 0;
+
+    // The speak last begun into a file (one that went on in a file already open not
+    // counted); nothing before one, or from a control that keeps none. Complete once Busy()
+    // reads 0.
+    virtual FileSpeech LastFileSpeech() { return {}; }
 
     // Non-zero while anything handed to Speak is still being synthesized, played or written.
     // The first call after speech failed in the background reports that failure.

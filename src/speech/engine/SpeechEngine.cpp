@@ -4,6 +4,7 @@
 #include "engine/SpeechText.h"
 #include "engine/TextPieces.h"
 #include "export/SoundFileWriter.h"
+#include "subtitles/SpeechTimeline.h"
 #include "text/Pronunciation.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,7 @@ struct SpeechEngine::Run {
     const CorrectedText *corrected;
     qsizetype textBase;
     qint64 sampleBase;
+    qint64 timelineBase; // where the piece starts in the job's timeline
     bool device;
     bool aborted = false;
 };
@@ -632,6 +634,7 @@ void SpeechEngine::synthesizePiece(SpeechChannel &channel, const std::shared_ptr
                 corrected ? &*corrected : nullptr,
                 part.offset + start,
                 sampleBase,
+                job->timeline ? job->timeline->samples() : 0,
                 !job->writer};
         const unsigned flags = espeakCHARS_UTF8 | (piece.sentenceEnd ? espeakENDPAUSE : 0);
         const espeak_ERROR result =
@@ -722,6 +725,16 @@ int SpeechEngine::onAudio(Run &run, short *wav, int count, espeak_EVENT *events)
                 return 1;
             }
         }
+        if (SpeechTimeline *timeline = run.job->timeline.get()) {
+            for (espeak_EVENT *e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+                const qsizetype offset = wordOffset(run, *e);
+                if (offset >= 0)
+                    timeline->addWord(run.timelineBase + e->sample, offset);
+            }
+            // The speech's own level, whatever the volume.
+            if (wav && count > 0)
+                timeline->addSamples(wav, count);
+        }
         if (wav && count > 0 && !run.job->writer->write(samples, count)) {
             run.aborted = true;
             return 1;
@@ -736,16 +749,10 @@ int SpeechEngine::onAudio(Run &run, short *wav, int count, espeak_EVENT *events)
         return 1;
     }
     for (espeak_EVENT *e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-        if (e->type != espeakEVENT_WORD || e->length <= 0 || e->text_position < 1)
-            continue;
-        const size_t index = size_t(e->text_position - 1);
-        if (index >= run.codePoints->size())
+        const qsizetype offset = wordOffset(run, *e);
+        if (offset < 0)
             continue;
         const qint64 sample = run.sampleBase + e->sample;
-        qsizetype offset = (*run.codePoints)[index];
-        if (run.corrected)
-            offset = run.corrected->toSource(offset);
-        offset += run.textBase;
         if (!ch.marks.empty() && ch.marks.back().sample > sample)
             continue;
         ch.marks.push_back({sample, qint32(offset), run.job->speak});
@@ -761,4 +768,17 @@ int SpeechEngine::onAudio(Run &run, short *wav, int count, espeak_EVENT *events)
         }
     }
     return 0;
+}
+
+qsizetype SpeechEngine::wordOffset(const Run &run, const espeak_EVENT &event)
+{
+    if (event.type != espeakEVENT_WORD || event.length <= 0 || event.text_position < 1)
+        return -1;
+    const size_t index = size_t(event.text_position - 1);
+    if (index >= run.codePoints->size())
+        return -1;
+    qsizetype offset = (*run.codePoints)[index];
+    if (run.corrected)
+        offset = run.corrected->toSource(offset);
+    return offset + run.textBase;
 }

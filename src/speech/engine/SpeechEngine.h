@@ -19,6 +19,7 @@
 
 class PronunciationList;
 class SpeechText;
+class SpeechTimeline;
 class SoundFileWriter;
 
 // One voice of the catalogue: an eSpeak NG language voice in a male or female rendition.
@@ -38,6 +39,8 @@ struct SpeechJob {
     int pitch = 50;
     int gain = 4096;                         // on the samples, 4096 = unity
     std::shared_ptr<SoundFileWriter> writer; // null: the sound device
+    // A file job's words and silences as written, for subtitles (worker only until it ends).
+    std::shared_ptr<SpeechTimeline> timeline;
     // Rewrites each piece before it is spoken; word positions stay those of `text`.
     std::shared_ptr<const PronunciationList> pronunciation;
     qint32 speak = 0;                // the control's number of this speak
@@ -198,6 +201,8 @@ private:
     static std::optional<Cut> findCutLocked(SpeechChannel &channel);
     void cutLocked(SpeechChannel &channel, const Cut &cut);
     int onAudio(Run &run, short *wav, int count, espeak_EVENT *events);
+    // The offset in the job's text of the word an event reports; -1 for an event of no word.
+    static qsizetype wordOffset(const Run &run, const espeak_EVENT &event);
     void finishJobLocked(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job);
     enum class JobState { Ready, WaitingForText, Done };
     static JobState stateOf(const SpeechJob &job);

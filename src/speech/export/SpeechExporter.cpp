@@ -1,9 +1,11 @@
 #include "export/SpeechExporter.h"
 
 #include "engine/SpeechControl.h"
+#include "engine/SpeechText.h"
 #include "export/ExportProgress.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/TempWaveFiles.h"
+#include "subtitles/CueBuilder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -161,6 +163,9 @@ void SpeechExporter::renderingEnded()
 {
     restoreVoices();
     m_firstFraction = 1;
+    m_speech = m_voice.LastFileSpeech();
+    if (m_speech.path != m_rendered.path())
+        m_speech = {};
     const auto format = SoundFileFormat(m_rendered.path());
     QString error;
     if (!format) {
@@ -171,7 +176,7 @@ void SpeechExporter::renderingEnded()
         return;
     }
     if (*format == m_order.format) {
-        if (!m_rendered.commit(&error)) {
+        if (!complete(m_rendered, error)) {
             end(ExportOutcome::Failed, error);
             return;
         }
@@ -200,6 +205,9 @@ void SpeechExporter::pollVoice2()
         return;
     }
     m_firstFraction = 1;
+    m_speech = m_voice2.LastFileSpeech();
+    if (m_speech.path != source)
+        m_speech = {};
     startTransfer(source, m_order.format != SoundFormat::Wav);
 }
 
@@ -241,10 +249,45 @@ void SpeechExporter::pollTransfer()
         error = m_workerError;
     }
     m_rendered.discard();
-    if (ok && m_output.commit(&error))
+    if (ok && complete(m_output, error))
         end(ExportOutcome::Finished);
     else
         end(ExportOutcome::Failed, error);
+}
+
+bool SpeechExporter::complete(PartialFile &file, QString &error)
+{
+    SoundTags tags = m_order.tags;
+    if (tags.language.isEmpty())
+        tags.language = m_speech.language;
+    if (tags.comment.isEmpty())
+        tags.comment = SoundComment(m_speech.voice);
+    if (!WriteSoundTags(file.path(), m_order.format, tags, &error) || !file.commit(&error))
+        return false;
+    return !m_order.subtitles || writeSubtitles(error);
+}
+
+bool SpeechExporter::writeSubtitles(QString &error)
+{
+    const QString path = SubtitlePathBeside(m_order.target, *m_order.subtitles);
+    if (!m_speech.timeline || !m_speech.text || m_speech.sampleRate <= 0) {
+        error = QStringLiteral("%1: the words of the speech are not known.").arg(path);
+        return false;
+    }
+    const auto cues =
+        CueBuilder::build(m_speech.text->joined(), *m_speech.timeline, m_speech.sampleRate);
+    PartialFile partial;
+    if (!partial.create(path, SubtitleExtension(*m_order.subtitles), &error))
+        return false;
+    QFile file(partial.path());
+    const QByteArray bytes = WriteSubtitles(
+        *m_order.subtitles, cues, {m_order.tags.title, m_order.tags.artist, m_order.tags.album});
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    file.close();
+    return partial.commit(&error);
 }
 
 void SpeechExporter::stopWorker()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/SpeechControl.h"
 #include "export/PartialFile.h"
 #include "export/SoundFileTransfer.h"
 #include "export/SoundFormat.h"
+#include "export/SoundTags.h"
+#include "subtitles/Subtitles.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -27,6 +30,11 @@ struct ExportOrder {
     QString target;
     SoundFormat format = SoundFormat::Wav;
     std::function<void()> speak;
+    // Written into the file; the language and the comment from the voice that rendered it
+    // when left empty.
+    SoundTags tags;
+    // Subtitles beside the file, from the words of the speech as it was rendered.
+    std::optional<SubtitleFormat> subtitles;
 };
 
 struct ExportOutcome {
@@ -78,6 +86,9 @@ private:
     void stopWorker();
     void end(ExportOutcome::Kind kind, const QString &reason = {});
     double renderFraction(const QString &path, SoundFormat expected) const;
+    // Tags `file`, puts it in the target's place and writes the subtitles beside it.
+    bool complete(PartialFile &file, QString &error);
+    bool writeSubtitles(QString &error);
 
     SpeechControl &m_voice;
     SpeechControl &m_voice2;
@@ -90,6 +101,7 @@ private:
     PartialFile m_rendered; // what the synchronous rendering writes
     PartialFile m_output;   // what replaces the target
     bool m_pausedVoice2 = false;
+    FileSpeech m_speech; // what the rendering that is exported was
 
     // Shares of the whole: waiting or rendering, then copying or converting.
     double m_firstWeight = 0;
