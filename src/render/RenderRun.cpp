@@ -187,22 +187,20 @@ bool RenderRun::speak(const RenderTarget &target, const SpeechRenderer::Sink &si
 bool RenderRun::speakCues(const QString &input, const std::vector<SubtitleCue> &cues,
                           const SpeechRenderer::Sink &sink, Spoken &spoken)
 {
-    CueSchedule schedule(m_engine->sampleRate(), m_control.Speed(), EspeakSpeechControl::kMaxSpeed,
+    const TextRenderer voice = m_control.RendererNow();
+    if (!voice.speak) {
+        m_error = m_control.lastError().Description;
+        return false;
+    }
+    CueSchedule schedule(voice.sampleRate, voice.rate, voice.fastest,
                          quietLevel(m_control.Volume()));
-    ErrorRecord failure;
     const bool scheduled = schedule.run(
         cues,
         [&](const QString &text, int rate) -> std::optional<std::vector<int16_t>> {
             if ((m_stoppedBy = PendingStop()) != 0)
                 return std::nullopt;
-            const auto job = m_control.makeJob(SpeechText::whole(text));
-            if (!job) {
-                failure = m_control.lastError();
-                return std::nullopt;
-            }
-            job->rate = rate;
-            auto samples = m_renderer.renderToMemory(job, failure);
-            if (rate == m_control.Speed()) { // not again when it is sped up
+            auto samples = voice.speak(text, rate);
+            if (rate == voice.rate) { // not again when it is sped up
                 done += text.size();
                 m_progress.update(done);
             }
@@ -212,7 +210,8 @@ bool RenderRun::speakCues(const QString &input, const std::vector<SubtitleCue> &
     for (const CueSchedule::Placed &placed : schedule.overruns())
         warn(input, CueSchedule::overrunText(placed, cues));
     if (!scheduled) {
-        m_error = schedule.sinkFailed() ? QString() : failure.Description;
+        m_error = schedule.sinkFailed() ? QString()
+                                        : QStringLiteral("The speech engine refused the text.");
         return false;
     }
     spoken.cues = schedule.spokenCues(cues);

@@ -185,6 +185,33 @@ private Q_SLOTS:
         QVERIFY(!tags.fields.value(QStringLiteral("language")).isEmpty());
     }
 
+    // A subtitle document: the real voice placed at each cue.
+    void subtitleDocumentAtItsCues()
+    {
+        voice->SetCurrentVoice(englishVoice());
+        const QString path = m_dir.filePath(QStringLiteral("dub.wav"));
+        ExportOrder order;
+        order.target = path;
+        order.cues = {{0, 1500, QStringLiteral("Good morning.")},
+                      {5000, 6000, QStringLiteral("Pick up the phone.")},
+                      {10000, 12000, QStringLiteral("Take care.")}};
+        const ExportOutcome outcome = exportTo(order);
+        QVERIFY2(outcome.kind == ExportOutcome::Finished, qPrintable(outcome.reason));
+        int rate = 0;
+        const auto samples = SoundFiles::Samples(path, &rate);
+        QVERIFY(qint64(samples.size()) >= qint64(rate) * 12);
+        for (const qint64 cue : {0, 5000, 10000}) {
+            qint64 onset = -1;
+            for (size_t i = size_t(std::max<qint64>(cue - 200, 0) * rate / 1000);
+                 i < samples.size() && onset < 0; ++i)
+                if (std::abs(int(samples[i])) > 400)
+                    onset = qint64(i) * 1000 / rate;
+            QVERIFY2(
+                std::abs(onset - cue) <= 50,
+                qPrintable(QStringLiteral("cue at %1 ms, speech at %2 ms").arg(cue).arg(onset)));
+        }
+    }
+
     // Stop during a synchronous export ends the rendering, and the file keeps what was
     // rendered up to then.
     void stopEndsASynchronousExport()

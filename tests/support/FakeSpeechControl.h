@@ -89,6 +89,8 @@ public:
     bool SetOutputFile(const QString &path) override;
     QString OutputFile() override;
     qint32 Busy() override;
+    // A made-up voice: a tone as long as the text would take.
+    TextRenderer RendererNow() override;
 
     qint32 secondVolume() const { return m_secondVolume; }
 

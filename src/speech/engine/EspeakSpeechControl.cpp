@@ -3,6 +3,7 @@
 #include "engine/PulseOutput.h"
 #include "engine/SpeechText.h"
 #include "export/SoundFileWriter.h"
+#include "export/SpeechRenderer.h"
 #include "subtitles/SpeechTimeline.h"
 
 #include <QFileInfo>
@@ -199,6 +200,29 @@ std::shared_ptr<SpeechJob> EspeakSpeechControl::makeJob(std::shared_ptr<SpeechTe
     job->gain = gain();
     job->pronunciation = m_pronunciation;
     return job;
+}
+
+TextRenderer EspeakSpeechControl::RendererNow()
+{
+    const auto model = makeJob(nullptr);
+    if (!model)
+        return {};
+    // Its own channel on the engine, closed with the last copy of `speak`.
+    const auto renderer = std::make_shared<SpeechRenderer>(m_engine);
+    const VoiceInfo &voice = m_engine->voices()[size_t(m_voice - 1)];
+    return {
+        m_engine->sampleRate(),
+        m_speed,
+        kMaxSpeed,
+        voice.name,
+        QString::fromLatin1(voice.language),
+        [model, renderer](const QString &text, int rate) -> std::optional<std::vector<int16_t>> {
+            auto job = std::make_shared<SpeechJob>(*model);
+            job->text = SpeechText::whole(text);
+            job->rate = std::clamp(rate, kMinSpeed, kMaxSpeed);
+            ErrorRecord failure;
+            return renderer->renderToMemory(job, failure);
+        }};
 }
 
 bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)

@@ -56,6 +56,7 @@ public:
     QString OutputFile() override;
     qint32 Busy() override;
     FileSpeech LastFileSpeech() override { return m_fileSpeech; }
+    TextRenderer RendererNow() override;
 
     SpeechEngine &engine() const { return *m_engine; }
     // What a Speak of `text` hands to the engine now: the current voice, values and

@@ -5,11 +5,27 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class PronunciationList;
 class SpeechText;
 class SpeechTimeline;
+
+// Speech of texts into memory with a control's voice, values and pronunciation list as they
+// were when it was made, usable on any one thread at a time: the cues of subtitles, each
+// rendered to be placed at its time. `speak` gives nothing when the engine failed.
+struct TextRenderer {
+    int sampleRate = 0;
+    int rate = 0;     // the speed chosen
+    int fastest = 0;  // the engine's fastest
+    QString voice;    // its name
+    QString language; // its language tag
+    std::function<std::optional<std::vector<int16_t>>(const QString &text, int rate)> speak;
+};
 
 // What a control last rendered into a file, for subtitles and tags: the file, the text it was
 // handed, the words and silences of the sound as written, and the voice.
@@ -88,6 +104,10 @@ public:
     // counted); nothing before one, or from a control that keeps none. Complete once Busy()
     // reads 0.
     virtual FileSpeech LastFileSpeech() { return {}; }
+
+    // A renderer with this control's voice and values as they are now; one without `speak`
+    // from a control that has none.
+    virtual TextRenderer RendererNow() { return {}; }
 
     // Non-zero while anything handed to Speak is still being synthesized, played or written.
     // The first call after speech failed in the background reports that failure.

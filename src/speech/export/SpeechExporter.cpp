@@ -3,9 +3,11 @@
 #include "engine/SpeechControl.h"
 #include "engine/SpeechText.h"
 #include "export/ExportProgress.h"
+#include "export/SoundFileWriter.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/TempWaveFiles.h"
 #include "subtitles/CueBuilder.h"
+#include "subtitles/CueSchedule.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +63,20 @@ void SpeechExporter::start(const ExportOrder &order)
     m_firstFraction = 0;
     QString error;
     const QString extension = extensionOf(order.format);
+    m_speech = {};
+    m_spokenCues.clear();
+    m_ranOver.clear();
+    if (!order.cues.empty()) {
+        m_step = Step::Scheduling;
+        m_firstWeight = 1;
+        m_secondWeight = 0;
+        if (!m_output.create(order.target, extension, &error)) {
+            QTimer::singleShot(0, this, [this, error] { end(ExportOutcome::Failed, error); });
+            return;
+        }
+        startSchedule();
+        return;
+    }
     if (!order.synchronous) {
         if (!m_output.create(order.target, extension, &error)) {
             m_step = Step::WaitingForVoice2; // so that end() reports it
@@ -119,6 +135,9 @@ void SpeechExporter::poll()
         break;
     case Step::Transferring:
         pollTransfer();
+        break;
+    case Step::Scheduling:
+        pollSchedule();
         break;
     case Step::Idle:
         m_poll.stop();
@@ -236,6 +255,81 @@ void SpeechExporter::startTransfer(const QString &source, bool convert)
         m_poll.start();
 }
 
+void SpeechExporter::startSchedule()
+{
+    const TextRenderer voice = m_voice.RendererNow();
+    if (!voice.speak) {
+        const QString why = m_voice.lastError().Description;
+        QTimer::singleShot(0, this, [this, why] { end(ExportOutcome::Failed, why); });
+        return;
+    }
+    m_speech.voice = voice.voice;
+    m_speech.language = voice.language;
+    m_transfer = std::make_unique<TransferProgress>();
+    m_workerDone = false;
+    m_cuesDone = 0;
+    TransferProgress *progress = m_transfer.get();
+    m_worker = std::thread([this, progress, voice, cues = m_order.cues, target = m_output.path(),
+                            format = m_order.format] {
+        SoundFileWriter writer(voice.sampleRate, format);
+        CueSchedule schedule(voice.sampleRate, voice.rate, voice.fastest);
+        bool ok = writer.open(target);
+        if (ok) {
+            ok = schedule.run(
+                cues,
+                [&](const QString &text, int rate) -> std::optional<std::vector<int16_t>> {
+                    if (progress->cancel)
+                        return std::nullopt;
+                    if (rate == voice.rate)
+                        ++m_cuesDone;
+                    return voice.speak(text, rate);
+                },
+                [&writer](const int16_t *samples, qint64 count) {
+                    return writer.write(samples, count);
+                });
+            ok = writer.finish() && ok;
+        }
+        {
+            std::lock_guard lock(m_workerMutex);
+            m_workerOk = ok;
+            m_workerError = writer.failed() || !writer.errorString().isEmpty()
+                                ? writer.errorString()
+                                : QStringLiteral("The speech engine refused the text.");
+            m_spokenCues = schedule.spokenCues(cues);
+            for (const CueSchedule::Placed &placed : schedule.overruns())
+                m_ranOver << CueSchedule::overrunText(placed, cues);
+        }
+        m_workerDone = true;
+        QMetaObject::invokeMethod(this, &SpeechExporter::poll, Qt::QueuedConnection);
+    });
+    m_poll.start();
+}
+
+void SpeechExporter::pollSchedule()
+{
+    m_firstFraction = double(m_cuesDone) / double(std::max<size_t>(m_order.cues.size(), 1));
+    if (!m_workerDone)
+        return;
+    stopWorker();
+    bool ok;
+    QString error;
+    {
+        std::lock_guard lock(m_workerMutex);
+        ok = m_workerOk;
+        error = m_workerError;
+    }
+    if (ok && complete(m_output, error))
+        end(ExportOutcome::Finished);
+    else
+        end(ExportOutcome::Failed, error);
+}
+
+QStringList SpeechExporter::ranOver() const
+{
+    std::lock_guard lock(m_workerMutex);
+    return m_ranOver;
+}
+
 void SpeechExporter::pollTransfer()
 {
     if (!m_workerDone)
@@ -270,12 +364,14 @@ bool SpeechExporter::complete(PartialFile &file, QString &error)
 bool SpeechExporter::writeSubtitles(QString &error)
 {
     const QString path = SubtitlePathBeside(m_order.target, *m_order.subtitles);
-    if (!m_speech.timeline || !m_speech.text || m_speech.sampleRate <= 0) {
-        error = QStringLiteral("%1: the words of the speech are not known.").arg(path);
-        return false;
+    std::vector<SubtitleCue> cues = m_spokenCues;
+    if (m_order.cues.empty()) {
+        if (!m_speech.timeline || !m_speech.text || m_speech.sampleRate <= 0) {
+            error = QStringLiteral("%1: the words of the speech are not known.").arg(path);
+            return false;
+        }
+        cues = CueBuilder::build(m_speech.text->joined(), *m_speech.timeline, m_speech.sampleRate);
     }
-    const auto cues =
-        CueBuilder::build(m_speech.text->joined(), *m_speech.timeline, m_speech.sampleRate);
     PartialFile partial;
     if (!partial.create(path, SubtitleExtension(*m_order.subtitles), &error))
         return false;

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
@@ -35,6 +36,9 @@ struct ExportOrder {
     SoundTags tags;
     // Subtitles beside the file, from the words of the speech as it was rendered.
     std::optional<SubtitleFormat> subtitles;
+    // A document of subtitles: in either mode its cues are spoken by `voice`, each at its
+    // time, into the file.
+    std::vector<SubtitleCue> cues;
 };
 
 struct ExportOutcome {
@@ -65,6 +69,9 @@ public:
     double fraction() const;
     std::optional<qint64> timeLeftMs() const;
     qint64 elapsedMs() const { return m_clock.isValid() ? m_clock.elapsed() : 0; }
+    // The cues of the last export of a subtitle document that ran into the next, as "line 14:
+    // the cue at 00:00:10,000 ran over by 1.20 s".
+    QStringList ranOver() const;
 
     // How often the rendering is looked at.
     void setPollInterval(int ms) { m_poll.setInterval(ms); }
@@ -74,7 +81,7 @@ Q_SIGNALS:
     void finished(const ExportOutcome &outcome);
 
 private:
-    enum class Step { Idle, Rendering, WaitingForVoice2, Transferring };
+    enum class Step { Idle, Rendering, WaitingForVoice2, Transferring, Scheduling };
 
     void poll();
     void pollRendering();
@@ -82,6 +89,9 @@ private:
     void pollTransfer();
     void renderingEnded();
     void startTransfer(const QString &source, bool convert);
+    // The cues of the order, each at its time, into the output on the worker.
+    void startSchedule();
+    void pollSchedule();
     void restoreVoices();
     void stopWorker();
     void end(ExportOutcome::Kind kind, const QString &reason = {});
@@ -113,5 +123,8 @@ private:
     std::atomic<bool> m_workerDone{false};
     bool m_workerOk = false;
     QString m_workerError;
-    std::mutex m_workerMutex;
+    mutable std::mutex m_workerMutex;
+    std::atomic<size_t> m_cuesDone{0};
+    std::vector<SubtitleCue> m_spokenCues; // as the schedule placed them
+    QStringList m_ranOver;
 };
