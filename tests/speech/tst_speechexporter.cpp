@@ -423,8 +423,10 @@ private Q_SLOTS:
         QCOMPARE(onsetAfter(3000), 3800);
         QVERIFY(onsetAfter(9000) - 10000 <= 1);
         // Spoken at one and a half times the voice's 150 words a minute: 2.01 s for 1.2 s.
-        QCOMPARE(exporter->ranOver(),
-                 QStringList{QStringLiteral("line 7: the cue at 00:00:03,800 ran over by 0.81 s")});
+        const auto overruns = exporter->overruns();
+        QCOMPARE(overruns.size(), size_t(1));
+        QCOMPARE(CueSchedule::overrunText(overruns[0], order.cues),
+                 QStringLiteral("line 7: the cue at 00:00:03,800 ran over by 0.81 s"));
         // The subtitles say where each cue was spoken: the third after the one that ran over.
         QString error;
         const auto cues = SubtitleChecks::Read(QStringLiteral("vtt"),

@@ -91,6 +91,9 @@ public:
     qint32 Busy() override;
     // A made-up voice: a tone as long as the text would take.
     TextRenderer RendererNow() override;
+    // What a test says the control last rendered into a file.
+    void setFileSpeech(FileSpeech speech) { m_fileSpeech = std::move(speech); }
+    FileSpeech LastFileSpeech() override { return m_fileSpeech; }
 
     qint32 secondVolume() const { return m_secondVolume; }
 
@@ -111,4 +114,5 @@ private:
     QList<std::shared_ptr<SpeechText>> m_texts;
     QList<std::shared_ptr<const PronunciationList>> m_lists;
     QSet<QString> m_failing;
+    FileSpeech m_fileSpeech;
 };

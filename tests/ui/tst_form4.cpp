@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -156,6 +157,34 @@ private Q_SLOTS:
         // The next opening shows what is stored.
         Form4 again(settings, texts);
         QCOMPARE(states(again), QStringLiteral("101"));
+    }
+
+    // The subtitles of every export: asked here once, written only when changed.
+    void subtitlesChosenOnce()
+    {
+        TextLookup texts(env.folder());
+        texts.SetCurrentLanguage(QStringLiteral("english"));
+        const auto combo = [](Form4 &form) {
+            return form.findChild<QComboBox *>(QStringLiteral("cboSubtitles"));
+        };
+        Form4 form(settings, texts);
+        QCOMPARE(combo(form)->count(), 4);
+        QCOMPARE(combo(form)->currentText(), QStringLiteral("none"));
+        form.Command1_Click();
+        QCOMPARE(settings.writes.size(), 3);
+
+        Form4 choose(settings, texts);
+        combo(choose)->setCurrentIndex(combo(choose)->findText(QStringLiteral("WebVTT")));
+        settings.writes.clear();
+        choose.Command1_Click();
+        QCOMPARE(settings.writes.last(), QStringLiteral("settings/ExportSubtitles=vtt"));
+        QCOMPARE(settings.exportSubtitles(), std::optional(SubtitleFormat::Vtt));
+        Form4 again(settings, texts);
+        QCOMPARE(combo(again)->currentText(), QStringLiteral("WebVTT"));
+        // A value edited by hand that names no format shows none.
+        settings.setValue(SettingKeys::ExportSubtitles, QStringLiteral("ass"));
+        Form4 odd(settings, texts);
+        QCOMPARE(combo(odd)->currentIndex(), 0);
     }
 
     void menuEntryOpensItModally()

@@ -401,6 +401,27 @@ QString problemText(const Problem &problem)
     return QStringLiteral("line %1: %2").arg(problem.line).arg(QLatin1String(what));
 }
 
+const char *problemKey(Problem::Kind kind)
+{
+    switch (kind) {
+    case Problem::BadTiming:
+        return "Subtitles_BadTiming";
+    case Problem::TextWithoutTiming:
+        return "Subtitles_TextWithoutTiming";
+    case Problem::MissingBlankLine:
+        return "Subtitles_MissingBlankLine";
+    case Problem::StartsBackwards:
+        return "Subtitles_StartsBackwards";
+    case Problem::EndsBeforeStart:
+        return "Subtitles_EndsBeforeStart";
+    case Problem::NotUtf8:
+        return "Subtitles_NotUtf8";
+    case Problem::MissingHeader:
+        break;
+    }
+    return "Subtitles_MissingHeader";
+}
+
 QString documentText(const std::vector<SubtitleCue> &cues)
 {
     QStringList paragraphs;

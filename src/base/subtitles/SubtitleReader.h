@@ -45,6 +45,8 @@ std::optional<SubtitleFormat> formatOfPath(const QString &path);
 
 // "line 12: the timing cannot be read; the cue is left out".
 QString problemText(const Problem &problem);
+// The language key of a problem's text: "Subtitles_BadTiming" and so on.
+const char *problemKey(Problem::Kind kind);
 
 // The cues' texts as a document: one cue a paragraph, its lines joined by a blank, an empty
 // line between cues.

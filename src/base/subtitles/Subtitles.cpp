@@ -61,6 +61,19 @@ QString SubtitleExtension(SubtitleFormat format)
     return QStringLiteral("lrc");
 }
 
+QString SubtitleFormatTitle(SubtitleFormat format)
+{
+    switch (format) {
+    case SubtitleFormat::Srt:
+        return QStringLiteral("SRT (SubRip)");
+    case SubtitleFormat::Vtt:
+        return QStringLiteral("WebVTT");
+    case SubtitleFormat::Lrc:
+        break;
+    }
+    return QStringLiteral("LRC (lyrics)");
+}
+
 std::optional<SubtitleFormat> SubtitleFormatNamed(QStringView name)
 {
     for (const SubtitleFormat format :

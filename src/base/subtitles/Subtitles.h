@@ -19,6 +19,8 @@ enum class SubtitleFormat { Srt, Vtt, Lrc };
 
 // "srt", "vtt", "lrc".
 QString SubtitleExtension(SubtitleFormat format);
+// "SRT (SubRip)", "WebVTT", "LRC (lyrics)": the formats' own names, in every language.
+QString SubtitleFormatTitle(SubtitleFormat format);
 // The format named by `name` ("srt", "vtt", "webvtt", "lrc"; letter case ignored), or nothing.
 std::optional<SubtitleFormat> SubtitleFormatNamed(QStringView name);
 // `soundPath` with the format's extension in place of its own: "book.mp3" -> "book.srt".

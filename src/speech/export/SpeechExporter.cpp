@@ -65,7 +65,10 @@ void SpeechExporter::start(const ExportOrder &order)
     const QString extension = extensionOf(order.format);
     m_speech = {};
     m_spokenCues.clear();
-    m_ranOver.clear();
+    {
+        std::lock_guard lock(m_workerMutex);
+        m_overruns.clear();
+    }
     if (!order.cues.empty()) {
         m_step = Step::Scheduling;
         m_firstWeight = 1;
@@ -296,8 +299,7 @@ void SpeechExporter::startSchedule()
                                 ? writer.errorString()
                                 : QStringLiteral("The speech engine refused the text.");
             m_spokenCues = schedule.spokenCues(cues);
-            for (const CueSchedule::Placed &placed : schedule.overruns())
-                m_ranOver << CueSchedule::overrunText(placed, cues);
+            m_overruns = schedule.overruns();
         }
         m_workerDone = true;
         QMetaObject::invokeMethod(this, &SpeechExporter::poll, Qt::QueuedConnection);
@@ -324,10 +326,10 @@ void SpeechExporter::pollSchedule()
         end(ExportOutcome::Failed, error);
 }
 
-QStringList SpeechExporter::ranOver() const
+std::vector<CueSchedule::Placed> SpeechExporter::overruns() const
 {
     std::lock_guard lock(m_workerMutex);
-    return m_ranOver;
+    return m_overruns;
 }
 
 void SpeechExporter::pollTransfer()

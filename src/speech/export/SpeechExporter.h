@@ -5,6 +5,7 @@
 #include "export/SoundFileTransfer.h"
 #include "export/SoundFormat.h"
 #include "export/SoundTags.h"
+#include "subtitles/CueSchedule.h"
 #include "subtitles/Subtitles.h"
 
 #include <QElapsedTimer>
@@ -69,9 +70,8 @@ public:
     double fraction() const;
     std::optional<qint64> timeLeftMs() const;
     qint64 elapsedMs() const { return m_clock.isValid() ? m_clock.elapsed() : 0; }
-    // The cues of the last export of a subtitle document that ran into the next, as "line 14:
-    // the cue at 00:00:10,000 ran over by 1.20 s".
-    QStringList ranOver() const;
+    // The cues of the last export of a subtitle document that ran into the next.
+    std::vector<CueSchedule::Placed> overruns() const;
 
     // How often the rendering is looked at.
     void setPollInterval(int ms) { m_poll.setInterval(ms); }
@@ -126,5 +126,5 @@ private:
     mutable std::mutex m_workerMutex;
     std::atomic<size_t> m_cuesDone{0};
     std::vector<SubtitleCue> m_spokenCues; // as the schedule placed them
-    QStringList m_ranOver;
+    std::vector<CueSchedule::Placed> m_overruns;
 };

@@ -2,11 +2,13 @@
 
 #include "i18n/TextLookup.h"
 #include "settings/Settings.h"
+#include "subtitles/Subtitles.h"
 #include "widgets/Accessibility.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowFont.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -43,7 +45,7 @@ Form4::Form4(Settings &settings, TextLookup &texts, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form4"));
     setFont(WindowFont());
-    setFixedSize(px(5070), px(2430));
+    setFixedSize(px(5070), px(3030));
 
     Label1 = named(new QLabel(QStringLiteral("Hier ist es möglich einige technische "
                                              "Einstellungen zu verändern."),
@@ -63,12 +65,23 @@ Form4::Form4(Settings &settings, TextLookup &texts, QWidget *parent)
         named(new QCheckBox(QStringLiteral("Sprachkorrektur für eingedeutschte Wörter"), this),
               "chkCorrectSpeech");
     chkCorrectSpeech->setGeometry(place(120, 1260, 4815, 255));
+    // The subtitles asked for once, for every export; the formats keep their own names.
+    lblSubtitles =
+        named(new QLabel(QStringLiteral("Untertitel zum Export:"), this), "lblSubtitles");
+    lblSubtitles->setGeometry(place(120, 1620, 4815, 255));
+    cboSubtitles = named(new QComboBox(this), "cboSubtitles");
+    cboSubtitles->setGeometry(place(120, 1905, 2760, 330));
+    lblSubtitles->setBuddy(cboSubtitles);
+    cboSubtitles->addItem(QString());
+    for (const SubtitleFormat format :
+         {SubtitleFormat::Srt, SubtitleFormat::Vtt, SubtitleFormat::Lrc})
+        cboSubtitles->addItem(SubtitleFormatTitle(format), SubtitleExtension(format));
 
     Command1 = named(new QPushButton(QStringLiteral("OK"), this), "Command1");
-    Command1->setGeometry(place(2280, 1800, 1215, 375));
+    Command1->setGeometry(place(2280, 2400, 1215, 375));
     Command1->setDefault(true);
     Command2 = named(new QPushButton(QStringLiteral("Abbrechen"), this), "Command2");
-    Command2->setGeometry(place(3720, 1800, 1215, 375));
+    Command2->setGeometry(place(3720, 2400, 1215, 375));
     connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
 
@@ -89,12 +102,17 @@ void Form4::Form_Load()
     chkAnsynchronProgressing->setText(text("Form4_chkAnsynchronProgressing"));
     chkHideSecondWAVData->setText(text("Form4_chkHideSecondWAVData"));
     chkCorrectSpeech->setText(text("Form4_chkCorrectSpeech"));
+    lblSubtitles->setText(text("Form4_lblSubtitles"));
+    cboSubtitles->setItemText(0, text("Form4_SubtitlesNone"));
     Command1->setText(text("command1"));
     Command2->setText(text("command2"));
 
     chkAnsynchronProgressing->setCheckState(stateOf(m_settings.value(SettingKeys::AsyncExport)));
     chkCorrectSpeech->setCheckState(stateOf(m_settings.value(SettingKeys::CorrectSpeech)));
     chkHideSecondWAVData->setCheckState(stateOf(m_settings.value(SettingKeys::HideSecondWavData)));
+    const auto subtitles = m_settings.exportSubtitles();
+    cboSubtitles->setCurrentIndex(subtitles ? cboSubtitles->findData(SubtitleExtension(*subtitles))
+                                            : 0);
 }
 
 void Form4::Command1_Click()
@@ -102,6 +120,10 @@ void Form4::Command1_Click()
     m_settings.setValue(SettingKeys::CorrectSpeech, textOf(chkCorrectSpeech));
     m_settings.setValue(SettingKeys::HideSecondWavData, textOf(chkHideSecondWAVData));
     m_settings.setValue(SettingKeys::AsyncExport, textOf(chkAnsynchronProgressing));
+    const QString subtitles = cboSubtitles->currentData().toString();
+    const auto stored = m_settings.exportSubtitles();
+    if (subtitles != (stored ? SubtitleExtension(*stored) : QString()))
+        m_settings.setValue(SettingKeys::ExportSubtitles, subtitles);
     accept();
 }
 

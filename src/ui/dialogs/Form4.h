@@ -3,13 +3,15 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class Settings;
 class TextLookup;
 
-// The program settings: the three technical options, read from the settings when the dialog
-// loads and written back only by OK.
+// The program settings: the three technical options and the subtitles written with each
+// export, read from the settings when the dialog loads and written back only by OK (the
+// subtitles only when they were changed).
 class Form4 : public QDialog
 {
     Q_OBJECT
@@ -27,6 +29,8 @@ private:
     QCheckBox *chkAnsynchronProgressing = nullptr;
     QCheckBox *chkHideSecondWAVData = nullptr;
     QCheckBox *chkCorrectSpeech = nullptr;
+    QLabel *lblSubtitles = nullptr;
+    QComboBox *cboSubtitles = nullptr;
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
 };

@@ -56,7 +56,10 @@ Form1::Form1(const MainWindowServices &services, QWidget *parent)
     connect(&m_document, &Document::changed, this, &Form1::Doc_Change);
     connect(&m_document, &Document::modifiedChanged, this, &Form1::showModified);
     // A new or opened document brings its own name to the next export's dialog.
-    connect(&m_document, &Document::replaced, this, [this] { m_lastExportName.clear(); });
+    connect(&m_document, &Document::replaced, this, [this] {
+        m_lastExportName.clear();
+        m_subtitles.reset();
+    });
 
     createControls();
     connectSpeaking();

@@ -6,6 +6,7 @@
 #include "settings/ControlStates.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/VoiceCatalogue.h"
+#include "subtitles/Subtitles.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -13,8 +14,11 @@
 #include <QString>
 
 #include <deque>
+#include <optional>
+#include <vector>
 
 class ExportProgressDialog;
+struct ExportOrder;
 class InfoBox;
 class SpeechExporter;
 class QAction;
@@ -135,6 +139,14 @@ private:
     bool ownsWindow(const QWindow *window) const;
     // True when `key` is the shortcut of one of the window's enabled commands.
     bool isCommandShortcut(const QKeyEvent &key) const;
+    // Opens `path` when it is a subtitle file (SRT, WebVTT): its cues' texts become the
+    // document, one a paragraph, under no file name (Save asks for a text file), the timings
+    // kept aside; what could not be read is listed. False for any other file.
+    bool openSubtitles(const QString &path);
+    // What the export writes besides the sound: tags named by the document, the subtitles
+    // chosen in the program settings, and the cues of a subtitle document (none when its
+    // paragraphs no longer match them).
+    void prepareExport(ExportOrder &order);
     // Asks before the document is replaced or dropped; false when the user kept it.
     bool confirmDiscard();
     QString text(const char *key) const;
@@ -163,6 +175,12 @@ private:
     QPointer<ExportProgressDialog> m_exportProgress;
     QString m_lastExportName;
     QString m_documentNameAtExport;
+    // The subtitle file the document was opened from, and its cues; gone with the document.
+    struct OpenedSubtitles {
+        QString path;
+        std::vector<SubtitleCue> cues;
+    };
+    std::optional<OpenedSubtitles> m_subtitles;
     bool m_centred = false;
 
     QToolBar *Toolbar1 = nullptr;

@@ -3,6 +3,7 @@
 #include "dialogs/ExportProgressDialog.h"
 #include "dialogs/Form4.h"
 #include "export/SpeechExporter.h"
+#include "i18n/Placeholders.h"
 #include "i18n/TextLookup.h"
 #include "platform/Prompts.h"
 #include "program/ProgramName.h"
@@ -65,6 +66,7 @@ void Form1::mnuExport_Click()
     order.target = path;
     order.format = ChosenSoundFormat(path, chosen);
     order.speak = [this] { GoSpeak(); };
+    prepareExport(order);
 
     SpeechExporter exporter(m_services.voice, m_services.voice2, m_session);
     ExportProgressDialog progress(m_services.texts, this);
@@ -108,6 +110,20 @@ void Form1::mnuExport_Click()
                                        text("ExportFinished"), Prompts::Ok);
         else
             setStatusText(text("export_suceeded"));
+        if (m_subtitles && order.cues.empty())
+            setStatusText(text("Subtitles_mismatch"));
+        if (!order.cues.empty()) {
+            QStringList over;
+            for (const CueSchedule::Placed &placed : exporter.overruns()) {
+                const SubtitleCue &cue = order.cues[placed.cue];
+                over << FillPlaceholders(text("Subtitles_ranOverCue"),
+                                         {QString::number(cue.line),
+                                          SubtitleTime(SubtitleFormat::Srt, cue.startMs),
+                                          QString::number(double(placed.overMs) / 1000, 'f', 2)});
+            }
+            if (!over.isEmpty())
+                setStatusText(text("Subtitles_ranOver") + u' ' + over.join(QStringLiteral("; ")));
+        }
         break;
     case ExportOutcome::Failed: {
         setStatusText(text("export_failed"));

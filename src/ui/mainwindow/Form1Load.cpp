@@ -1,5 +1,7 @@
 #include "mainwindow/Form1.h"
 
+#include <QFile>
+
 #include "i18n/TextLookup.h"
 #include "platform/ErrorReporter.h"
 #include "platform/Launcher.h"
@@ -48,6 +50,9 @@ void Form1::Form_Load(const QString &commandLine)
         m_document.setText(request.text);
         if (request.speak)
             GoSpeak();
+    } else if (request.kind == CommandLineRequest::Document && QFile::exists(request.path) &&
+               openSubtitles(request.path)) {
+        setStatusText(request.path + u' ' + text("StatusBar_Opened"));
     } else if (request.kind == CommandLineRequest::Document) {
         setStatusText(request.path + u' ' + text("StatusBar_Opened"));
         // A missing file is an empty document that Save will create.
