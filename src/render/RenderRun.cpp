@@ -99,11 +99,12 @@ void RenderRun::cuesTo(const QString &input, const std::vector<SubtitleCue> &cue
     };
     if (output == u"-")
         return toStandardOutput(produce);
-    toFile(output, QFileInfo(input).completeBaseName(), format, produce, nullptr);
+    toFile(output, QFileInfo(input).completeBaseName(), format, produce, nullptr, input);
 }
 
 void RenderRun::toFile(const QString &path, const QString &name, SoundFormat format,
-                       const Produce &produce, const RenderTarget *target)
+                       const Produce &produce, const RenderTarget *target,
+                       const QString &spokenFrom)
 {
     const QString extension = QLatin1String(SoundFormatInfo(format).extension);
     PartialFile partial;
@@ -128,7 +129,7 @@ void RenderRun::toFile(const QString &path, const QString &name, SoundFormat for
     if (!partial.commit(&why))
         return fail(path, why);
     if (m_extras.subtitles)
-        writeSubtitles(path, spoken.cues, {tags.title, tags.artist, tags.album});
+        writeSubtitles(path, spoken.cues, {tags.title, tags.artist, tags.album}, spokenFrom);
 }
 
 void RenderRun::toStandardOutput(const Produce &produce)
@@ -245,10 +246,10 @@ SoundTags RenderRun::tagsFor(const RenderTarget *target, const QString &name, co
 }
 
 void RenderRun::writeSubtitles(const QString &soundPath, const std::vector<SubtitleCue> &cues,
-                               const SubtitleHeader &header)
+                               const SubtitleHeader &header, const QString &spokenFrom)
 {
     const SubtitleFormat format = *m_extras.subtitles;
-    const QString path = SubtitlePathBeside(soundPath, format);
+    const QString path = SubtitlePathBeside(soundPath, format, spokenFrom);
     PartialFile partial;
     QString why;
     if (!partial.create(path, SubtitleExtension(format), &why))

@@ -69,7 +69,7 @@ private:
 
     // Writes the sound of `produce` into `path`, tagged, with its subtitles beside.
     void toFile(const QString &path, const QString &name, SoundFormat format,
-                const Produce &produce, const RenderTarget *target);
+                const Produce &produce, const RenderTarget *target, const QString &spokenFrom = {});
     void toStandardOutput(const Produce &produce);
     bool speak(const RenderTarget &target, const SpeechRenderer::Sink &sink, Spoken &spoken,
                SpeechTimeline *timeline);
@@ -78,7 +78,7 @@ private:
     SoundTags tagsFor(const RenderTarget *target, const QString &name, const Spoken &spoken,
                       qint64 samples) const;
     void writeSubtitles(const QString &soundPath, const std::vector<SubtitleCue> &cues,
-                        const SubtitleHeader &header);
+                        const SubtitleHeader &header, const QString &spokenFrom);
 
     std::shared_ptr<SpeechEngine> m_engine;
     EspeakSpeechControl &m_control;

@@ -235,6 +235,13 @@ void TestSubtitleFiles::pathsAndNames()
              QStringLiteral("/a/book.srt"));
     QCOMPARE(SubtitlePathBeside(QStringLiteral("/a.b/book"), SubtitleFormat::Vtt),
              QStringLiteral("/a.b/book.vtt"));
+    // The subtitle file being spoken is never replaced.
+    QCOMPARE(SubtitlePathBeside(QStringLiteral("/a/film.wav"), SubtitleFormat::Srt,
+                                QStringLiteral("/a/film.srt")),
+             QStringLiteral("/a/film.spoken.srt"));
+    QCOMPARE(SubtitlePathBeside(QStringLiteral("/a/film.wav"), SubtitleFormat::Vtt,
+                                QStringLiteral("/a/film.srt")),
+             QStringLiteral("/a/film.vtt"));
     QCOMPARE(SubtitleFormatNamed(u"WebVTT"), std::optional(SubtitleFormat::Vtt));
     QCOMPARE(SubtitleFormatNamed(u"LRC"), std::optional(SubtitleFormat::Lrc));
     QVERIFY(!SubtitleFormatNamed(u"ass"));

@@ -72,13 +72,13 @@ class TestParloraRender : public QObject
         });
         return files;
     }
-    // The cues of a subtitle file written, checked for form: two lines of 42 at most, times
-    // increasing and apart.
-    std::vector<SubtitleChecks::Cue> cues(const QString &name) const
+    // The cues of a subtitle file written, checked for form: two lines of 42 at most (unless
+    // they keep the lines of a subtitle file spoken), times increasing and apart.
+    std::vector<SubtitleChecks::Cue> cues(const QString &name, bool ownLines = true) const
     {
         QString error;
         auto read = SubtitleChecks::Read(QFileInfo(name).suffix(), SoundFiles::Content(path(name)),
-                                         error, 2, 42);
+                                         error, ownLines ? 2 : 0, ownLines ? 42 : 0);
         if (!error.isEmpty())
             qWarning("%s: %s", qPrintable(name), qPrintable(error));
         return error.isEmpty() ? read : std::vector<SubtitleChecks::Cue>();
@@ -559,6 +559,17 @@ void TestParloraRender::subtitleFileSpokenAtItsCues()
                  qPrintable(QStringLiteral("cue at %1 ms, speech at %2 ms")
                                 .arg(cue)
                                 .arg(onsetAfter(std::max<qint64>(cue - 200, 0)))));
+    // Its subtitles as spoken go beside, never over the file spoken.
+    const QByteArray input = SoundFiles::Content(path(QStringLiteral("subs.srt")));
+    QCOMPARE(run({QStringLiteral("subs.srt"), QStringLiteral("--subtitles"), QStringLiteral("srt"),
+                  QStringLiteral("-o"), QStringLiteral("subs.wav")})
+                 .status,
+             0);
+    QCOMPARE(SoundFiles::Content(path(QStringLiteral("subs.srt"))), input);
+    const auto spoken = cues(QStringLiteral("subs.spoken.srt"), false);
+    QCOMPARE(spoken.size(), size_t(4));
+    QCOMPARE(spoken[1].startMs, 5000);
+    QCOMPARE(spoken[1].text, QStringLiteral("Pick up the phone."));
     // Standard output takes it too.
     const Result piped =
         run({QStringLiteral("subs.srt"), QStringLiteral("-o"), QStringLiteral("-")});

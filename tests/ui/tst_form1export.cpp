@@ -158,8 +158,10 @@ private Q_SLOTS:
     // over; once the paragraphs no longer match the cues, it is spoken as a text.
     void subtitleDocumentExportsAtItsCues()
     {
+        settings.setValue(SettingKeys::ExportSubtitles, QStringLiteral("srt"));
         Harness h(env, settings);
         h.load();
+        const QByteArray original = Content(subtitleFile());
         h.prompts.answerOpen(subtitleFile());
         h.prompts.answerMessage(Prompts::Ok);
         h.form->OpenFile();
@@ -174,11 +176,14 @@ private Q_SLOTS:
         QVERIFY(qint64(samples.size()) >= qint64(rate) * 23 / 2);
         QVERIFY(samples[size_t(rate) * 3800 / 1000 + 10] != 0);
         QVERIFY(samples[size_t(rate) * 10 - 10] == 0 && samples[size_t(rate) * 10 + 10] != 0);
-        // Named by the subtitle file.
+        // Named by the subtitle file, which the subtitles as spoken never replace.
         QCOMPARE(TagReaders::ByTagLib(target(QStringLiteral("film.wav")), SoundFormat::Wav)
                      .fields.value(QStringLiteral("title")),
                  QStringLiteral("film"));
+        QCOMPARE(Content(target(QStringLiteral("film.srt"))), original);
+        QVERIFY(Content(target(QStringLiteral("film.spoken.srt"))).contains("00:00:10,000 --> "));
 
+        settings.setValue(SettingKeys::ExportSubtitles, QString());
         QTextCursor end(h.form->document().textDocument());
         end.movePosition(QTextCursor::End);
         end.insertText(QStringLiteral("\n\nEin neuer Absatz."));

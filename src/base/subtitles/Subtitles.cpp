@@ -85,11 +85,19 @@ std::optional<SubtitleFormat> SubtitleFormatNamed(QStringView name)
     return std::nullopt;
 }
 
-QString SubtitlePathBeside(const QString &soundPath, SubtitleFormat format)
+QString SubtitlePathBeside(const QString &soundPath, SubtitleFormat format,
+                           const QString &spokenFrom)
 {
     const QString suffix = QFileInfo(soundPath).suffix();
     const QString base = suffix.isEmpty() ? soundPath : soundPath.chopped(suffix.size() + 1);
-    return base + u'.' + SubtitleExtension(format);
+    const QString beside = base + u'.' + SubtitleExtension(format);
+    if (spokenFrom.isEmpty())
+        return beside;
+    const QFileInfo source(spokenFrom), target(beside);
+    const bool same = target.exists() && source.exists()
+                          ? target.canonicalFilePath() == source.canonicalFilePath()
+                          : target.absoluteFilePath() == source.absoluteFilePath();
+    return same ? base + QStringLiteral(".spoken.") + SubtitleExtension(format) : beside;
 }
 
 QString SubtitleTime(SubtitleFormat format, qint64 ms)

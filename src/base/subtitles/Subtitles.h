@@ -23,8 +23,11 @@ QString SubtitleExtension(SubtitleFormat format);
 QString SubtitleFormatTitle(SubtitleFormat format);
 // The format named by `name` ("srt", "vtt", "webvtt", "lrc"; letter case ignored), or nothing.
 std::optional<SubtitleFormat> SubtitleFormatNamed(QStringView name);
-// `soundPath` with the format's extension in place of its own: "book.mp3" -> "book.srt".
-QString SubtitlePathBeside(const QString &soundPath, SubtitleFormat format);
+// `soundPath` with the format's extension in place of its own: "book.mp3" -> "book.srt"; but
+// "film.spoken.srt" where that would be `spokenFrom`, the subtitle file being spoken, which is
+// never replaced.
+QString SubtitlePathBeside(const QString &soundPath, SubtitleFormat format,
+                           const QString &spokenFrom = {});
 
 // What an LRC file names in its header; the other formats have no place for it.
 struct SubtitleHeader {

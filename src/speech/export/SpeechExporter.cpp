@@ -365,7 +365,7 @@ bool SpeechExporter::complete(PartialFile &file, QString &error)
 
 bool SpeechExporter::writeSubtitles(QString &error)
 {
-    const QString path = SubtitlePathBeside(m_order.target, *m_order.subtitles);
+    const QString path = SubtitlePathBeside(m_order.target, *m_order.subtitles, m_order.cuesFrom);
     std::vector<SubtitleCue> cues = m_spokenCues;
     if (m_order.cues.empty()) {
         if (!m_speech.timeline || !m_speech.text || m_speech.sampleRate <= 0) {

@@ -38,8 +38,9 @@ struct ExportOrder {
     // Subtitles beside the file, from the words of the speech as it was rendered.
     std::optional<SubtitleFormat> subtitles;
     // A document of subtitles: in either mode its cues are spoken by `voice`, each at its
-    // time, into the file.
+    // time, into the file. `cuesFrom` is their file, which the subtitles written never replace.
     std::vector<SubtitleCue> cues;
+    QString cuesFrom;
 };
 
 struct ExportOutcome {

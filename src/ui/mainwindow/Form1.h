@@ -141,8 +141,9 @@ private:
     bool isCommandShortcut(const QKeyEvent &key) const;
     // Opens `path` when it is a subtitle file (SRT, WebVTT): its cues' texts become the
     // document, one a paragraph, under no file name (Save asks for a text file), the timings
-    // kept aside; what could not be read is listed. False for any other file.
-    bool openSubtitles(const QString &path);
+    // kept aside; what could not be read is listed (`later`: once the window shows). False
+    // for any other file.
+    bool openSubtitles(const QString &path, bool later = false);
     // What the export writes besides the sound: tags named by the document, the subtitles
     // chosen in the program settings, and the cues of a subtitle document (none when its
     // paragraphs no longer match them).

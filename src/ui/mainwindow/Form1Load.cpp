@@ -51,7 +51,7 @@ void Form1::Form_Load(const QString &commandLine)
         if (request.speak)
             GoSpeak();
     } else if (request.kind == CommandLineRequest::Document && QFile::exists(request.path) &&
-               openSubtitles(request.path)) {
+               openSubtitles(request.path, true)) {
         setStatusText(request.path + u' ' + text("StatusBar_Opened"));
     } else if (request.kind == CommandLineRequest::Document) {
         setStatusText(request.path + u' ' + text("StatusBar_Opened"));

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace
 {
@@ -21,7 +22,7 @@ constexpr qsizetype kLongestTitle = 80;
 
 } // namespace
 
-bool Form1::openSubtitles(const QString &path)
+bool Form1::openSubtitles(const QString &path, bool later)
 {
     const auto format = SubtitleReader::formatOfPath(path);
     if (!format)
@@ -49,7 +50,13 @@ bool Form1::openSubtitles(const QString &path)
     }
     if (read.problems.size() > size_t(kListedProblems))
         lines << QStringLiteral("…");
-    m_services.prompts.message(this, Prompts::Warning, ProgramName, lines.join(u'\n'), Prompts::Ok);
+    const auto report = [this, text = lines.join(u'\n')] {
+        m_services.prompts.message(this, Prompts::Warning, ProgramName, text, Prompts::Ok);
+    };
+    if (later)
+        QTimer::singleShot(0, this, report);
+    else
+        report();
     return true;
 }
 
@@ -73,6 +80,7 @@ void Form1::prepareExport(ExportOrder &order)
         return; // spoken as a text; the window says why
 
     order.cues = m_subtitles->cues;
+    order.cuesFrom = m_subtitles->path;
     for (size_t i = 0; i < paragraphs.size(); ++i)
         order.cues[i].text = paragraphs[i];
 }
