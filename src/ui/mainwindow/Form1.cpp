@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 using Twips::place;
@@ -253,6 +254,8 @@ bool Form1::event(QEvent *event)
             if (const QScreen *s = screen())
                 move(s->availableGeometry().center() - frameGeometry().center() + pos());
         }
+        if (!m_subtitleReport.isEmpty())
+            QTimer::singleShot(0, this, &Form1::showSubtitleReport);
         break;
     default:
         break;

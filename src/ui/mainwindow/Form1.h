@@ -144,6 +144,7 @@ private:
     // kept aside; what could not be read is listed (`later`: once the window shows). False
     // for any other file.
     bool openSubtitles(const QString &path, bool later = false);
+    void showSubtitleReport();
     // What the export writes besides the sound: tags named by the document, the subtitles
     // chosen in the program settings, and the cues of a subtitle document (none when its
     // paragraphs no longer match them).
@@ -182,6 +183,7 @@ private:
         std::vector<SubtitleCue> cues;
     };
     std::optional<OpenedSubtitles> m_subtitles;
+    QString m_subtitleReport; // what could not be read, until the window shows
     bool m_centred = false;
 
     QToolBar *Toolbar1 = nullptr;

@@ -10,7 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
+
+#include <utility>
 
 namespace
 {
@@ -50,14 +51,19 @@ bool Form1::openSubtitles(const QString &path, bool later)
     }
     if (read.problems.size() > size_t(kListedProblems))
         lines << QStringLiteral("…");
-    const auto report = [this, text = lines.join(u'\n')] {
-        m_services.prompts.message(this, Prompts::Warning, ProgramName, text, Prompts::Ok);
-    };
-    if (later)
-        QTimer::singleShot(0, this, report);
-    else
-        report();
+    m_subtitleReport = lines.join(u'\n');
+    // At the start the list waits for the window.
+    if (!later || isVisible())
+        showSubtitleReport();
     return true;
+}
+
+void Form1::showSubtitleReport()
+{
+    if (m_subtitleReport.isEmpty())
+        return;
+    const QString report = std::exchange(m_subtitleReport, QString());
+    m_services.prompts.message(this, Prompts::Warning, ProgramName, report, Prompts::Ok);
 }
 
 void Form1::prepareExport(ExportOrder &order)
