@@ -1,9 +1,9 @@
 #include "RenderRun.h"
 
-#include "engine/EspeakSpeechControl.h"
-#include "engine/SpeechText.h"
+#include "engine/SpeechVoice.h"
 #include "export/PartialFile.h"
 #include "export/SoundFileWriter.h"
+#include "export/TextRenderer.h"
 #include "export/WavStream.h"
 #include "ProgressBar.h"
 #include "subtitles/CueBuilder.h"
@@ -23,7 +23,7 @@ const char *const kName = "parlora-render";
 // Samples that stay quiet below this are silence; the speech's own level, before the volume.
 int quietLevel(int volume)
 {
-    return std::max(1, 256 * volume / EspeakSpeechControl::kDefaultVolume);
+    return std::max(1, 256 * volume / SpeechVoice::kDefaultVolume);
 }
 
 } // namespace
@@ -49,9 +49,9 @@ int PendingStop()
     return 0;
 }
 
-RenderRun::RenderRun(std::shared_ptr<SpeechEngine> engine, EspeakSpeechControl &control,
+RenderRun::RenderRun(std::shared_ptr<SpeechEngine> engine, SpeechVoice &voice,
                      ProgressBar &progress, RenderExtras extras)
-    : m_engine(engine), m_control(control), m_renderer(std::move(engine)), m_progress(progress),
+    : m_engine(engine), m_voice(voice), m_renderer(std::move(engine)), m_progress(progress),
       m_extras(std::move(extras))
 {
 }
@@ -73,7 +73,7 @@ void RenderRun::toFile(const RenderTarget &target, SoundFormat format)
     toFile(
         target.path, target.chapters.empty() ? QString() : target.chapters.front().title, format,
         [this, &target, subtitles](const SpeechRenderer::Sink &sink, Spoken &spoken) {
-            SpeechTimeline timeline(m_engine->sampleRate() / 200, quietLevel(m_control.Volume()));
+            SpeechTimeline timeline(m_engine->sampleRate() / 200, quietLevel(m_voice.Volume()));
             if (!speak(target, sink, spoken, subtitles ? &timeline : nullptr))
                 return false;
             if (subtitles)
@@ -155,11 +155,6 @@ bool RenderRun::speak(const RenderTarget &target, const SpeechRenderer::Sink &si
     for (const RenderChapter &chapter : target.chapters) {
         spoken.starts.push_back(samples);
         for (const QString &text : chapter.texts) {
-            const auto job = m_control.makeJob(SpeechText::whole(text));
-            if (!job) {
-                m_error = m_control.lastError().Description;
-                return false;
-            }
             // Texts apart, so that a sentence never runs from one into the next.
             if (!spoken.text.isEmpty())
                 spoken.text += QStringLiteral("\n\n");
@@ -168,7 +163,7 @@ bool RenderRun::speak(const RenderTarget &target, const SpeechRenderer::Sink &si
                 spoken.text += text;
             ErrorRecord warning;
             const ErrorRecord failure = m_renderer.render(
-                job, counted, [this](qsizetype at) { m_progress.update(done + at); },
+                m_voice, text, counted, [this](qsizetype at) { m_progress.update(done + at); },
                 [this] { return (m_stoppedBy = PendingStop()) != 0; }, &warning, timeline, offset);
             if (warning.failed())
                 warn(target.path, warning.Description);
@@ -188,13 +183,13 @@ bool RenderRun::speak(const RenderTarget &target, const SpeechRenderer::Sink &si
 bool RenderRun::speakCues(const QString &input, const std::vector<SubtitleCue> &cues,
                           const SpeechRenderer::Sink &sink, Spoken &spoken)
 {
-    const TextRenderer voice = m_control.RendererNow();
+    ErrorRecord failure;
+    const TextRenderer voice = MakeTextRenderer(m_engine, m_voice, failure);
     if (!voice.speak) {
-        m_error = m_control.lastError().Description;
+        m_error = failure.Description;
         return false;
     }
-    CueSchedule schedule(voice.sampleRate, voice.rate, voice.fastest,
-                         quietLevel(m_control.Volume()));
+    CueSchedule schedule(voice.sampleRate, voice.rate, voice.fastest, quietLevel(m_voice.Volume()));
     const bool scheduled = schedule.run(
         cues,
         [&](const QString &text, int rate) -> std::optional<std::vector<int16_t>> {

@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
-class EspeakSpeechControl;
 class ProgressBar;
 class SpeechTimeline;
+class SpeechVoice;
 
 // The signals that end a run; they are held back and looked at between blocks of sound, so
 // that a run ends without leaving half a file.
@@ -33,13 +33,13 @@ struct RenderExtras {
     bool numbered = false;
 };
 
-// One run of parlora-render: the voice and its values are set on `control`; each target is
+// One run of parlora-render: the voice and its values are set on `voice`; each target is
 // rendered, tagged and put in place, its subtitles beside it.
 class RenderRun
 {
 public:
-    RenderRun(std::shared_ptr<SpeechEngine> engine, EspeakSpeechControl &control,
-              ProgressBar &progress, RenderExtras extras);
+    RenderRun(std::shared_ptr<SpeechEngine> engine, SpeechVoice &voice, ProgressBar &progress,
+              RenderExtras extras);
 
     void fail(const QString &file, const QString &why);
     // A message that does not make the run fail.
@@ -81,7 +81,7 @@ private:
                         const SubtitleHeader &header, const QString &spokenFrom);
 
     std::shared_ptr<SpeechEngine> m_engine;
-    EspeakSpeechControl &m_control;
+    SpeechVoice &m_voice;
     SpeechRenderer m_renderer;
     ProgressBar &m_progress;
     RenderExtras m_extras;

@@ -3,7 +3,7 @@
 //   parlora-render [options] INPUT... -o OUTPUT
 #include "Chapters.h"
 #include "document/DocumentFile.h"
-#include "engine/EspeakSpeechControl.h"
+#include "engine/SpeechVoice.h"
 #include "export/SoundFormat.h"
 #include "program/ProgramFolder.h"
 #include "program/ProgramVersion.h"
@@ -84,7 +84,7 @@ std::optional<QString> readInput(const QString &path, QString &why)
 
 // The voice called `name` as the window lists it, else the first it lists of that language
 // tag; the first it lists for none. 0 when there is none.
-qint32 chooseVoice(VoiceCatalogue &voices, EspeakSpeechControl &control, const QString &name)
+qint32 chooseVoice(VoiceCatalogue &voices, const SpeechVoice &voice, const QString &name)
 {
     const QStringList listed = voices.Names(VoiceCatalogue::AllVoices);
     if (name.isEmpty())
@@ -92,23 +92,23 @@ qint32 chooseVoice(VoiceCatalogue &voices, EspeakSpeechControl &control, const Q
     if (const qint32 voice = voices.GetVoiceIndex(name))
         return voice;
     for (const QString &candidate : listed) {
-        const qint32 voice = voices.GetVoiceIndex(candidate);
-        const QByteArray &tag = control.engine().voices()[size_t(voice - 1)].language;
+        const qint32 number = voices.GetVoiceIndex(candidate);
+        const QByteArray &tag = voice.engine().voices()[size_t(number - 1)].language;
         if (QString::fromLatin1(tag).compare(name, Qt::CaseInsensitive) == 0)
-            return voice;
+            return number;
     }
     return 0;
 }
 
-int listVoices(VoiceCatalogue &voices, EspeakSpeechControl &control)
+int listVoices(VoiceCatalogue &voices, const SpeechVoice &voice)
 {
     for (const QString &name : voices.Names(VoiceCatalogue::AllVoices)) {
-        const qint32 voice = voices.GetVoiceIndex(name);
+        const qint32 number = voices.GetVoiceIndex(name);
         print(stdout,
               QStringLiteral("%1\t%2\t%3\n")
                   .arg(name,
-                       voices.IsMale(voice) ? QStringLiteral("male") : QStringLiteral("female"),
-                       QString::fromLatin1(control.engine().voices()[size_t(voice - 1)].language)));
+                       voices.IsMale(number) ? QStringLiteral("male") : QStringLiteral("female"),
+                       QString::fromLatin1(voice.engine().voices()[size_t(number - 1)].language)));
     }
     return 0;
 }
@@ -133,7 +133,7 @@ bool applyValue(const char *name, std::optional<int> value,
 
 // Speaks the cues of the subtitle file `input` at their times into `output`.
 int speakSubtitles(const QString &input, const QString &output, SoundFormat format,
-                   const std::shared_ptr<SpeechEngine> &engine, EspeakSpeechControl &control,
+                   const std::shared_ptr<SpeechEngine> &engine, SpeechVoice &voice,
                    ProgressBar &progress, RenderExtras extras)
 {
     QFile file(input);
@@ -158,7 +158,7 @@ int speakSubtitles(const QString &input, const QString &output, SoundFormat form
     for (const SubtitleCue &cue : read.cues)
         total += cue.text.size();
     progress.start(total);
-    RenderRun run(engine, control, progress, std::move(extras));
+    RenderRun run(engine, voice, progress, std::move(extras));
     run.cuesTo(input, read.cues, output, format);
     if (run.stoppedBy() != 0) {
         progress.clear();
@@ -194,26 +194,26 @@ int main(int argc, char *argv[])
         print(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), engine->initError()));
         return kFailed;
     }
-    EspeakSpeechControl control(engine);
+    SpeechVoice voice(engine);
     const ProgramFolder folder = ProgramFolder::ofExecutable();
-    VoiceCatalogue voices(control, folder);
+    VoiceCatalogue voices(voice, folder);
     if (options->listVoices)
-        return listVoices(voices, control);
+        return listVoices(voices, voice);
 
-    const qint32 voice = chooseVoice(voices, control, options->voice);
-    if (voice == 0)
+    const qint32 chosen = chooseVoice(voices, voice, options->voice);
+    if (chosen == 0)
         return usageError(QStringLiteral("there is no voice '%1' (--list-voices lists them)")
                               .arg(options->voice));
-    control.SetCurrentVoice(voice);
+    voice.SetCurrentVoice(chosen);
     int rate = 0, pitch = 0, volume = 0;
     if (!applyValue("rate", options->rate, voices.SpeedRange(), rate, error) ||
         !applyValue("pitch", options->pitch, voices.PitchRange(), pitch, error) ||
         !applyValue("volume", options->volume, voices.VolumeRange(), volume, error))
         return usageError(error);
-    control.SetSpeed(rate);
-    control.SetPitch(pitch);
-    control.SetVolume(volume);
-    control.SetSecondVolume(volume);
+    voice.SetSpeed(rate);
+    voice.SetPitch(pitch);
+    voice.SetVolume(volume);
+    voice.SetSecondVolume(volume);
 
     const bool toStandardOutput = options->output == u"-";
     SoundFormat format = SoundFormat::Wav;
@@ -237,12 +237,12 @@ int main(int argc, char *argv[])
     if (options->correction) {
         ErrorRecord listError;
         const QString listPath = PronunciationListPath(folder);
-        control.SetPronunciationList(PronunciationList::fromFile(listPath, listError));
+        voice.SetPronunciationList(PronunciationList::fromFile(listPath, listError));
         if (listError.failed())
             message(listPath, listError.Description);
     }
 
-    const VoiceInfo &chosen = control.engine().voices()[size_t(voice - 1)];
+    const VoiceInfo &info = engine->voices()[size_t(chosen - 1)];
     RenderExtras extras;
     extras.subtitles = options->subtitles;
     extras.chapterMarks = options->chapterMarks;
@@ -250,11 +250,11 @@ int main(int argc, char *argv[])
     extras.tags.title = options->title;
     extras.tags.artist = options->artist;
     extras.tags.album = options->album;
-    extras.tags.language = QString::fromLatin1(chosen.language);
-    extras.tags.comment = SoundComment(chosen.name);
+    extras.tags.language = QString::fromLatin1(info.language);
+    extras.tags.comment = SoundComment(info.name);
 
     if (options->inputs.size() == 1 && IsSubtitleInput(options->inputs.front()))
-        return speakSubtitles(options->inputs.front(), options->output, format, engine, control,
+        return speakSubtitles(options->inputs.front(), options->output, format, engine, voice,
                               progress, std::move(extras));
 
     // The inputs first, so that the progress knows the whole; one that fails is left out.
@@ -286,7 +286,7 @@ int main(int argc, char *argv[])
         targets = NumberedTargets(options->output, SplitChapters(inputs, pattern));
     inputs.clear();
     progress.start(total);
-    RenderRun run(engine, control, progress, std::move(extras));
+    RenderRun run(engine, voice, progress, std::move(extras));
     for (const RenderTarget &target : targets) {
         if (toStandardOutput)
             run.toStandardOutput(target);

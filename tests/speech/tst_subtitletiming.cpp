@@ -1,9 +1,9 @@
 // Subtitles against the real engine's sound: every cue starts where its speech is heard, at
 // two speeds and with the pronunciation list on; speech placed at the times of subtitles
 // starts at each cue.
-#include "engine/EspeakSpeechControl.h"
-#include "engine/SpeechText.h"
+#include "engine/SpeechVoice.h"
 #include "export/SpeechRenderer.h"
+#include "export/TextRenderer.h"
 #include "SubtitleChecks.h"
 #include "subtitles/CueBuilder.h"
 #include "subtitles/CueSchedule.h"
@@ -65,7 +65,7 @@ class TestSubtitleTiming : public QObject
 {
     Q_OBJECT
     std::shared_ptr<SpeechEngine> engine = SpeechEngine::shared();
-    EspeakSpeechControl control{engine};
+    SpeechVoice voice{engine};
 
 private Q_SLOTS:
     void initTestCase();
@@ -94,27 +94,25 @@ void TestSubtitleTiming::cuesStartAtTheSpeech()
     QFETCH(bool, correction);
     ErrorRecord error;
     // Words at a sentence's start and inside it grow and shrink.
-    control.SetPronunciationList(
+    voice.SetPronunciationList(
         correction ? PronunciationList::read("every,each and every\r\ntomorrow,later\r\n"
                                              "book,big old notebook\r\n",
                                              QStringLiteral("language.dat"), error)
                    : nullptr);
     QVERIFY(!error.failed());
-    control.SetSpeed(rate);
-    const auto job = control.makeJob(SpeechText::whole(kText));
-    QVERIFY(job);
+    voice.SetSpeed(rate);
 
     Sound sound{{}, engine->sampleRate()};
     SpeechTimeline timeline;
     SpeechRenderer renderer(engine);
     const ErrorRecord failure = renderer.render(
-        job,
+        voice, kText,
         [&sound](const int16_t *s, qint64 n) {
             sound.samples.insert(sound.samples.end(), s, s + n);
             return true;
         },
         {}, {}, nullptr, &timeline);
-    control.SetPronunciationList(nullptr);
+    voice.SetPronunciationList(nullptr);
     QVERIFY2(!failure.failed(), qPrintable(failure.Description));
     QCOMPARE(timeline.samples(), qint64(sound.samples.size()));
 
@@ -153,22 +151,16 @@ void TestSubtitleTiming::speechStartsAtTheCues()
     const std::vector<SubtitleCue> cues = {{0, 2000, QStringLiteral("Good morning.")},
                                            {5000, 7000, QStringLiteral("Pick up the phone.")},
                                            {10000, 12500, QStringLiteral("Take care.")}};
-    control.SetSpeed(175);
-    SpeechRenderer renderer(engine);
-    CueSchedule schedule(engine->sampleRate(), 175, EspeakSpeechControl::kMaxSpeed);
+    voice.SetSpeed(175);
+    ErrorRecord failure;
+    const TextRenderer renderer = MakeTextRenderer(engine, voice, failure);
+    QVERIFY2(renderer.speak, qPrintable(failure.Description));
+    CueSchedule schedule(renderer.sampleRate, renderer.rate, renderer.fastest);
     Sound sound{{}, engine->sampleRate()};
-    const bool done = schedule.run(
-        cues,
-        [&](const QString &text, int rate) {
-            auto job = control.makeJob(SpeechText::whole(text));
-            job->rate = rate;
-            ErrorRecord failure;
-            return renderer.renderToMemory(job, failure);
-        },
-        [&sound](const int16_t *s, qint64 n) {
-            sound.samples.insert(sound.samples.end(), s, s + n);
-            return true;
-        });
+    const bool done = schedule.run(cues, renderer.speak, [&sound](const int16_t *s, qint64 n) {
+        sound.samples.insert(sound.samples.end(), s, s + n);
+        return true;
+    });
     QVERIFY(done);
     for (const SubtitleCue &cue : cues) {
         const qint64 onset = sound.onsetAfter(std::max<qint64>(cue.startMs - 200, 0));

@@ -1,6 +1,9 @@
 #include "export/SpeechRenderer.h"
 
+#include "engine/private/SpeechChannel.h"
 #include "engine/SpeechEngine.h"
+#include "engine/SpeechText.h"
+#include "engine/SpeechVoice.h"
 #include "errors/ErrorNumbers.h"
 #include "subtitles/SpeechTimeline.h"
 
@@ -35,15 +38,18 @@ SpeechRenderer::~SpeechRenderer()
     m_engine->closeChannel(m_channel);
 }
 
-ErrorRecord SpeechRenderer::render(const std::shared_ptr<SpeechJob> &job, const Sink &sink,
+ErrorRecord SpeechRenderer::render(SpeechVoice &voice, const QString &text, const Sink &sink,
                                    const Progress &progress, const Cancelled &cancelled,
                                    ErrorRecord *warning, SpeechTimeline *timeline,
                                    qsizetype textOffset)
 {
-    ErrorRecord failure;
     // The stream of a job counts its samples from 0.
     const qint64 sampleBase = timeline ? timeline->samples() : 0;
-    m_engine->enqueue(*m_channel, job);
+    auto job = voice.makeJob(SpeechText::whole(text));
+    if (!job)
+        return voice.lastError();
+    ErrorRecord failure;
+    m_engine->enqueue(*m_channel, std::move(job));
     std::vector<int16_t> block(static_cast<size_t>(kBlock));
     const auto takeFailures = [&] {
         for (const SpeechFailure &f : m_engine->takeFailures(*m_channel)) {
@@ -94,10 +100,10 @@ ErrorRecord SpeechRenderer::render(const std::shared_ptr<SpeechJob> &job, const 
 }
 
 std::optional<std::vector<int16_t>>
-SpeechRenderer::renderToMemory(const std::shared_ptr<SpeechJob> &job, ErrorRecord &failure)
+SpeechRenderer::renderToMemory(SpeechVoice &voice, const QString &text, ErrorRecord &failure)
 {
     std::vector<int16_t> samples;
-    failure = render(job,
+    failure = render(voice, text,
                      [&samples](const int16_t *s, qint64 n) {
                          samples.insert(samples.end(), s, s + n);
                          return true;
