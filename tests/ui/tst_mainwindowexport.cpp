@@ -141,6 +141,9 @@ private Q_SLOTS:
                                 "Zeit.\r\n\r\nDanke.\r\n\r\nEnde."));
         QVERIFY(!h.window->document().isModified());
         QCOMPARE(h.window->document().fileName(), QString());
+        // Speak reads it as a text and says where the times are kept.
+        h.window->speak();
+        QCOMPARE(status(h), h.text(QStringLiteral("Subtitles_spokenAsText")));
         const auto asked = h.prompts.takeAsked();
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked[1].icon, Prompts::Warning);

@@ -58,6 +58,7 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("Subtitles_ranOver"),
         QStringLiteral("Subtitles_ranOverCue"),
         QStringLiteral("Subtitles_mismatch"),
+        QStringLiteral("Subtitles_spokenAsText"),
         // splash screen and About box
         QStringLiteral("loading"),
         QStringLiteral("license_information"),
