@@ -121,6 +121,8 @@ private Q_SLOTS:
     void linesAreEven_data();
     void linesAreEven();
     void silentSpeechShowsUntilTheNext();
+    void wordsNotHeardKeepTheLimits_data();
+    void wordsNotHeardKeepTheLimits();
     void offsetsAfterTheFirstText();
     void placesCuesAtTheirStart();
     void fasterUpToTheLimitThenRunsOver();
@@ -259,6 +261,42 @@ void TestCues::silentSpeechShowsUntilTheNext()
     QCOMPARE(cues[0].startMs, speech.words[0].at);
     QCOMPARE(cues[0].endMs, speech.words[2].at);
     QCOMPARE(cues[1].endMs, speech.total);
+}
+
+void TestCues::wordsNotHeardKeepTheLimits_data()
+{
+    // A sentence of 24 words, word1 to word24: those after `from` up to `to` are not heard;
+    // past `heard` nothing is (the rendering stopped there).
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("heard");
+    QTest::newRow("rendering stopped mid-sentence") << 0 << 0 << 9;
+    QTest::newRow("a long stretch not heard in the middle") << 4 << 20 << 24;
+    QTest::newRow("a long stretch not heard at the start") << 0 << 16 << 24;
+    QTest::newRow("a long stretch not heard at the end") << 8 << 23 << 24;
+}
+
+void TestCues::wordsNotHeardKeepTheLimits()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, heard);
+    QStringList numbered;
+    for (int n = 1; n <= 24; ++n)
+        numbered << QStringLiteral("word%1").arg(n);
+    const QString text = QStringLiteral("Said first. ") + numbered.join(u' ');
+    MadeUpSpeech speech = evenly(text);
+    std::erase_if(speech.words, [&](const MadeUpSpeech::Word &w) {
+        const int n = w.word.startsWith(QStringLiteral("word")) ? w.word.mid(4).toInt() : 0;
+        return (n > from && n <= to) || n > heard;
+    });
+    const auto cues = CueBuilder::build(speech.text, speech.timeline(), kRate);
+    checkWellFormed(cues);
+    // Every word up to the last heard is shown once and in order; nothing past it.
+    QStringList shown;
+    for (const SubtitleCue &cue : cues)
+        shown << QString(cue.text).replace(u'\n', u' ');
+    QCOMPARE(shown.join(u' '), QStringLiteral("Said first. ") + numbered.mid(0, heard).join(u' '));
 }
 
 void TestCues::offsetsAfterTheFirstText()

@@ -217,10 +217,22 @@ std::vector<SubtitleCue> build(QStringView text, const SpeechTimeline &timeline,
     struct Timed {
         QStringList words;
         qint64 firstWord; // samples
+        qint64 lastWord;
     };
+    // A rendering that ended early (stopped, a full disk) has spoken nothing past the word it
+    // reached last: the rest of the text gets no cue.
+    qsizetype spokenEnd = 0;
+    if (!words.empty()) {
+        spokenEnd = std::max_element(words.begin(), words.end(), [](const auto &a, const auto &b) {
+                        return a.offset < b.offset;
+                    })->offset;
+        while (spokenEnd < text.size() && !text[spokenEnd].isSpace())
+            ++spokenEnd;
+    }
     std::vector<Timed> timed;
-    for (qsizetype sentence = 0; sentence < text.size();) {
-        const qsizetype next = sentence + TextPieces::nextSentenceStart(text.sliced(sentence), 0);
+    for (qsizetype sentence = 0; sentence < spokenEnd;) {
+        const qsizetype next =
+            std::min(spokenEnd, sentence + TextPieces::nextSentenceStart(text.sliced(sentence), 0));
         const size_t sentenceCues = timed.size();
         QStringList unheard; // words before the first one heard in this sentence
         for (const auto &cue : splitSentence(tokensOf(text, sentence, next))) {
@@ -232,17 +244,28 @@ std::vector<SubtitleCue> build(QStringView text, const SpeechTimeline &timeline,
             auto word = std::lower_bound(words.begin(), words.end(), from,
                                          [](const auto &w, qsizetype at) { return w.offset < at; });
             if (word == words.end() || word->offset >= to) {
-                // Nothing heard of it: shown with a neighbour in its sentence.
-                if (timed.size() > sentenceCues)
+                // Nothing heard of it: shown with a neighbour in its sentence where both fit
+                // in one cue, else from the last word heard before it.
+                if (timed.size() > sentenceCues && fits(timed.back().words + texts))
                     timed.back().words << texts;
+                else if (timed.size() > sentenceCues)
+                    timed.push_back({texts, timed.back().lastWord, timed.back().lastWord});
                 else
                     unheard << texts;
                 continue;
             }
-            Timed entry{unheard + texts, word->sample};
-            unheard.clear();
-            for (; word != words.end() && word->offset < to; ++word)
+            Timed entry{texts, word->sample, word->sample};
+            for (; word != words.end() && word->offset < to; ++word) {
                 entry.firstWord = std::min(entry.firstWord, word->sample);
+                entry.lastWord = std::max(entry.lastWord, word->sample);
+            }
+            if (!unheard.isEmpty() && fits(unheard + entry.words)) {
+                entry.words = unheard + entry.words;
+            } else if (!unheard.isEmpty()) {
+                const qint64 before = timed.empty() ? 0 : timed.back().lastWord;
+                timed.push_back({unheard, before, before});
+            }
+            unheard.clear();
             timed.push_back(std::move(entry));
         }
         sentence = next;
@@ -263,11 +286,13 @@ std::vector<SubtitleCue> build(QStringView text, const SpeechTimeline &timeline,
         if (end <= start)
             end = ms(nextStart);
         if (end <= start && !cues.empty()) {
-            // No time of its own: shown with the cue before.
-            QStringList merged = cues.back().text.split(u'\n');
-            merged = merged.join(u' ').split(u' ') + timed[i].words;
-            cues.back().text = wrap(merged).join(u'\n');
-            continue;
+            // No time of its own: shown with the cue before where both fit in one.
+            const QStringList merged =
+                cues.back().text.split(u'\n').join(u' ').split(u' ') + timed[i].words;
+            if (fits(merged)) {
+                cues.back().text = wrap(merged).join(u'\n');
+                continue;
+            }
         }
         cues.push_back({start, std::max(end, start + 1), wrap(timed[i].words).join(u'\n')});
     }
