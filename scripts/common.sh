@@ -2,11 +2,12 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# lame, opus-tools and flac are the peers that bench/bench_export measures the export against.
+# lame, opus-tools and flac are the peers that bench/bench_export measures the export against;
+# ffmpeg (ffprobe) and python3-mutagen read the tags and subtitles back in the tests.
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev libpulse-dev libgl-dev
   libespeak-ng-dev espeak-ng-data espeak-ng pulseaudio pulseaudio-utils xvfb xauth sed
   clang-format git libxcb1-dev qt6-translations-l10n fonts-dejavu-core
-  libsndfile1-dev libsoxr-dev lame opus-tools flac)
+  libsndfile1-dev libsoxr-dev lame opus-tools flac libtag1-dev ffmpeg python3-mutagen)
 # Checks of the installed layout (scripts/test) and the package build (scripts/package).
 INSTALL_TOOLS=(desktop-file-utils appstream strace man-db file)
 PACKAGE_TOOLS=(dpkg-dev debhelper devscripts lintian xz-utils)

@@ -4,16 +4,14 @@
 #include "Chapters.h"
 #include "document/DocumentFile.h"
 #include "engine/SpeechVoice.h"
-#include "export/PartialFile.h"
-#include "export/SoundFileWriter.h"
 #include "export/SoundFormat.h"
-#include "export/SpeechRenderer.h"
-#include "export/WavStream.h"
 #include "program/ProgramFolder.h"
 #include "program/ProgramVersion.h"
 #include "ProgressBar.h"
 #include "RenderOptions.h"
+#include "RenderRun.h"
 #include "speaking/VoiceCatalogue.h"
+#include "subtitles/SubtitleReader.h"
 #include "text/Pronunciation.h"
 
 #include <QCoreApplication>
@@ -51,29 +49,6 @@ void print(std::FILE *to, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
 }
 
-// The signals that end a run; they are held back and looked at between blocks of sound, so
-// that a run ends without leaving half a file.
-sigset_t stopSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&set, signal);
-    return set;
-}
-
-int pendingStop()
-{
-    sigset_t pending;
-    if (sigpending(&pending) != 0)
-        return 0;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        if (sigismember(&pending, signal))
-            return signal;
-    }
-    return 0;
-}
-
 // The text of an input as the editor reads it; nothing, and why, when it cannot be read.
 std::optional<QString> readInput(const QString &path, QString &why)
 {
@@ -106,92 +81,6 @@ std::optional<QString> readInput(const QString &path, QString &why)
     }
     return std::move(read.text);
 }
-
-// One run: the voice and its values are set on `voice`, the texts read.
-class Run
-{
-public:
-    Run(std::shared_ptr<SpeechEngine> engine, SpeechVoice &voice, ProgressBar &progress)
-        : m_voice(voice), m_renderer(std::move(engine)), m_progress(progress)
-    {
-    }
-
-    void fail(const QString &file, const QString &why)
-    {
-        m_progress.message(QStringLiteral("%1: %2: %3").arg(QLatin1String(kName), file, why));
-        m_failed = true;
-    }
-    bool failed() const { return m_failed; }
-    int stoppedBy() const { return m_stoppedBy; }
-
-    // Renders `target` into a file in `format`, in its place only once it is whole.
-    void toFile(const RenderTarget &target, SoundFormat format)
-    {
-        const QString extension = QLatin1String(SoundFormatInfo(format).extension);
-        PartialFile partial;
-        QString why;
-        if (!partial.create(target.path, extension, &why))
-            return fail(target.path, why);
-        SoundFileWriter writer(m_voice.engine().sampleRate(), format);
-        if (!writer.open(partial.path()))
-            return fail(target.path, writer.errorString());
-        const bool spoken = speak(target, [&writer](const int16_t *samples, qint64 count) {
-            return writer.write(samples, count);
-        });
-        if (m_stoppedBy != 0)
-            return;
-        if (!spoken || !writer.finish())
-            return fail(target.path, m_error.isEmpty() ? writer.errorString() : m_error);
-        if (!partial.commit(&why))
-            fail(target.path, why);
-    }
-
-    // Renders `target` as a WAV stream to standard output.
-    void toStandardOutput(const RenderTarget &target)
-    {
-        WavStream stream(STDOUT_FILENO, m_voice.engine().sampleRate());
-        const bool spoken = speak(target, [&stream](const int16_t *samples, qint64 count) {
-            return stream.write(samples, count);
-        });
-        if (m_stoppedBy == 0 && (!spoken || !stream.finish()))
-            fail(QStringLiteral("standard output"),
-                 m_error.isEmpty() ? stream.errorString() : m_error);
-    }
-
-    qint64 done = 0; // characters spoken so far, of every target
-
-private:
-    bool speak(const RenderTarget &target, const SpeechRenderer::Sink &sink)
-    {
-        m_error.clear();
-        for (const QString &text : target.texts) {
-            ErrorRecord warning;
-            const ErrorRecord failure = m_renderer.render(
-                m_voice, text, sink, [this](qsizetype offset) { m_progress.update(done + offset); },
-                [this] { return (m_stoppedBy = pendingStop()) != 0; }, &warning);
-            if (warning.failed())
-                m_progress.message(
-                    QStringLiteral("%1: %2: %3")
-                        .arg(QLatin1String(kName), target.path, warning.Description));
-            if (m_stoppedBy != 0)
-                return false;
-            if (failure.failed()) {
-                m_error = failure.Description; // empty: the sink's own
-                return false;
-            }
-            done += text.size();
-            m_progress.update(done);
-        }
-        return true;
-    }
-
-    SpeechVoice &m_voice;
-    SpeechRenderer m_renderer;
-    ProgressBar &m_progress;
-    QString m_error;
-    bool m_failed = false;
-    int m_stoppedBy = 0;
-};
 
 // The voice called `name` as the window lists it, else the first it lists of that language
 // tag; the first it lists for none. 0 when there is none.
@@ -242,11 +131,48 @@ bool applyValue(const char *name, std::optional<int> value,
     return false;
 }
 
+// Speaks the cues of the subtitle file `input` at their times into `output`.
+int speakSubtitles(const QString &input, const QString &output, SoundFormat format,
+                   const std::shared_ptr<SpeechEngine> &engine, SpeechVoice &voice,
+                   ProgressBar &progress, RenderExtras extras)
+{
+    QFile file(input);
+    if (!file.open(QIODevice::ReadOnly)) {
+        progress.message(
+            QStringLiteral("%1: %2: %3")
+                .arg(QLatin1String(kName), input,
+                     QFileInfo(input).isDir() ? systemError(EISDIR) : file.errorString()));
+        return kFailed;
+    }
+    const auto read = SubtitleReader::read(file.readAll(), *SubtitleReader::formatOfPath(input));
+    for (const SubtitleReader::Problem &problem : read.problems)
+        progress.message(
+            QStringLiteral("%1: %2: %3")
+                .arg(QLatin1String(kName), input, SubtitleReader::problemText(problem)));
+    if (read.cues.empty()) {
+        progress.message(
+            QStringLiteral("%1: %2: there is no cue to speak").arg(QLatin1String(kName), input));
+        return kFailed;
+    }
+    qint64 total = 0;
+    for (const SubtitleCue &cue : read.cues)
+        total += cue.text.size();
+    progress.start(total);
+    RenderRun run(engine, voice, progress, std::move(extras));
+    run.cuesTo(input, read.cues, output, format);
+    if (run.stoppedBy() != 0) {
+        progress.clear();
+        return 128 + run.stoppedBy();
+    }
+    progress.finish();
+    return run.failed() ? kFailed : 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    const sigset_t stops = stopSignals();
+    const sigset_t stops = StopSignals();
     pthread_sigmask(SIG_BLOCK, &stops, nullptr); // also for every thread started from here
     QCoreApplication app(argc, argv);
 
@@ -316,29 +242,51 @@ int main(int argc, char *argv[])
             message(listPath, listError.Description);
     }
 
+    const VoiceInfo &info = engine->voices()[size_t(chosen - 1)];
+    RenderExtras extras;
+    extras.subtitles = options->subtitles;
+    extras.chapterMarks = options->chapterMarks;
+    extras.numbered = !options->split.isEmpty() && !options->chapterMarks;
+    extras.tags.title = options->title;
+    extras.tags.artist = options->artist;
+    extras.tags.album = options->album;
+    extras.tags.language = QString::fromLatin1(info.language);
+    extras.tags.comment = SoundComment(info.name);
+
+    if (options->inputs.size() == 1 && IsSubtitleInput(options->inputs.front()))
+        return speakSubtitles(options->inputs.front(), options->output, format, engine, voice,
+                              progress, std::move(extras));
+
     // The inputs first, so that the progress knows the whole; one that fails is left out.
     bool inputFailed = false;
-    QStringList texts;
+    std::vector<RenderInput> inputs;
     qint64 total = 0;
     for (const QString &input : options->inputs) {
         QString why;
+        const bool standardInput = input == u"-";
         if (auto text = readInput(input, why)) {
             total += text->size();
-            texts << std::move(*text);
+            inputs.push_back({standardInput ? QStringLiteral("standard input")
+                                            : QFileInfo(input).completeBaseName(),
+                              std::move(*text)});
         } else {
-            message(input == u"-" ? QStringLiteral("standard input") : input, why);
+            message(standardInput ? QStringLiteral("standard input") : input, why);
             inputFailed = true;
         }
     }
-    if (texts.isEmpty())
+    if (inputs.empty())
         return kFailed;
 
-    const std::vector<RenderTarget> targets = options->split.isEmpty()
-                                                  ? SingleTarget(options->output, texts)
-                                                  : SplitTargets(options->output, texts, pattern);
-    texts.clear();
+    std::vector<RenderTarget> targets;
+    if (options->split.isEmpty())
+        targets = SingleTarget(options->output, inputs);
+    else if (options->chapterMarks)
+        targets = MarkedTarget(options->output, SplitChapters(inputs, pattern));
+    else
+        targets = NumberedTargets(options->output, SplitChapters(inputs, pattern));
+    inputs.clear();
     progress.start(total);
-    Run run(engine, voice, progress);
+    RenderRun run(engine, voice, progress, std::move(extras));
     for (const RenderTarget &target : targets) {
         if (toStandardOutput)
             run.toStandardOutput(target);

@@ -91,6 +91,11 @@ public:
     qint64 fileReserve() const { return m_fileReserve; }
     QString OutputFile() override;
     qint32 Busy() override;
+    // A made-up voice: a tone as long as the text would take.
+    TextRenderer RendererNow() override;
+    // What a test says the control last rendered into a file.
+    void setFileSpeech(FileSpeech speech) { m_fileSpeech = std::move(speech); }
+    FileSpeech LastFileSpeech() override { return m_fileSpeech; }
 
     qint32 secondVolume() const { return m_secondVolume; }
 
@@ -112,4 +117,5 @@ private:
     QList<std::shared_ptr<SpeechText>> m_texts;
     QList<std::shared_ptr<const PronunciationList>> m_lists;
     QSet<QString> m_failing;
+    FileSpeech m_fileSpeech;
 };

@@ -58,6 +58,8 @@ public:
     bool SetFileReserve(qint64 bytes) override;
     QString OutputFile() override;
     qint32 Busy() override;
+    FileSpeech LastFileSpeech() override { return m_fileSpeech; }
+    TextRenderer RendererNow() override;
 
     SpeechEngine &engine() const { return *m_engine; }
     // Lets benchmarks see each hand-over of samples to the sound server. Called on the
@@ -96,6 +98,7 @@ private:
     SpeechVoice m_voice;
     QString m_outputFile;
     qint64 m_fileReserve = 0;
+    FileSpeech m_fileSpeech;
     bool m_paused = false;
     qint32 m_speaks = 0;
     qint32 m_deviceSpeak = 0; // the last speak queued for the device

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 using Twips::place;
@@ -43,7 +44,7 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
       m_session(services.voice, services.voice2, services.settings, services.texts.programFolder()),
       m_controlStates(services.settings),
       m_export(
-          m_services, m_document, m_session, *this, [this] { speakChosenText(); },
+          m_services, m_document, m_session, m_subtitles, *this, [this] { speakChosenText(); },
           [this](const QString &status) { setStatusText(status); })
 {
     setObjectName(QStringLiteral("Form1"));
@@ -57,7 +58,10 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     connect(&m_document, &Document::changed, this, &MainWindow::onDocumentChanged);
     connect(&m_document, &Document::modifiedChanged, this, &MainWindow::showModified);
     // A new or opened document brings its own name to the next export's dialog.
-    connect(&m_document, &Document::replaced, this, [this] { m_export.forgetName(); });
+    connect(&m_document, &Document::replaced, this, [this] {
+        m_export.forgetName();
+        m_subtitles.reset();
+    });
 
     createControls();
     m_keys = new WindowKeys(
@@ -208,6 +212,8 @@ bool MainWindow::event(QEvent *event)
             if (const QScreen *s = screen())
                 move(s->availableGeometry().center() - frameGeometry().center() + pos());
         }
+        if (!m_subtitleReport.isEmpty())
+            QTimer::singleShot(0, this, &MainWindow::showSubtitleReport);
         break;
     default:
         break;

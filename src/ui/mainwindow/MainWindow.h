@@ -4,6 +4,7 @@
 #include "errors/ErrorRecord.h"
 #include "mainwindow/ExportCommand.h"
 #include "mainwindow/MainWindowServices.h"
+#include "mainwindow/OpenedSubtitles.h"
 #include "settings/ControlStates.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/VoiceCatalogue.h"
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <deque>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -116,6 +118,12 @@ private:
     // export).
     bool refusedDuringExport();
     QAction *action(const char *name) const;
+    // Opens `path` when it is a subtitle file (SRT, WebVTT): its cues' texts become the
+    // document, one a paragraph, under no file name (Save asks for a text file), the timings
+    // kept aside; what could not be read is listed (`later`: once the window shows). False
+    // for any other file.
+    bool openSubtitles(const QString &path, bool later = false);
+    void showSubtitleReport();
     // Asks before the document is replaced or dropped; false when the user kept it.
     bool confirmDiscard();
     QString text(const char *key) const;
@@ -131,6 +139,9 @@ private:
     VoiceCatalogue m_voices;
     SpeakingSession m_session;
     ControlStates m_controlStates;
+    // The subtitle file the document was opened from; before the export, which reads it.
+    std::optional<OpenedSubtitles> m_subtitles;
+    QString m_subtitleReport; // what could not be read, until the window shows
     ExportCommand m_export;
     // The error record of the load: its last failure is reported at the end.
     ErrorRecord m_loadError;

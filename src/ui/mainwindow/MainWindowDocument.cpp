@@ -51,7 +51,7 @@ void MainWindow::openDocument()
     if (!confirmDiscard())
         return;
     const QString path = m_services.prompts.openFileName(this, m_fileFilter, m_document.fileName());
-    if (path.isEmpty())
+    if (path.isEmpty() || openSubtitles(path))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor); // a large file takes seconds
     const DocumentFile::ReadResult read = m_document.load(path, false);

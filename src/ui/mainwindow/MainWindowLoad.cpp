@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -47,6 +48,9 @@ void MainWindow::load(const QString &commandLine)
         m_document.setText(request.text);
         if (request.speak)
             speak();
+    } else if (request.kind == CommandLineRequest::Document && QFile::exists(request.path) &&
+               openSubtitles(request.path, true)) {
+        setStatusText(request.path + u' ' + text("StatusBar_Opened"));
     } else if (request.kind == CommandLineRequest::Document) {
         setStatusText(request.path + u' ' + text("StatusBar_Opened"));
         // A missing file is an empty document that Save will create.

@@ -54,6 +54,9 @@ void MainWindow::speakChosenText()
     } else {
         speakRange(0, m_document.textDocument()->characterCount() - 1);
     }
+    // Only the export places the cues at their times.
+    if (m_subtitles)
+        setStatusText(text("Subtitles_spokenAsText"));
 }
 
 void MainWindow::speakFromCursor()

@@ -13,6 +13,7 @@
 class PronunciationList;
 class SoundFileWriter;
 class SpeechText;
+class SpeechTimeline;
 
 // What one speak hands to the engine: the text and the control's values at that moment.
 struct SpeechJob {
@@ -22,6 +23,8 @@ struct SpeechJob {
     int pitch = 50;
     int gain = 4096;                         // on the samples, 4096 = unity
     std::shared_ptr<SoundFileWriter> writer; // null: the sound device
+    // A file job's words and silences as written, for subtitles (worker only until it ends).
+    std::shared_ptr<SpeechTimeline> timeline;
     // Rewrites each piece before it is spoken; word positions stay those of `text`.
     std::shared_ptr<const PronunciationList> pronunciation;
     qint32 speak = 0;                // the control's number of this speak
