@@ -4,6 +4,7 @@
 #include "document/DocumentFile.h"
 #include "FileSizeLimit.h"
 #include "platform/CodePage.h"
+#include "SpecialFiles.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -15,6 +16,8 @@
 #include <QTextDocument>
 
 #include <cstring>
+#include <fcntl.h>
+#include <future>
 #include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -300,6 +303,35 @@ private Q_SLOTS:
         QCOMPARE(read.status, DocumentFile::ReadStatus::Failed);
         QVERIFY(read.errorNumber != 0);
         QVERIFY(!read.error.isEmpty());
+        QVERIFY(read.text.isEmpty());
+    }
+
+    void pipesAndDevicesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a named pipe nobody writes")
+            << SpecialFiles::MakeFifo(dir.filePath(QStringLiteral("pipe.txt"))) << "named pipe";
+        QTest::newRow("a device") << SpecialFiles::MakeNullDevice(
+                                         dir.filePath(QStringLiteral("null")))
+                                  << "device";
+        QTest::newRow("an endless device") << QStringLiteral("/dev/zero") << "device";
+    }
+    void pipesAndDevicesAreRefusedAtOnce()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        auto reading = std::async(std::launch::async, [path] { return DocumentFile::read(path); });
+        if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // A writer that comes and goes lets the waiting read end.
+            ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+            reading.wait();
+            QFAIL("the read waited for a writer");
+        }
+        const auto read = reading.get();
+        QCOMPARE(read.status, DocumentFile::ReadStatus::Failed);
+        QVERIFY(read.errorNumber != 0);
+        QVERIFY2(read.error.contains(reason), qPrintable(read.error));
         QVERIFY(read.text.isEmpty());
     }
 
