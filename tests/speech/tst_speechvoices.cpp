@@ -3,11 +3,15 @@
 #include "engine/EspeakSpeechControl.h"
 #include "engine/LanguageCodes.h"
 #include "platform/CodePage.h"
+#include "SilentSoundServer.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The voice catalogue, the language-name lists and the parameter ranges.
@@ -37,8 +41,24 @@ private:
 void TestSpeechVoices::initTestCase()
 {
     m_env = std::make_unique<TestEnvironment>();
+    // The engine starts beside a sound server that takes connections and never answers: it
+    // plays through an output of its own, so the library never asks the server (and holds
+    // no shared memory of its client).
+    QTemporaryDir dir;
+    SilentSoundServer server(dir.filePath(QStringLiteral("silent")));
+    qputenv("PULSE_SERVER", server.address());
+    QElapsedTimer clock;
+    clock.start();
     m_voice = std::make_unique<EspeakSpeechControl>();
     QVERIFY(m_voice->engine().ready());
+    QVERIFY(m_voice->VoiceCount() > 0);
+    const qint64 took = clock.elapsed();
+    qunsetenv("PULSE_SERVER");
+    QVERIFY2(!server.asked(), "the engine's start connected to the sound server");
+    QVERIFY2(took < 10000, qPrintable(QString::number(took)));
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
+        QVERIFY2(!fd.symLinkTarget().contains(QStringLiteral("pulseaudio")),
+                 qPrintable(fd.symLinkTarget()));
 }
 
 void TestSpeechVoices::everyLanguageVoiceInBothSexes()
