@@ -37,16 +37,25 @@ std::vector<RenderTarget> SingleTarget(const QString &output, const QStringList 
     return {RenderTarget{output, texts}};
 }
 
-std::vector<RenderTarget> SplitTargets(const QString &output, const QStringList &texts,
-                                       const QRegularExpression &pattern)
+SplitResult SplitTargets(const QString &output, const QStringList &texts,
+                         const QRegularExpression &pattern)
 {
     std::vector<QStringList> chapters(1);
-    for (const QString &text : texts) {
+    for (qsizetype index = 0; index < texts.size(); ++index) {
+        const QString &text = texts.at(index);
         qsizetype start = 0; // of the stretch of this text not yet in a chapter
+        qsizetype number = 0;
         for (qsizetype line = 0; line < text.size();) {
             qsizetype next = 0;
             const qsizetype end = lineEnd(text, line, next);
-            if (pattern.match(QStringView(text).sliced(line, end - line)).hasMatch()) {
+            ++number;
+            const QRegularExpressionMatch match =
+                pattern.match(QStringView(text).sliced(line, end - line));
+            // Qt gives a match that is not valid when the matcher gave up (its stack or
+            // match limit), a valid one without a match when there is none.
+            if (!match.isValid())
+                return {{}, index, number};
+            if (match.hasMatch()) {
                 if (line > start)
                     chapters.back() << text.mid(start, line - start);
                 chapters.emplace_back();
@@ -59,10 +68,11 @@ std::vector<RenderTarget> SplitTargets(const QString &output, const QStringList 
     }
     if (isBlank(chapters.front()))
         chapters.erase(chapters.begin());
-    std::vector<RenderTarget> targets;
+    SplitResult split;
     for (QStringList &chapter : chapters)
-        targets.push_back({NumberedPath(output, int(targets.size()) + 1), std::move(chapter)});
-    return targets;
+        split.targets.push_back(
+            {NumberedPath(output, int(split.targets.size()) + 1), std::move(chapter)});
+    return split;
 }
 
 QString NumberedPath(const QString &output, int number)

@@ -9,6 +9,7 @@
 #include "export/SoundFormat.h"
 #include "export/SpeechRenderer.h"
 #include "export/WavStream.h"
+#include "platform/RegularFile.h"
 #include "program/ProgramFolder.h"
 #include "program/ProgramVersion.h"
 #include "ProgressBar.h"
@@ -24,6 +25,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -31,6 +35,8 @@ namespace
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+// How often a wait for standard input or for a pipe's reader asks whether to stop.
+constexpr int kWaitMs = 100;
 const char *const kName = "parlora-render";
 
 QString systemError(int error)
@@ -74,21 +80,39 @@ int pendingStop()
     return 0;
 }
 
-// The text of an input as the editor reads it; nothing, and why, when it cannot be read.
-std::optional<QString> readInput(const QString &path, QString &why)
+// Standard input, whole. Its writer may take its time or never end: a stop signal ends the
+// wait (`stoppedBy`), as it ends a run.
+std::optional<QByteArray> readStandardInput(QString &why, int &stoppedBy)
+{
+    QByteArray bytes;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, kWaitMs);
+        if ((stoppedBy = pendingStop()) != 0)
+            return std::nullopt;
+        if (polled == 0 || (polled < 0 && errno == EINTR))
+            continue;
+        const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got < 0) {
+            why = systemError(errno);
+            return std::nullopt;
+        }
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer.data(), got);
+    }
+}
+
+// The text of an input as the editor reads it; nothing, and why, when it cannot be read. Of
+// what is no regular file only standard input is read.
+std::optional<QString> readInput(const QString &path, QString &why, int &stoppedBy)
 {
     if (path == u"-") {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly)) {
-            why = in.errorString();
-            return std::nullopt;
-        }
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError) {
-            why = in.errorString();
-            return std::nullopt;
-        }
-        return DocumentFile::decode(bytes);
+        const auto bytes = readStandardInput(why, stoppedBy);
+        return bytes ? std::optional(DocumentFile::decode(*bytes)) : std::nullopt;
     }
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -107,6 +131,36 @@ std::optional<QString> readInput(const QString &path, QString &why)
     return std::move(read.text);
 }
 
+// A named pipe or a device opened to write into, without replacing it; a pipe's reader is
+// waited for until a stop signal comes (`stoppedBy`). -1, and why, when it cannot be.
+int openStreamTarget(const QString &path, QString &why, int &stoppedBy)
+{
+    const QByteArray name = QFile::encodeName(path);
+    for (;;) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat info {
+            };
+            if (::fstat(fd, &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+                ::close(fd);
+                why = QStringLiteral("It changed while it was opened");
+                return -1;
+            }
+            // The writes wait for room themselves, asking whether to stop meanwhile.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        // ENXIO: a pipe without a reader yet.
+        if (errno != ENXIO && errno != EINTR) {
+            why = systemError(errno);
+            return -1;
+        }
+        if ((stoppedBy = pendingStop()) != 0)
+            return -1;
+        ::poll(nullptr, 0, kWaitMs);
+    }
+}
+
 // One run: the voice and its values are set on `voice`, the texts read.
 class Run
 {
@@ -123,6 +177,43 @@ public:
     }
     bool failed() const { return m_failed; }
     int stoppedBy() const { return m_stoppedBy; }
+
+    // Renders `target` into its file in `format`; a named pipe or a device there takes the
+    // sound as a WAV stream.
+    void toTarget(const RenderTarget &target, SoundFormat format)
+    {
+        const RegularFile::Kind kind = RegularFile::KindOf(target.path);
+        if (kind != RegularFile::Kind::NamedPipe && kind != RegularFile::Kind::CharacterDevice)
+            return toFile(target, format);
+        if (format != SoundFormat::Wav)
+            return fail(target.path, QStringLiteral("%1: only WAV can be written into it")
+                                         .arg(RegularFile::Refusal(kind)));
+        QString why;
+        const int fd = openStreamTarget(target.path, why, m_stoppedBy);
+        if (m_stoppedBy != 0)
+            return;
+        if (fd < 0)
+            return fail(target.path, why);
+        toStream(target, fd, target.path);
+        ::close(fd);
+    }
+
+    // Renders `target` as a WAV stream into `fd`, named `name` in messages.
+    void toStream(const RenderTarget &target, int fd, const QString &name)
+    {
+        WavStream stream(fd, m_voice.engine().sampleRate());
+        stream.setStopCheck([this] { return stopped(); });
+        const bool spoken = speak(target, [&stream](const int16_t *samples, qint64 count) {
+            return stream.write(samples, count);
+        });
+        if (m_stoppedBy == 0 && (!spoken || !stream.finish()))
+            fail(name, m_error.isEmpty() ? stream.errorString() : m_error);
+    }
+
+    qint64 done = 0; // characters spoken so far, of every target
+
+private:
+    bool stopped() { return (m_stoppedBy = pendingStop()) != 0; }
 
     // Renders `target` into a file in `format`, in its place only once it is whole.
     void toFile(const RenderTarget &target, SoundFormat format)
@@ -146,21 +237,6 @@ public:
             fail(target.path, why);
     }
 
-    // Renders `target` as a WAV stream to standard output.
-    void toStandardOutput(const RenderTarget &target)
-    {
-        WavStream stream(STDOUT_FILENO, m_voice.engine().sampleRate());
-        const bool spoken = speak(target, [&stream](const int16_t *samples, qint64 count) {
-            return stream.write(samples, count);
-        });
-        if (m_stoppedBy == 0 && (!spoken || !stream.finish()))
-            fail(QStringLiteral("standard output"),
-                 m_error.isEmpty() ? stream.errorString() : m_error);
-    }
-
-    qint64 done = 0; // characters spoken so far, of every target
-
-private:
     bool speak(const RenderTarget &target, const SpeechRenderer::Sink &sink)
     {
         m_error.clear();
@@ -168,7 +244,7 @@ private:
             ErrorRecord warning;
             const ErrorRecord failure = m_renderer.render(
                 m_voice, text, sink, [this](qsizetype offset) { m_progress.update(done + offset); },
-                [this] { return (m_stoppedBy = pendingStop()) != 0; }, &warning);
+                [this] { return stopped(); }, &warning);
             if (warning.failed())
                 m_progress.message(
                     QStringLiteral("%1: %2: %3")
@@ -248,6 +324,9 @@ int main(int argc, char *argv[])
 {
     const sigset_t stops = stopSignals();
     pthread_sigmask(SIG_BLOCK, &stops, nullptr); // also for every thread started from here
+    // A file that reaches the file size limit fails to grow and is reported, as in the
+    // window, instead of ending the run with its hidden file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
 
     QString error;
@@ -319,31 +398,50 @@ int main(int argc, char *argv[])
     // The inputs first, so that the progress knows the whole; one that fails is left out.
     bool inputFailed = false;
     QStringList texts;
+    QStringList names; // of the inputs read, for messages
     qint64 total = 0;
     for (const QString &input : options->inputs) {
         QString why;
-        if (auto text = readInput(input, why)) {
+        int stoppedBy = 0;
+        const QString name = input == u"-" ? QStringLiteral("standard input") : input;
+        if (auto text = readInput(input, why, stoppedBy)) {
             total += text->size();
             texts << std::move(*text);
+            names << name;
+        } else if (stoppedBy != 0) {
+            return 128 + stoppedBy;
         } else {
-            message(input == u"-" ? QStringLiteral("standard input") : input, why);
+            message(name, why);
             inputFailed = true;
         }
     }
     if (texts.isEmpty())
         return kFailed;
 
-    const std::vector<RenderTarget> targets = options->split.isEmpty()
-                                                  ? SingleTarget(options->output, texts)
-                                                  : SplitTargets(options->output, texts, pattern);
+    std::vector<RenderTarget> targets;
+    if (options->split.isEmpty()) {
+        targets = SingleTarget(options->output, texts);
+    } else {
+        SplitResult split = SplitTargets(options->output, texts, pattern);
+        if (split.undecidedText >= 0) {
+            message(QStringLiteral("%1: line %2")
+                        .arg(names.at(split.undecidedText))
+                        .arg(split.undecidedLine),
+                    QStringLiteral("--split cannot tell whether this line matches: the pattern "
+                                   "needs more than the matcher's limit on a line this long; "
+                                   "give a simpler pattern"));
+            return kFailed;
+        }
+        targets = std::move(split.targets);
+    }
     texts.clear();
     progress.start(total);
     Run run(engine, voice, progress);
     for (const RenderTarget &target : targets) {
         if (toStandardOutput)
-            run.toStandardOutput(target);
+            run.toStream(target, STDOUT_FILENO, QStringLiteral("standard output"));
         else
-            run.toFile(target, format);
+            run.toTarget(target, format);
         if (run.stoppedBy() != 0) {
             progress.clear();
             return 128 + run.stoppedBy();
