@@ -16,8 +16,6 @@
 #include <QTextDocument>
 
 #include <cstring>
-#include <fcntl.h>
-#include <future>
 #include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -321,14 +319,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(QString, reason);
-        auto reading = std::async(std::launch::async, [path] { return DocumentFile::read(path); });
-        if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-            // A writer that comes and goes lets the waiting read end.
-            ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
-            reading.wait();
-            QFAIL("the read waited for a writer");
-        }
-        const auto read = reading.get();
+        DocumentFile::ReadResult read;
+        QVERIFY2(
+            SpecialFiles::ReturnsWithoutAWriter(path, [&] { read = DocumentFile::read(path); }),
+            "the read waited for a writer");
         QCOMPARE(read.status, DocumentFile::ReadStatus::Failed);
         QVERIFY(read.errorNumber != 0);
         QVERIFY2(read.error.contains(reason), qPrintable(read.error));
