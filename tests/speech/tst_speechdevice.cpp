@@ -1,10 +1,10 @@
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SoundDevices.h"
 
+#include "ChildProgram.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,11 +40,11 @@ std::vector<qint32> wordStarts(const QString &text)
 // The server's streams played by this test program.
 int streamsOfThisProgram()
 {
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
-    if (!pactl.waitForFinished(5000))
+    const auto output = ChildProgram::Output(
+        QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!output)
         return -1;
-    const QString listed = QString::fromLocal8Bit(pactl.readAllStandardOutput());
+    const QString listed = QString::fromLocal8Bit(*output);
     return int(listed.count(
         QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid())));
 }

@@ -1,3 +1,4 @@
+#include "ChildProgram.h"
 #include "TestEnvironment.h"
 
 #include "engine/EspeakSpeechControl.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -64,11 +64,10 @@ void TestSpeechVoices::initTestCase()
 void TestSpeechVoices::everyLanguageVoiceInBothSexes()
 {
     // The command-line program lists the same language voices, one a line after a heading.
-    QProcess list;
-    list.start(QStringLiteral("espeak-ng"), {QStringLiteral("--voices")});
-    QVERIFY(list.waitForFinished(10000));
-    const int languageVoices =
-        QString::fromUtf8(list.readAllStandardOutput()).trimmed().count(u'\n');
+    const auto listed =
+        ChildProgram::Output(QStringLiteral("espeak-ng"), {QStringLiteral("--voices")});
+    QVERIFY(listed);
+    const int languageVoices = QString::fromUtf8(*listed).trimmed().count(u'\n');
     QVERIFY(languageVoices > 100);
 
     const qint32 count = m_voice->VoiceCount();
