@@ -28,13 +28,19 @@ install_missing_packages() {
     --no-install-recommends "${missing[@]}" >&2
 }
 
-# configure_and_build BUILD_DIR [cmake options...]
-# Configures every time, so that the options hold also in a build folder made earlier.
+# configure_and_build BUILD_DIR [--target TARGET]... [cmake options...]
+# Configures every time, so that the options hold also in a build folder made earlier. Builds
+# the targets named, or all.
 configure_and_build() {
   local dir=$1
   shift
+  local targets=()
+  while [ "${1:-}" = --target ]; do
+    targets+=(--target "$2")
+    shift 2
+  done
   cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)" >&2
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}" >&2
 }
 
 # The project's files: git's list, or the tree without build folders where there is no git.

@@ -49,20 +49,27 @@ std::vector<RenderTarget> SingleTarget(const QString &output,
     return {std::move(target)};
 }
 
-std::vector<RenderChapter> SplitChapters(const std::vector<RenderInput> &inputs,
-                                         const QRegularExpression &pattern)
+ChapterSplit SplitChapters(const std::vector<RenderInput> &inputs,
+                           const QRegularExpression &pattern)
 {
     std::vector<RenderChapter> chapters(1);
     if (!inputs.empty())
         chapters.front().title = inputs.front().name;
-    for (const RenderInput &input : inputs) {
-        const QString &text = input.text;
+    for (qsizetype index = 0; index < qsizetype(inputs.size()); ++index) {
+        const QString &text = inputs[size_t(index)].text;
         qsizetype start = 0; // of the stretch of this text not yet in a chapter
+        qsizetype number = 0;
         for (qsizetype line = 0; line < text.size();) {
             qsizetype next = 0;
             const qsizetype end = lineEnd(text, line, next);
+            ++number;
             const QStringView heading = QStringView(text).sliced(line, end - line);
-            if (pattern.match(heading).hasMatch()) {
+            const QRegularExpressionMatch match = pattern.match(heading);
+            // Qt gives a match that is not valid when the matcher gave up (its stack or
+            // match limit), a valid one without a match when there is none.
+            if (!match.isValid())
+                return {{}, index, number};
+            if (match.hasMatch()) {
                 if (line > start)
                     chapters.back().texts << text.mid(start, line - start);
                 chapters.push_back({headingTitle(heading), {}});
@@ -75,7 +82,7 @@ std::vector<RenderChapter> SplitChapters(const std::vector<RenderInput> &inputs,
     }
     if (isBlank(chapters.front().texts))
         chapters.erase(chapters.begin());
-    return chapters;
+    return {std::move(chapters)};
 }
 
 std::vector<RenderTarget> NumberedTargets(const QString &output,

@@ -27,6 +27,14 @@ struct RenderTarget {
     int trackTotal = 0;
 };
 
+// The chapters of a split, or the line on which the pattern reached the matcher's limit: of
+// that line it cannot be told whether it matches, and it is never taken for no match.
+struct ChapterSplit {
+    std::vector<RenderChapter> chapters;
+    qsizetype undecidedInput = -1; // index into the inputs, -1 when every line was decided
+    qsizetype undecidedLine = 0;   // counted from 1
+};
+
 // All inputs into `output`, each a chapter named by its input.
 std::vector<RenderTarget> SingleTarget(const QString &output,
                                        const std::vector<RenderInput> &inputs);
@@ -34,8 +42,8 @@ std::vector<RenderTarget> SingleTarget(const QString &output,
 // chapter named by that line (a Markdown heading's '#' left out); the stretch before the first
 // match only when it holds more than blanks, named by its input. Inputs follow one another as
 // they are given.
-std::vector<RenderChapter> SplitChapters(const std::vector<RenderInput> &inputs,
-                                         const QRegularExpression &pattern);
+ChapterSplit SplitChapters(const std::vector<RenderInput> &inputs,
+                           const QRegularExpression &pattern);
 // Each chapter into a file of its own, numbered from OUTPUT-001.ext.
 std::vector<RenderTarget> NumberedTargets(const QString &output,
                                           std::vector<RenderChapter> chapters);

@@ -5,6 +5,7 @@
 #include "export/SoundFileWriter.h"
 #include "export/TextRenderer.h"
 #include "export/WavStream.h"
+#include "platform/RegularFile.h"
 #include "ProgressBar.h"
 #include "subtitles/CueBuilder.h"
 #include "subtitles/CueSchedule.h"
@@ -13,6 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -24,6 +30,39 @@ const char *const kName = "parlora-render";
 int quietLevel(int volume)
 {
     return std::max(1, 256 * volume / SpeechVoice::kDefaultVolume);
+}
+
+// How often a wait for a pipe's reader asks whether to stop.
+constexpr int kWaitMs = 100;
+
+// A named pipe or a device opened to write into, without replacing it; a pipe's reader is
+// waited for until a stop signal comes (`stoppedBy`). -1, and why, when it cannot be.
+int openStreamTarget(const QString &path, QString &why, int &stoppedBy)
+{
+    const QByteArray name = QFile::encodeName(path);
+    for (;;) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat info {
+            };
+            if (::fstat(fd, &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+                ::close(fd);
+                why = QStringLiteral("It changed while it was opened");
+                return -1;
+            }
+            // The writes wait for room themselves, asking whether to stop meanwhile.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        // ENXIO: a pipe without a reader yet.
+        if (errno != ENXIO && errno != EINTR) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            return -1;
+        }
+        if ((stoppedBy = PendingStop()) != 0)
+            return -1;
+        ::poll(nullptr, 0, kWaitMs);
+    }
 }
 
 } // namespace
@@ -83,11 +122,30 @@ void RenderRun::toFile(const RenderTarget &target, SoundFormat format)
         &target);
 }
 
-void RenderRun::toStandardOutput(const RenderTarget &target)
+void RenderRun::toTarget(const RenderTarget &target, SoundFormat format)
 {
-    toStandardOutput([this, &target](const SpeechRenderer::Sink &sink, Spoken &spoken) {
-        return speak(target, sink, spoken, nullptr);
-    });
+    const RegularFile::Kind kind = RegularFile::KindOf(target.path);
+    if (kind != RegularFile::Kind::NamedPipe && kind != RegularFile::Kind::CharacterDevice)
+        return toFile(target, format);
+    if (format != SoundFormat::Wav)
+        return fail(
+            target.path,
+            QStringLiteral("%1: only WAV can be written into it").arg(RegularFile::Refusal(kind)));
+    QString why;
+    const int fd = openStreamTarget(target.path, why, m_stoppedBy);
+    if (m_stoppedBy != 0)
+        return;
+    if (fd < 0)
+        return fail(target.path, why);
+    toStream(target, fd, target.path);
+    ::close(fd);
+}
+
+void RenderRun::toStream(const RenderTarget &target, int fd, const QString &name)
+{
+    toStream([this, &target](const SpeechRenderer::Sink &sink,
+                             Spoken &spoken) { return speak(target, sink, spoken, nullptr); },
+             fd, name);
 }
 
 void RenderRun::cuesTo(const QString &input, const std::vector<SubtitleCue> &cues,
@@ -98,7 +156,7 @@ void RenderRun::cuesTo(const QString &input, const std::vector<SubtitleCue> &cue
         return speakCues(input, cues, sink, spoken);
     };
     if (output == u"-")
-        return toStandardOutput(produce);
+        return toStream(produce, STDOUT_FILENO, QStringLiteral("standard output"));
     toFile(output, QFileInfo(input).completeBaseName(), format, produce, nullptr, input);
 }
 
@@ -132,16 +190,17 @@ void RenderRun::toFile(const QString &path, const QString &name, SoundFormat for
         writeSubtitles(path, spoken.cues, {tags.title, tags.artist, tags.album}, spokenFrom);
 }
 
-void RenderRun::toStandardOutput(const Produce &produce)
+void RenderRun::toStream(const Produce &produce, int fd, const QString &name)
 {
-    WavStream stream(STDOUT_FILENO, m_engine->sampleRate());
+    WavStream stream(fd, m_engine->sampleRate());
+    stream.setStopCheck([this] { return (m_stoppedBy = PendingStop()) != 0; });
     m_error.clear();
     Spoken spoken;
     const bool produced = produce(
         [&stream](const int16_t *samples, qint64 count) { return stream.write(samples, count); },
         spoken);
     if (m_stoppedBy == 0 && (!produced || !stream.finish()))
-        fail(QStringLiteral("standard output"), m_error.isEmpty() ? stream.errorString() : m_error);
+        fail(name, m_error.isEmpty() ? stream.errorString() : m_error);
 }
 
 bool RenderRun::speak(const RenderTarget &target, const SpeechRenderer::Sink &sink, Spoken &spoken,

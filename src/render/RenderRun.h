@@ -47,10 +47,11 @@ public:
     bool failed() const { return m_failed; }
     int stoppedBy() const { return m_stoppedBy; }
 
-    // Renders `target` into a file in `format`, in its place only once it is whole.
-    void toFile(const RenderTarget &target, SoundFormat format);
-    // Renders `target` as a WAV stream to standard output.
-    void toStandardOutput(const RenderTarget &target);
+    // Renders `target` into its file in `format`; a named pipe or a device there takes the
+    // sound as a WAV stream.
+    void toTarget(const RenderTarget &target, SoundFormat format);
+    // Renders `target` as a WAV stream into `fd`, named `name` in messages.
+    void toStream(const RenderTarget &target, int fd, const QString &name);
     // Speaks the cues of the subtitle file `input` at their times into `output` ("-":
     // standard output).
     void cuesTo(const QString &input, const std::vector<SubtitleCue> &cues, const QString &output,
@@ -70,7 +71,9 @@ private:
     // Writes the sound of `produce` into `path`, tagged, with its subtitles beside.
     void toFile(const QString &path, const QString &name, SoundFormat format,
                 const Produce &produce, const RenderTarget *target, const QString &spokenFrom = {});
-    void toStandardOutput(const Produce &produce);
+    // Renders `target` into a file in `format`, in its place only once it is whole.
+    void toFile(const RenderTarget &target, SoundFormat format);
+    void toStream(const Produce &produce, int fd, const QString &name);
     bool speak(const RenderTarget &target, const SpeechRenderer::Sink &sink, Spoken &spoken,
                SpeechTimeline *timeline);
     bool speakCues(const QString &input, const std::vector<SubtitleCue> &cues,

@@ -22,7 +22,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace
 {
@@ -49,21 +52,42 @@ void print(std::FILE *to, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
 }
 
-// The text of an input as the editor reads it; nothing, and why, when it cannot be read.
-std::optional<QString> readInput(const QString &path, QString &why)
+// How often a wait for standard input asks whether to stop.
+constexpr int kWaitMs = 100;
+
+// Standard input, whole. Its writer may take its time or never end: a stop signal ends the
+// wait (`stoppedBy`), as it ends a run.
+std::optional<QByteArray> readStandardInput(QString &why, int &stoppedBy)
+{
+    QByteArray bytes;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, kWaitMs);
+        if ((stoppedBy = PendingStop()) != 0)
+            return std::nullopt;
+        if (polled == 0 || (polled < 0 && errno == EINTR))
+            continue;
+        const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got < 0) {
+            why = systemError(errno);
+            return std::nullopt;
+        }
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer.data(), got);
+    }
+}
+
+// The text of an input as the editor reads it; nothing, and why, when it cannot be read. Of
+// what is no regular file only standard input is read.
+std::optional<QString> readInput(const QString &path, QString &why, int &stoppedBy)
 {
     if (path == u"-") {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly)) {
-            why = in.errorString();
-            return std::nullopt;
-        }
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError) {
-            why = in.errorString();
-            return std::nullopt;
-        }
-        return DocumentFile::decode(bytes);
+        const auto bytes = readStandardInput(why, stoppedBy);
+        return bytes ? std::optional(DocumentFile::decode(*bytes)) : std::nullopt;
     }
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -174,6 +198,9 @@ int main(int argc, char *argv[])
 {
     const sigset_t stops = StopSignals();
     pthread_sigmask(SIG_BLOCK, &stops, nullptr); // also for every thread started from here
+    // A file that reaches the file size limit fails to grow and is reported, as in the
+    // window, instead of ending the run with its hidden file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
 
     QString error;
@@ -260,17 +287,22 @@ int main(int argc, char *argv[])
     // The inputs first, so that the progress knows the whole; one that fails is left out.
     bool inputFailed = false;
     std::vector<RenderInput> inputs;
+    QStringList names; // of the inputs read, for messages
     qint64 total = 0;
     for (const QString &input : options->inputs) {
         QString why;
+        int stoppedBy = 0;
         const bool standardInput = input == u"-";
-        if (auto text = readInput(input, why)) {
+        const QString name = standardInput ? QStringLiteral("standard input") : input;
+        if (auto text = readInput(input, why, stoppedBy)) {
             total += text->size();
-            inputs.push_back({standardInput ? QStringLiteral("standard input")
-                                            : QFileInfo(input).completeBaseName(),
-                              std::move(*text)});
+            inputs.push_back(
+                {standardInput ? name : QFileInfo(input).completeBaseName(), std::move(*text)});
+            names << name;
+        } else if (stoppedBy != 0) {
+            return 128 + stoppedBy;
         } else {
-            message(standardInput ? QStringLiteral("standard input") : input, why);
+            message(name, why);
             inputFailed = true;
         }
     }
@@ -278,20 +310,31 @@ int main(int argc, char *argv[])
         return kFailed;
 
     std::vector<RenderTarget> targets;
-    if (options->split.isEmpty())
+    if (options->split.isEmpty()) {
         targets = SingleTarget(options->output, inputs);
-    else if (options->chapterMarks)
-        targets = MarkedTarget(options->output, SplitChapters(inputs, pattern));
-    else
-        targets = NumberedTargets(options->output, SplitChapters(inputs, pattern));
+    } else {
+        ChapterSplit split = SplitChapters(inputs, pattern);
+        if (split.undecidedInput >= 0) {
+            message(QStringLiteral("%1: line %2")
+                        .arg(names.at(split.undecidedInput))
+                        .arg(split.undecidedLine),
+                    QStringLiteral("--split cannot tell whether this line matches: the pattern "
+                                   "needs more than the matcher's limit on a line this long; "
+                                   "give a simpler pattern"));
+            return kFailed;
+        }
+        targets = options->chapterMarks
+                      ? MarkedTarget(options->output, std::move(split.chapters))
+                      : NumberedTargets(options->output, std::move(split.chapters));
+    }
     inputs.clear();
     progress.start(total);
     RenderRun run(engine, voice, progress, std::move(extras));
     for (const RenderTarget &target : targets) {
         if (toStandardOutput)
-            run.toStandardOutput(target);
+            run.toStream(target, STDOUT_FILENO, QStringLiteral("standard output"));
         else
-            run.toFile(target, format);
+            run.toTarget(target, format);
         if (run.stoppedBy() != 0) {
             progress.clear();
             return 128 + run.stoppedBy();

@@ -4,6 +4,7 @@
 #include "document/DocumentFile.h"
 #include "FileSizeLimit.h"
 #include "platform/CodePage.h"
+#include "SpecialFiles.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -300,6 +301,31 @@ private Q_SLOTS:
         QCOMPARE(read.status, DocumentFile::ReadStatus::Failed);
         QVERIFY(read.errorNumber != 0);
         QVERIFY(!read.error.isEmpty());
+        QVERIFY(read.text.isEmpty());
+    }
+
+    void pipesAndDevicesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a named pipe nobody writes")
+            << SpecialFiles::MakeFifo(dir.filePath(QStringLiteral("pipe.txt"))) << "named pipe";
+        QTest::newRow("a device") << SpecialFiles::MakeNullDevice(
+                                         dir.filePath(QStringLiteral("null")))
+                                  << "device";
+        QTest::newRow("an endless device") << QStringLiteral("/dev/zero") << "device";
+    }
+    void pipesAndDevicesAreRefusedAtOnce()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        DocumentFile::ReadResult read;
+        QVERIFY2(
+            SpecialFiles::ReturnsWithoutAWriter(path, [&] { read = DocumentFile::read(path); }),
+            "the read waited for a writer");
+        QCOMPARE(read.status, DocumentFile::ReadStatus::Failed);
+        QVERIFY(read.errorNumber != 0);
+        QVERIFY2(read.error.contains(reason), qPrintable(read.error));
         QVERIFY(read.text.isEmpty());
     }
 

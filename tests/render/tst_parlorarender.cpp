@@ -3,8 +3,10 @@
 #include "engine/EspeakSpeechControl.h"
 #include "FileSizeLimit.h"
 #include "platform/CodePage.h"
+#include "SilentSoundServer.h"
 #include "SoundFiles.h"
 #include "speaking/VoiceCatalogue.h"
+#include "SpecialFiles.h"
 #include "SubtitleChecks.h"
 #include "TagReaders.h"
 #include "TestEnvironment.h"
@@ -16,9 +18,13 @@
 #include <QtEndian>
 #include <QTest>
 
+#include <QElapsedTimer>
+
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -47,17 +53,28 @@ class TestParloraRender : public QObject
         SoundFiles::WriteContent(path(name), bytes);
     }
 
-    // Runs the program in the work folder; `input` goes to its standard input.
-    Result run(const QStringList &arguments, const QByteArray &input = {}) const
+    // Runs the program in the work folder; `input` goes to its standard input. A run that
+    // takes longer than `timeoutMs` is killed and counts as a crash (-1).
+    Result run(const QStringList &arguments, const QByteArray &input = {},
+               int timeoutMs = 120000) const
     {
         QProcess process;
+        return run(process, arguments, input, timeoutMs);
+    }
+    // The same with a process prepared by the caller (its environment, its child's limits).
+    Result run(QProcess &process, const QStringList &arguments, const QByteArray &input = {},
+               int timeoutMs = 120000) const
+    {
         process.setWorkingDirectory(work.path());
         process.start(program, arguments);
         if (!process.waitForStarted())
             qFatal("parlora-render did not start");
         process.write(input);
         process.closeWriteChannel();
-        process.waitForFinished(120000);
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+        }
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 process.readAllStandardOutput(),
                 QString::fromLocal8Bit(process.readAllStandardError())};
@@ -107,6 +124,14 @@ private Q_SLOTS:
     void wrongUsage();
     void progressOnATerminalOnly();
     void interruptLeavesNoFile();
+    void outputThatIsNoPlainFileKeepsItsPlace_data();
+    void outputThatIsNoPlainFileKeepsItsPlace();
+    void namedPipeOutputTakesAWavStream();
+    void inputThatIsNoPlainFileIsRefused();
+    void stopSignalEndsTheWaitForInput();
+    void fileSizeLimitEndsWithAMessage();
+    void splitNamesALineItCannotDecide();
+    void silentSoundServerIsNeverAsked();
 };
 
 void TestParloraRender::initTestCase()
@@ -661,6 +686,173 @@ void TestParloraRender::interruptLeavesNoFile()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 128 + SIGINT);
     QCOMPARE(sounds(), QStringList());
+}
+
+void TestParloraRender::outputThatIsNoPlainFileKeepsItsPlace_data()
+{
+    QTest::addColumn<QString>("kind"); // device, fifo, read-only
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a device takes the stream") << "device"
+                                               << "null" << 0 << "";
+    QTest::newRow("a named pipe takes only WAV") << "fifo"
+                                                 << "pipe.mp3" << 1 << "only WAV";
+    QTest::newRow("a read-only file stays")
+        << "read-only"
+        << "kept.wav" << 1 << QString::fromLocal8Bit(std::strerror(EACCES));
+}
+
+void TestParloraRender::outputThatIsNoPlainFileKeepsItsPlace()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QString target = path(name);
+    if (kind == u"device") {
+        target = SpecialFiles::MakeNullDevice(target);
+    } else if (kind == u"fifo") {
+        SpecialFiles::MakeFifo(target);
+    } else {
+        write(name, "old");
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    }
+    const Result result = run({QStringLiteral("text.txt"), QStringLiteral("-o"), target});
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    if (kind == u"device")
+        QVERIFY(SpecialFiles::IsCharacterDevice(target));
+    else if (kind == u"fifo")
+        QVERIFY(SpecialFiles::IsFifo(target));
+    else
+        QCOMPARE(SoundFiles::Content(target), QByteArray("old"));
+    // No hidden file left beside it.
+    QCOMPARE(sounds(), kind == u"read-only" ? QStringList{name} : QStringList());
+}
+
+void TestParloraRender::namedPipeOutputTakesAWavStream()
+{
+    QVERIFY(run({QStringLiteral("text.txt"), QStringLiteral("-o"), QStringLiteral("file.wav")})
+                .status == 0);
+    const QString pipe = SpecialFiles::MakeFifo(path(QStringLiteral("pipe")));
+    // The reader comes later than the writer, which waits for it.
+    QProcess writer;
+    writer.setWorkingDirectory(work.path());
+    writer.start(program, {QStringLiteral("text.txt"), QStringLiteral("-o"), pipe});
+    QVERIFY(writer.waitForStarted());
+    QTest::qWait(500);
+    QProcess reader;
+    reader.start(QStringLiteral("cat"), {pipe});
+    const bool written = writer.waitForFinished(60000);
+    QVERIFY(reader.waitForFinished(written ? 60000 : 1000) || (reader.kill(), false));
+    QVERIFY(written);
+    QCOMPARE(writer.exitCode(), 0);
+    QVERIFY(SpecialFiles::IsFifo(pipe));
+    const QByteArray stream = reader.readAllStandardOutput();
+    QVERIFY(stream.startsWith("RIFF"));
+    const double streamed = double(stream.size() - 44) / 2 / 22050;
+    QVERIFY2(std::abs(streamed - seconds(QStringLiteral("file.wav"))) < 0.05,
+             qPrintable(QString::number(streamed)));
+
+    // No reader ever: a stop signal ends the wait.
+    writer.start(program, {QStringLiteral("text.txt"), QStringLiteral("-o"), pipe});
+    QVERIFY(writer.waitForStarted());
+    QTest::qWait(500);
+    ::kill(pid_t(writer.processId()), SIGTERM);
+    QVERIFY(writer.waitForFinished(5000) || (writer.kill(), false));
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 128 + SIGTERM);
+    QVERIFY(SpecialFiles::IsFifo(pipe));
+}
+
+void TestParloraRender::inputThatIsNoPlainFileIsRefused()
+{
+    // Nobody writes into the pipe: it is refused at once, the readable input spoken.
+    SpecialFiles::MakeFifo(path(QStringLiteral("pipe.txt")));
+    const Result result =
+        run({QStringLiteral("pipe.txt"), QStringLiteral("text.txt"), QStringLiteral("/dev/zero"),
+             QStringLiteral("-o"), QStringLiteral("out.wav")},
+            {}, 20000);
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("parlora-render: pipe.txt: Is a named pipe")),
+             qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("parlora-render: /dev/zero: Is a device")),
+             qPrintable(result.err));
+    QVERIFY(seconds(QStringLiteral("out.wav")) > 2);
+}
+
+void TestParloraRender::stopSignalEndsTheWaitForInput()
+{
+    // Standard input that never ends, from a writer that keeps it open.
+    QProcess process;
+    process.setWorkingDirectory(work.path());
+    process.start(program, {QStringLiteral("-"), QStringLiteral("-o"), QStringLiteral("out.wav")});
+    QVERIFY(process.waitForStarted());
+    process.write("Ein Anfang, aber kein Ende");
+    QTest::qWait(1000);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    const bool ended = process.waitForFinished(5000);
+    if (!ended)
+        process.kill();
+    QVERIFY(ended);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + SIGTERM);
+    QCOMPARE(sounds(), QStringList());
+}
+
+void TestParloraRender::fileSizeLimitEndsWithAMessage()
+{
+    // As from a shell: the limit set and the signal it sends at its default.
+    write(QStringLiteral("long.txt"), kText.toUtf8().repeated(40));
+    QProcess process;
+    process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 200 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    const Result result = run(
+        process, {QStringLiteral("long.txt"), QStringLiteral("-o"), QStringLiteral("long.wav")});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("long.wav: ") +
+                                 QString::fromLocal8Bit(std::strerror(EFBIG))),
+             qPrintable(result.err));
+    QCOMPARE(sounds(), QStringList());
+}
+
+void TestParloraRender::splitNamesALineItCannotDecide()
+{
+    // A heading line of 40,000 characters, more than the matcher can follow this pattern on.
+    write(QStringLiteral("book.txt"),
+          "Vorwort.\nKapitel eins\nText.\nKapitel " + QByteArray(40000, 'x') + "\nMehr Text.\n");
+    const Result result = run({QStringLiteral("book.txt"), QStringLiteral("--split"),
+                               QStringLiteral("^Kapitel( ?\\w)*$"), QStringLiteral("-o"),
+                               QStringLiteral("book.wav")});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("book.txt: line 4: --split cannot tell")),
+             qPrintable(result.err));
+    QCOMPARE(sounds(), QStringList());
+}
+
+void TestParloraRender::silentSoundServerIsNeverAsked()
+{
+    SilentSoundServer server(path(QStringLiteral("silent")));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(server.address()));
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    const Result result =
+        run(process, {QStringLiteral("text.txt"), QStringLiteral("-o"), QStringLiteral("out.wav")},
+            {}, 60000);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(result.status, 0);
+    QVERIFY2(!server.asked(), "the renderer connected to the sound server");
+    QVERIFY2(took < 20000, qPrintable(QString::number(took)));
+    QVERIFY(seconds(QStringLiteral("out.wav")) > 2);
 }
 
 QTEST_GUILESS_MAIN(TestParloraRender)

@@ -10,6 +10,7 @@
 #include "SoundFiles.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/TempWaveFiles.h"
+#include "SpecialFiles.h"
 #include "SubtitleChecks.h"
 #include "TagReaders.h"
 #include "TestEnvironment.h"
@@ -362,6 +363,53 @@ private Q_SLOTS:
         QCOMPARE(outcome.reason, QString::fromLocal8Bit(std::strerror(error)));
         QCOMPARE(speaks, 0);
         QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("plain")});
+    }
+
+    void targetThatIsNoPlainFileIsKept_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::addColumn<QString>("kind"); // fifo, device, read-only
+        QTest::addColumn<QString>("reason");
+        const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+        for (const bool synchronous : {false, true}) {
+            const char *mode = synchronous ? "sync, " : "async, ";
+            QTest::addRow("%sa named pipe", mode) << synchronous << "fifo"
+                                                  << "named pipe";
+            QTest::addRow("%sa device", mode) << synchronous << "device"
+                                              << "device";
+            QTest::addRow("%sa read-only file", mode) << synchronous << "read-only" << denied;
+        }
+    }
+    void targetThatIsNoPlainFileIsKept()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QString path = target(QStringLiteral("speech.wav"));
+        if (kind == u"fifo") {
+            SpecialFiles::MakeFifo(path);
+        } else if (kind == u"device") {
+            path = SpecialFiles::MakeNullDevice(path);
+        } else {
+            WriteContent(path, "old");
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        }
+        WriteTone(temporaryFile(), 0.5);
+        ExportOrder order = asynchronous(path);
+        order.synchronous = synchronous;
+        order.speak = [this] { WriteTone(voice->OutputFile(), 0.5); };
+        const ExportOutcome outcome = run(order);
+        QCOMPARE(outcome.kind, ExportOutcome::Failed);
+        QVERIFY2(outcome.reason.contains(reason), qPrintable(outcome.reason));
+        if (kind == u"fifo")
+            QVERIFY(SpecialFiles::IsFifo(path));
+        else if (kind == u"device")
+            QVERIFY(SpecialFiles::IsCharacterDevice(path));
+        else
+            QCOMPARE(Content(path), QByteArray("old"));
+        // Nothing was left beside it (a pipe or a device is no file of the listing).
+        QCOMPARE(FilesIn(m_dir.path()),
+                 kind == u"read-only" ? QStringList{QStringLiteral("speech.wav")} : QStringList());
     }
 
     void fullDiskLeavesTheOldFile_data()

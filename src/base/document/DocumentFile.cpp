@@ -2,6 +2,7 @@
 
 #include "errors/ErrorNumbers.h"
 #include "platform/CodePage.h"
+#include "platform/RegularFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -261,11 +262,10 @@ ReadResult read(const QString &path)
         result.error = StandardErrorDescription(ErrorNumber::PathNotFound);
         return result;
     }
+    // A pipe or a device is no document: it could keep the window waiting for ever.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
+    if (!RegularFile::OpenForReading(file, path, &result.error))
         return result;
-    }
     // The length taken at the start is what is read.
     const qint64 size = file.size();
     QByteArray start(std::min<qint64>(size, 4), Qt::Uninitialized);
