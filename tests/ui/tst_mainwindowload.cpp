@@ -1,5 +1,7 @@
 // The main window's controls, load steps, command line and closing.
 #include "MainWindowHarness.h"
+#include "program/CommandLine.h"
+#include "TestFiles.h"
 #include "widgets/Twips.h"
 
 #include <QCheckBox>
@@ -328,24 +330,31 @@ private Q_SLOTS:
 
     void commandLineOpensFile_data()
     {
-        QTest::addColumn<QString>("quoting");
-        QTest::newRow("bare") << "%1";
-        QTest::newRow("quoted") << "\"%1\"";
-        QTest::newRow("quotes inside") << "\"%1\"\"";
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blanks") << "Grüße Datei.txt";
+        // As a desktop entry's %f hands it over: one argument, the quotes part of the name.
+        QTest::newRow("quotes") << "Das \"Zitat\".txt";
+        QTest::newRow("a quote alone") << "\"Anfang.txt";
     }
     void commandLineOpensFile()
     {
-        QFETCH(QString, quoting);
+        QFETCH(QString, name);
         const QString folder = dir.filePath(QStringLiteral("mit Leerzeichen ä"));
         QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/Grüße Datei.txt");
+        const QString path = folder + u'/' + name;
         QFile::remove(path);
         QVERIFY(QFile::copy(QStringLiteral(PARLORA_TEST_DATA "/doc-cp1252.txt"), path));
+        // A file of the name without its quotes is not the one meant.
+        const QString unquoted = folder + u'/' + QString(name).remove(u'"');
+        if (unquoted != path)
+            WriteFile(unquoted, "falsch");
 
         MainWindowHarness h(env, settings);
-        auto &window = h.load(quoting.arg(path));
+        auto &window = h.load(CommandLineText({QStringLiteral("parlora"), path}));
         QCOMPARE(window.document().text(),
                  QStringLiteral("Grüße aus Köln – 10 €\r\nZweite Zeile\r\n"));
+        QCOMPARE(h.child<QStatusBar>("StatusBar1")->currentMessage(),
+                 path + QStringLiteral(" wurde geöffnet."));
         // Opened from the command line the document is clean and saves back to its file.
         QCOMPARE(window.windowTitle(), QStringLiteral("Parlora"));
         QCOMPARE(window.document().fileName(), path);
@@ -357,6 +366,8 @@ private Q_SLOTS:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll().startsWith("!Gr\xFC\xDF"
                                            "e"));
+        if (unquoted != path)
+            QCOMPARE(FileContents(unquoted), QByteArray("falsch"));
     }
 
     void commandLineNamesMissingFile()
