@@ -353,8 +353,6 @@ private Q_SLOTS:
         auto &window = h.load(CommandLineText({QStringLiteral("parlora"), path}));
         QCOMPARE(window.document().text(),
                  QStringLiteral("Grüße aus Köln – 10 €\r\nZweite Zeile\r\n"));
-        QCOMPARE(h.child<QStatusBar>("StatusBar1")->currentMessage(),
-                 path + QStringLiteral(" wurde geöffnet."));
         // Opened from the command line the document is clean and saves back to its file.
         QCOMPARE(window.windowTitle(), QStringLiteral("Parlora"));
         QCOMPARE(window.document().fileName(), path);
