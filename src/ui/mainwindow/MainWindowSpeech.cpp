@@ -74,7 +74,7 @@ void MainWindow::speakRange(qsizetype start, qsizetype end)
 void MainWindow::pause()
 {
     if (m_session.Pause())
-        setStatusText(text("StatusBar_pause"));
+        showStatusText("StatusBar_pause");
     else
         showCharacterCount(); // resuming is no change of the document
 }
@@ -93,10 +93,13 @@ void MainWindow::onSpeechFailed(const SpeechControl &control, qint32 speak, qint
 {
     ErrorRecord error;
     error.set(number, description);
-    const auto report = m_session.BackgroundFailure(control, speak, error);
-    if (!report)
-        return;
-    m_pendingReports.push_back(*report);
+    if (const auto failure = m_session.BackgroundFailure(control, speak, error))
+        report(*failure);
+}
+
+void MainWindow::report(const ErrorRecord &error)
+{
+    m_pendingReports.push_back(error);
     // The report is modal: failures that come while it is shown follow it.
     if (m_reporting)
         return;
