@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QToolBar>
 
 namespace
@@ -92,22 +94,90 @@ private Q_SLOTS:
         QCOMPARE(h.action("mnuAbout")->text(), QStringLiteral("&About Parlora..."));
     }
 
-    void missingKeysLeaveEmptyCaptions()
+    void missingKeysShowTheGermanTextAndAreToldOnce_data()
     {
-        env.writeFile(QStringLiteral("resources/knapp.ini"),
-                      "[language]\r\nmnuFile=&Akte\r\nmnuLanguageSettings=falsch\r\n"
-                      "mnuLanguageSetting=Sprache\r\nVoices_Male=Herren\r\n");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("captions"); // mnuFile, mnuLanguageSettings, mnuSave,
+                                                   // button 1, Frame2, Label6
+        QTest::addColumn<QStringList>("filters");
+        QTest::newRow("a few keys")
+            << QByteArray("[language]\r\nmnuFile=&Akte\r\nmnuLanguageSettings=falsch\r\n"
+                          "mnuLanguageSetting=Sprache\r\nVoices_Male=Herren\r\n")
+            << QStringList{"&Akte", "Sprache", "&Speichern", "&Neu", "Eigenschaften", "Geschlecht:"}
+            << QStringList{"Alle Stimmen", "Herren", "Weibliche Stimmen"};
+        // Not a language file at all: the menu bar still has its menus.
+        QTest::newRow("garbage") << QByteArray("\x00\x01\xFF garbage\r\n[\r\n=", 20)
+                                 << QStringList{"&Datei", "&Sprache...",   "&Speichern",
+                                                "&Neu",   "Eigenschaften", "Geschlecht:"}
+                                 << QStringList{"Alle Stimmen", "Männliche Stimmen",
+                                                "Weibliche Stimmen"};
+    }
+    void missingKeysShowTheGermanTextAndAreToldOnce()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, filters);
+        env.writeFile(QStringLiteral("resources/knapp.ini"), content);
+        settings.write("data", "language", "knapp");
         MainWindowHarness h(env, settings);
+        h.prompts.answerMessage(Prompts::Ok);
         auto &window = h.load();
-        h.texts.SetCurrentLanguage(QStringLiteral("knapp"));
+        QCOMPARE(
+            (QStringList{h.action("mnuFile")->text(), h.action("mnuLanguageSettings")->text(),
+                         h.action("mnuSave")->text(),
+                         h.child<QToolBar>("Toolbar1")->actions().at(0)->text(),
+                         h.child<QGroupBox>("Frame2")->title(), h.child<QLabel>("Label6")->text()}),
+            captions);
+        QCOMPARE(entries(h.child<QComboBox>("Combo1")), filters);
+        // The user is told, once, which file lacks how many texts.
+        QCOMPARE(h.prompts.asked().size(), 1);
+        const QString told = h.prompts.asked().at(0).text;
+        QVERIFY2(told.contains(env.resourcesFolder() + QStringLiteral("/knapp.ini")),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QString::number(h.texts.MissingKeys().size())), qPrintable(told));
+        QVERIFY(h.texts.MissingKeys().size() > 50);
+        for (const char *language : {"english", "knapp"}) {
+            h.texts.SetCurrentLanguage(QString::fromLatin1(language));
+            window.applyLanguage();
+            window.tellIncompleteLanguage();
+        }
+        QCOMPARE(h.prompts.asked().size(), 1);
+    }
+
+    // Nothing on show keeps the language before: the status text follows the change too.
+    void statusTextFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("deutsch");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("character count") << "type"
+                                         << "Zeichen: 5"
+                                         << "Characters: 5";
+        QTest::newRow("pause") << "pause"
+                               << "Pause"
+                               << "Paused";
+        QTest::newRow("opened") << "open"
+                                << "/nonexistent/x.txt wurde geöffnet."
+                                << "/nonexistent/x.txt was opened.";
+    }
+    void statusTextFollowsTheLanguage()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, deutsch);
+        QFETCH(QString, english);
+        MainWindowHarness h(env, settings);
+        // A file whose folder is missing: the message stays, the failure is reported.
+        auto &window =
+            h.load(command == u"open" ? QStringLiteral("/nonexistent/x.txt") : QString());
+        auto *status = h.child<QStatusBar>("StatusBar1");
+        if (command == u"type")
+            QTest::keyClicks(h.child<QPlainTextEdit>("Doc"), "Hallo");
+        else if (command == u"pause")
+            window.MainWindow::pause();
+        QCOMPARE(status->currentMessage(), deutsch);
+        h.texts.SetCurrentLanguage(QStringLiteral("english"));
         window.applyLanguage();
-        QCOMPARE(h.action("mnuFile")->text(), QStringLiteral("&Akte"));
-        QCOMPARE(h.action("mnuLanguageSettings")->text(), QStringLiteral("Sprache"));
-        QCOMPARE(h.action("mnuSave")->text(), QString());
-        QCOMPARE(h.child<QToolBar>("Toolbar1")->actions().at(0)->text(), QString());
-        QCOMPARE(h.child<QGroupBox>("Frame2")->title(), QString());
-        QCOMPARE(h.child<QLabel>("Label6")->text(), QString());
-        QCOMPARE(entries(h.child<QComboBox>("Combo1")), (QStringList{"", "Herren", ""}));
+        QCOMPARE(status->currentMessage(), english);
     }
 
     void separatorsShowNoText()

@@ -11,6 +11,7 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("command2"),
         QStringLiteral("form3_caption"),
         QStringLiteral("notification_languagechange"),
+        QStringLiteral("language_incomplete"),
         // main window and document
         QStringLiteral("textfiles"),
         QStringLiteral("allfiles"),

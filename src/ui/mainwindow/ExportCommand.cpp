@@ -24,7 +24,7 @@ constexpr int kProgressDelayMs = 500;
 
 ExportCommand::ExportCommand(const MainWindowServices &services, Document &document,
                              SpeakingSession &session, QWidget &window, std::function<void()> speak,
-                             std::function<void(const QString &)> showStatus)
+                             std::function<void(const char *key)> showStatus)
     : m_services(services), m_document(document), m_session(session), m_window(window),
       m_speak(std::move(speak)), m_showStatus(std::move(showStatus))
 {
@@ -115,10 +115,10 @@ void ExportCommand::run()
             m_services.prompts.message(&m_window, Prompts::Information, ProgramName,
                                        text("ExportFinished"), Prompts::Ok);
         else
-            m_showStatus(text("export_suceeded"));
+            m_showStatus("export_suceeded");
         break;
     case ExportOutcome::Failed: {
-        m_showStatus(text("export_failed"));
+        m_showStatus("export_failed");
         QString message =
             text("export_failure_msg") + QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
         if (!outcome.reason.isEmpty())

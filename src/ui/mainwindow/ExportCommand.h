@@ -20,10 +20,11 @@ class ExportCommand
 {
 public:
     // `window` owns the dialogs; `speak` speaks as the window's Speak command does (a
-    // synchronous export records that speech); `showStatus` sets the window's status text.
+    // synchronous export records that speech); `showStatus` puts the text of a language key
+    // into the window's status bar.
     ExportCommand(const MainWindowServices &services, Document &document, SpeakingSession &session,
                   QWidget &window, std::function<void()> speak,
-                  std::function<void(const QString &)> showStatus);
+                  std::function<void(const char *key)> showStatus);
 
     // Runs one export to its end. While one runs, a second request brings its progress
     // window forward.
@@ -41,7 +42,7 @@ private:
     SpeakingSession &m_session;
     QWidget &m_window;
     std::function<void()> m_speak;
-    std::function<void(const QString &)> m_showStatus;
+    std::function<void(const char *key)> m_showStatus;
     QPointer<SpeechExporter> m_exporter;
     QPointer<ExportProgressDialog> m_progress;
     QString m_lastExportName;

@@ -44,7 +44,7 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
       m_controlStates(services.settings),
       m_export(
           m_services, m_document, m_session, *this, [this] { speak(); },
-          [this](const QString &status) { setStatusText(status); })
+          [this](const char *key) { showStatusText(key); })
 {
     setObjectName(QStringLiteral("Form1"));
     showModified(false);
@@ -190,9 +190,15 @@ void MainWindow::showModified(bool modified)
     setWindowTitle(modified ? ProgramName + u'*' : ProgramName);
 }
 
-void MainWindow::setStatusText(const QString &text)
+void MainWindow::showStatus(std::function<QString()> compose)
 {
-    m_statusBar->showMessage(text);
+    m_status = std::move(compose);
+    m_statusBar->showMessage(m_status());
+}
+
+void MainWindow::showStatusText(const char *key)
+{
+    showStatus([this, key] { return text(key); });
 }
 
 bool MainWindow::event(QEvent *event)

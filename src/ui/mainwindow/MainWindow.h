@@ -9,9 +9,11 @@
 #include "speaking/VoiceCatalogue.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
 
 #include <deque>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -46,6 +48,8 @@ public:
     void load(const QString &commandLine);
     // Every text of the window in the current interface language.
     void applyLanguage();
+    // Says once per language and run that its file lacks texts (shown in German instead).
+    void tellIncompleteLanguage();
 
     // Document. The steps that can fail say whether the document was written.
     void newDocument();
@@ -92,6 +96,9 @@ public:
     void onSpeechFailed(const SpeechControl &control, qint32 speak, qint32 number,
                         const QString &description);
 
+    // Shows the error report; one that comes while another is shown follows it.
+    void report(const ErrorRecord &error);
+
     // Ends a running export, leaving no file (closing the window, Exit).
     void cancelExport() { m_export.cancel(); }
 
@@ -113,7 +120,9 @@ private:
     // Asks before the document is replaced or dropped; false when the user kept it.
     bool confirmDiscard();
     QString text(const char *key) const;
-    void setStatusText(const QString &text);
+    // The status text is made again when the language changes.
+    void showStatus(std::function<QString()> compose);
+    void showStatusText(const char *key);
     void showCharacterCount();
     void showModified(bool modified);
     void reportFailure(const char *key, const QString &path);
@@ -131,7 +140,10 @@ private:
     // Failures of speech in the background wait while a report is shown.
     std::deque<ErrorRecord> m_pendingReports;
     bool m_reporting = false;
+    bool m_loading = false;
     QString m_fileFilter; // set once at load: a later language change keeps it
+    std::function<QString()> m_status;
+    QSet<QString> m_toldIncomplete; // languages whose missing texts were told
     bool m_centred = false;
 
     QToolBar *m_toolbar = nullptr;

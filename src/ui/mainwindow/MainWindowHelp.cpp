@@ -21,6 +21,7 @@ void MainWindow::chooseLanguage()
         m_services.settings, m_services.texts, m_services.prompts, [this] { applyLanguage(); },
         this);
     dialog.exec();
+    tellIncompleteLanguage();
 }
 
 void MainWindow::showProgramSettings()
