@@ -17,10 +17,13 @@ enum class WebPage { MoreTools, MoreVoices, BugReport };
 QString LinkServer(const TextLookup &texts);
 QUrl WebLink(const TextLookup &texts, WebPage page);
 
-// The manual that Help opens, as a full path: the one shareware.ini names for the interface
+// The manual to print, as a full path: the one shareware.ini names for the interface
 // language ("ManualFile.<language>") when that file exists, else "ManualFile", else
 // "Handbuch.pdf". A bare name is a file of the program folder.
 QString ManualPath(const TextLookup &texts);
+// The whole manual as the page that Help shows in the program's own window, in the interface
+// language (German where there is none), shipped in the program folder's manual/ folder.
+QString ManualHtmlPage(const TextLookup &texts);
 
 // The anchor of an error number on the manual's troubleshooting page.
 QString ErrorAnchor(qint32 number);

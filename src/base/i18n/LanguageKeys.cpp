@@ -50,6 +50,8 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("your_distributor"),
         // help and updates
         QStringLiteral("manual_missing"),
+        QStringLiteral("manual_open_failed"),
+        QStringLiteral("manual_pdf"),
         QStringLiteral("updater_failed"),
         QStringLiteral("acc_manual"),
         // companion programs

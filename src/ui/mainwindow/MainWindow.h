@@ -9,12 +9,14 @@
 #include "speaking/VoiceCatalogue.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
 #include <deque>
 #include <functional>
 
+class ManualPage;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -78,7 +80,9 @@ public:
     // the maker's web pages.
     void chooseLanguage();
     void showAbout();
+    // F1: the manual in a window of the program's own, with its PDF for printing.
     void showManual();
+    void openPrintableManual();
     void searchForUpdates();
     void startSnipvox();
     void openMoreToolsPage();
@@ -128,6 +132,8 @@ private:
     void reportFailure(const char *key, const QString &path);
     // Keeps the voice and the slider values for the clipboard reader.
     void storeSpeechChoice();
+    // The manual's window in the current language.
+    void fillManual();
 
     MainWindowServices m_services;
     Document m_document;
@@ -144,6 +150,7 @@ private:
     QString m_fileFilter; // set once at load: a later language change keeps it
     std::function<QString()> m_status;
     QSet<QString> m_toldIncomplete; // languages whose missing texts were told
+    QPointer<ManualPage> m_manual;
     bool m_centred = false;
 
     QToolBar *m_toolbar = nullptr;

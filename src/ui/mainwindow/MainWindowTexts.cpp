@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "dialogs/ManualPage.h"
 #include "i18n/Placeholders.h"
 #include "i18n/TextLookup.h"
 #include "mainwindow/CommandTable.h"
@@ -56,6 +57,8 @@ void MainWindow::applyLanguage()
     }
     if (m_status)
         m_statusBar->showMessage(m_status());
+    if (m_manual)
+        fillManual();
 }
 
 void MainWindow::tellIncompleteLanguage()
