@@ -2,9 +2,11 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# lame, opus-tools and flac are the peers that bench/bench_export measures the export against.
+# lame, opus-tools and flac are the peers that bench/bench_export measures the export against;
+# openbox and xdotool give tst_errorreportfocus a desktop that focuses new windows, and keys.
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev libpulse-dev libgl-dev
   libespeak-ng-dev espeak-ng-data espeak-ng pulseaudio pulseaudio-utils xvfb xauth sed
+  openbox xdotool
   clang-format git libxcb1-dev qt6-translations-l10n fonts-dejavu-core
   libsndfile1-dev libsoxr-dev lame opus-tools flac)
 # Checks of the installed layout (scripts/test) and the package build (scripts/package).
