@@ -36,6 +36,8 @@ class TestMainWindowLoad : public QObject
 private Q_SLOTS:
     void init() { settings.deleteAll(); }
 
+    // The voice information box grows to fit its longest language name
+    // (tst_mainwindowtexts); its heading and captions stay.
     void controlsSitAtTheirPlaces_data()
     {
         QTest::addColumn<QString>("name");
@@ -43,14 +45,10 @@ private Q_SLOTS:
         QTest::newRow("imgSide") << "imgSide" << place(7080, 0, 1695, 855);
         QTest::newRow("Combo1") << "Combo1" << place(120, 240, 2415, 315);
         QTest::newRow("Combo2") << "Combo2" << place(120, 600, 2415, 315);
-        QTest::newRow("Shape1") << "Shape1" << place(120, 1080, 2415, 855);
         QTest::newRow("Shape2") << "Shape2" << place(120, 1080, 2415, 255);
         QTest::newRow("Label4") << "Label4" << place(140, 1110, 2295, 255);
         QTest::newRow("Label5") << "Label5" << place(145, 1350, 975, 255);
-        QTest::newRow("lblLanguage") << "lblLanguage" << place(1320, 1350, 1215, 255);
         QTest::newRow("Label6") << "Label6" << place(150, 1560, 855, 255);
-        QTest::newRow("lblSex") << "lblSex" << place(1320, 1560, 1095, 255);
-        QTest::newRow("Shape3") << "Shape3" << place(120, 1875, 2415, 60);
         QTest::newRow("Label1") << "Label1" << place(120, 2280, 2535, 375);
         QTest::newRow("Slider1") << "Slider1" << place(120, 2520, 2415, 375);
         QTest::newRow("Label2") << "Label2" << place(120, 2880, 2535, 375);

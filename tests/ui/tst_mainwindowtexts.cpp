@@ -3,10 +3,13 @@
 #include "MainWindowHarness.h"
 #include "platform/CodePage.h"
 #include "platform/IniReader.h"
+#include "text/LanguageNames.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -178,6 +181,59 @@ private Q_SLOTS:
         h.texts.SetCurrentLanguage(QStringLiteral("english"));
         window.applyLanguage();
         QCOMPARE(status->currentMessage(), english);
+    }
+
+    // The voice information shows a language name whole, however long, in each language:
+    // the box holds the longest name of the language's list, and the sex line follows the
+    // name on show.
+    void voiceInformationFitsItsLongestLanguageName_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("longest"); // of Cantonese, code 3076
+        QTest::newRow("deutsch") << "deutsch"
+                                 << "Chinesisch (Hongkong, Kantonesisch)";
+        QTest::newRow("english") << "english"
+                                 << "Chinese (Hong Kong, Cantonese)";
+    }
+    void voiceInformationFitsItsLongestLanguageName()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, longest);
+        settings.write("data", "language", language);
+        MainWindowHarness h(env, settings);
+        const auto speakAll = [&h](qint32 code) {
+            for (FakeSpeechControl::Voice &voice : h.voice.voices())
+                voice.language = code;
+        };
+        speakAll(3076);
+        auto &window = h.load();
+        window.voicePanel().chooseVoice(0);
+        auto *shown = h.child<QLabel>("lblLanguage");
+        QCOMPARE(shown->text(), longest);
+        const QRect box = h.child<QLabel>("Shape1")->geometry();
+        const QFontMetrics metrics(shown->font());
+        const auto needed = [&](const QString &name) {
+            return metrics.boundingRect(QRect(0, 0, shown->width(), 1000), Qt::TextWordWrap, name)
+                .height();
+        };
+        // The name on show, whole, with the sex line below it, all in the box.
+        const QRect sex = h.child<QLabel>("lblSex")->geometry();
+        QVERIFY(needed(longest) <= shown->height());
+        QVERIFY(shown->y() + needed(longest) <= sex.y() + (sex.height() - metrics.height()) / 2);
+        QCOMPARE(h.child<QLabel>("Label6")->y(), sex.y());
+        QVERIFY(box.contains(shown->geometry()));
+        QVERIFY(box.contains(sex));
+        QVERIFY(box.bottom() < h.child<QLabel>("Label1")->y());
+        QCOMPARE(h.child<QFrame>("Shape3")->geometry().bottom(), box.bottom());
+        // Every other name of the list fits the same box.
+        const int room = box.bottom() - shown->y() - (sex.bottom() - sex.y());
+        for (const QString &name : LanguageNamesOf(env.folder(), language))
+            QVERIFY2(needed(name) <= room, qPrintable(name));
+        // A short name: one line, and the sex line right under it.
+        speakAll(1031);
+        window.voicePanel().chooseVoice(0);
+        QCOMPARE(h.child<QLabel>("lblSex")->y(), h.child<QLabel>("Label5")->y() + Twips::px(210));
+        QCOMPARE(h.child<QLabel>("Shape1")->geometry(), box);
     }
 
     void separatorsShowNoText()
