@@ -166,7 +166,8 @@ void TestTextLookup::missingKeysAreListed_data()
                                 << QByteArray("[language]\nmnuNew=New\nmnuOpen=???\nmnuSave=\n")
                                 << QStringList{"mnuOpen", "mnuClose", "StatusBar_CharCount"}
                                 << QStringList{"mnuNew", "mnuSave"};
-    QTest::newRow("garbage") << "test" << QByteArray("\x00\xFF garbage\n=\n[", 16)
+    static constexpr char kGarbage[] = "\x00\xFF garbage\n=\n[";
+    QTest::newRow("garbage") << "test" << QByteArray(kGarbage, sizeof kGarbage - 1)
                              << QStringList{"mnuNew", "mnuFile"} << QStringList();
 }
 void TestTextLookup::missingKeysAreListed()

@@ -109,7 +109,8 @@ private Q_SLOTS:
             << QStringList{"&Akte", "Sprache", "&Speichern", "&Neu", "Eigenschaften", "Geschlecht:"}
             << QStringList{"Alle Stimmen", "Herren", "Weibliche Stimmen"};
         // Not a language file at all: the menu bar still has its menus.
-        QTest::newRow("garbage") << QByteArray("\x00\x01\xFF garbage\r\n[\r\n=", 20)
+        static constexpr char kGarbage[] = "\x00\x01\xFF garbage\r\n[\r\n=";
+        QTest::newRow("garbage") << QByteArray(kGarbage, sizeof kGarbage - 1)
                                  << QStringList{"&Datei", "&Sprache...",   "&Speichern",
                                                 "&Neu",   "Eigenschaften", "Geschlecht:"}
                                  << QStringList{"Alle Stimmen", "Männliche Stimmen",
