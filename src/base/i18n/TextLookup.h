@@ -50,7 +50,7 @@ public:
     const QStringList &MissingKeys() const { return m_missing; }
     // The Qt locale the current language file names ("QtLocale" of [information]), or empty.
     QString NamedQtLocale() const { return m_qtLocale; }
-    // The value of `key` in shareware.ini of the program folder, or "???".
+    // The value of `key` in the distributor's shareware.ini, or "???".
     QString GetPackageString(const QString &key) const;
 
     QString LanguageFilePath(const QString &language) const;
