@@ -39,6 +39,7 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("ExportProgress_caption"),
         QStringLiteral("ExportProgress_percent"),
         QStringLiteral("ExportProgress_timeleft"),
+        QStringLiteral("ExportSpeakRefused"),
         // program settings dialog
         QStringLiteral("Form4_description"),
         QStringLiteral("Form4_chkAnsynchronProgressing"),

@@ -131,6 +131,11 @@ void ExportCommand::run()
     }
 }
 
+bool ExportCommand::rendering() const
+{
+    return m_exporter && m_exporter->rendering();
+}
+
 void ExportCommand::cancel()
 {
     if (m_exporter)

@@ -31,6 +31,8 @@ public:
     void run();
     // Ends a running export, leaving no file.
     void cancel();
+    // A synchronous export is speaking into its file: the window's speech waits for it.
+    bool rendering() const;
     // The next export's dialog starts from the document's own file name.
     void forgetName() { m_lastExportName.clear(); }
 
