@@ -4,8 +4,10 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # lame, opus-tools and flac are the peers that bench/bench_export measures the export against;
 # ffmpeg (ffprobe) and python3-mutagen read the tags and subtitles back in the tests.
+# openbox and xdotool give tst_errorreportfocus a desktop that focuses new windows, and keys.
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev libpulse-dev libgl-dev
   libespeak-ng-dev espeak-ng-data espeak-ng pulseaudio pulseaudio-utils xvfb xauth sed
+  openbox xdotool
   clang-format git libxcb1-dev qt6-translations-l10n fonts-dejavu-core
   libsndfile1-dev libsoxr-dev lame opus-tools flac libtag1-dev ffmpeg python3-mutagen)
 # Checks of the installed layout (scripts/test) and the package build (scripts/package).

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -184,12 +185,39 @@ private Q_SLOTS:
         QCOMPARE(FileContents(path), bytes);
     }
 
-    void mixedLineBreaksTakeTheFirst()
+    void eachLineKeepsItsOwnBreak_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("mixed") << QByteArray("eins\r\nzwei\ndrei\rvier");
+        QTest::newRow("CR before CR LF") << QByteArray("a\r\r\nb\n\r");
+        QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9"
+                                                           "b\nc");
+        QTest::newRow("binary") << Fixture("binary.bin");
+    }
+    void eachLineKeepsItsOwnBreak()
+    {
+        QFETCH(QByteArray, bytes);
+        Document document;
+        QCOMPARE(document.load(file("mixed.txt", bytes), false).status,
+                 DocumentFile::ReadStatus::Ok);
+        QVERIFY(document.save(document.fileName()));
+        QCOMPARE(FileContents(document.fileName()), bytes);
+    }
+
+    void editedLinesTakeTheFirstBreak()
     {
         Document document;
-        document.load(file("mixed.txt", "eins\r\nzwei\ndrei\rvier"), false);
+        document.load(file("edited.txt", "eins\r\nzwei\ndrei\rvier"), false);
+        // Enter at the end of "zwei" and a pasted line: new breaks are the file's first kind;
+        // the break after the edited line stays its own.
+        QTextCursor cursor(document.textDocument()->findBlockByNumber(1));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(QStringLiteral("\nneu"));
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("\nfünf\nsechs"));
         QVERIFY(document.save(document.fileName()));
-        QCOMPARE(FileContents(document.fileName()), QByteArray("eins\r\nzwei\r\ndrei\r\nvier"));
+        QCOMPARE(FileContents(document.fileName()),
+                 QByteArray("eins\r\nzwei\r\nneu\ndrei\rvier\r\nf\xC3\xBCnf\r\nsechs"));
     }
 
     void newDocumentIsUtf8WithLf()

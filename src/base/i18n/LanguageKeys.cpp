@@ -11,6 +11,7 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("command2"),
         QStringLiteral("form3_caption"),
         QStringLiteral("notification_languagechange"),
+        QStringLiteral("language_incomplete"),
         // main window and document
         QStringLiteral("textfiles"),
         QStringLiteral("allfiles"),
@@ -67,6 +68,8 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("your_distributor"),
         // help and updates
         QStringLiteral("manual_missing"),
+        QStringLiteral("manual_open_failed"),
+        QStringLiteral("manual_pdf"),
         QStringLiteral("updater_failed"),
         QStringLiteral("acc_manual"),
         // companion programs

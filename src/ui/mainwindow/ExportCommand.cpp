@@ -31,7 +31,7 @@ ExportCommand::ExportCommand(const MainWindowServices &services, Document &docum
                              SpeakingSession &session,
                              const std::optional<OpenedSubtitles> &subtitles, QWidget &window,
                              std::function<void()> speak,
-                             std::function<void(const QString &)> showStatus)
+                             std::function<void(std::function<QString()>)> showStatus)
     : m_services(services), m_document(document), m_session(session), m_subtitles(subtitles),
       m_window(window), m_speak(std::move(speak)), m_showStatus(std::move(showStatus))
 {
@@ -40,6 +40,11 @@ ExportCommand::ExportCommand(const MainWindowServices &services, Document &docum
 QString ExportCommand::text(const char *key) const
 {
     return m_services.texts.GetLanguageString(QString::fromLatin1(key));
+}
+
+void ExportCommand::showStatusText(const char *key)
+{
+    m_showStatus([this, key] { return text(key); });
 }
 
 void ExportCommand::run()
@@ -123,11 +128,11 @@ void ExportCommand::run()
             m_services.prompts.message(&m_window, Prompts::Information, ProgramName,
                                        text("ExportFinished"), Prompts::Ok);
         else
-            m_showStatus(text("export_suceeded"));
+            showStatusText("export_suceeded");
         reportOverruns(order, exporter);
         break;
     case ExportOutcome::Failed: {
-        m_showStatus(text("export_failed"));
+        showStatusText("export_failed");
         QString message =
             text("export_failure_msg") + QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
         if (!outcome.reason.isEmpty())
@@ -178,15 +183,19 @@ void ExportCommand::prepare(ExportOrder &order) const
 void ExportCommand::reportOverruns(const ExportOrder &order, const SpeechExporter &exporter)
 {
     if (m_subtitles && order.cues.empty())
-        m_showStatus(text("Subtitles_mismatch"));
-    QStringList over;
+        showStatusText("Subtitles_mismatch");
+    std::vector<QStringList> over; // each cue's line, start and seconds over
     for (const CueSchedule::Placed &placed : exporter.overruns()) {
         const SubtitleCue &cue = order.cues[placed.cue];
-        over << FillPlaceholders(text("Subtitles_ranOverCue"),
-                                 {QString::number(cue.line),
-                                  SubtitleTime(SubtitleFormat::Srt, cue.startMs),
-                                  QString::number(double(placed.overMs) / 1000, 'f', 2)});
+        over.push_back({QString::number(cue.line), SubtitleTime(SubtitleFormat::Srt, cue.startMs),
+                        QString::number(double(placed.overMs) / 1000, 'f', 2)});
     }
-    if (!over.isEmpty())
-        m_showStatus(text("Subtitles_ranOver") + u' ' + over.join(QStringLiteral("; ")));
+    if (over.empty())
+        return;
+    m_showStatus([this, over] {
+        QStringList cues;
+        for (const QStringList &values : over)
+            cues << FillPlaceholders(text("Subtitles_ranOverCue"), values);
+        return text("Subtitles_ranOver") + u' ' + cues.join(QStringLiteral("; "));
+    });
 }

@@ -25,11 +25,13 @@ class ExportCommand
 {
 public:
     // `window` owns the dialogs; `speak` speaks as the window's Speak command does (a
-    // synchronous export records that speech); `showStatus` sets the window's status text;
-    // `subtitles` are those the document was opened from.
+    // synchronous export records that speech); `showStatus` puts a text into the window's
+    // status bar, composed again when the language changes; `subtitles` are those the document
+    // was opened from.
     ExportCommand(const MainWindowServices &services, Document &document, SpeakingSession &session,
                   const std::optional<OpenedSubtitles> &subtitles, QWidget &window,
-                  std::function<void()> speak, std::function<void(const QString &)> showStatus);
+                  std::function<void()> speak,
+                  std::function<void(std::function<QString()>)> showStatus);
 
     // Runs one export to its end. While one runs, a second request brings its progress
     // window forward.
@@ -43,6 +45,7 @@ public:
 
 private:
     QString text(const char *key) const;
+    void showStatusText(const char *key);
     // What the export writes besides the sound: tags named by the document, the subtitles
     // chosen in the program settings, and the cues of a subtitle document (none when its
     // paragraphs no longer match them).
@@ -56,7 +59,7 @@ private:
     const std::optional<OpenedSubtitles> &m_subtitles;
     QWidget &m_window;
     std::function<void()> m_speak;
-    std::function<void(const QString &)> m_showStatus;
+    std::function<void(std::function<QString()>)> m_showStatus;
     QPointer<SpeechExporter> m_exporter;
     QPointer<ExportProgressDialog> m_progress;
     QString m_lastExportName;

@@ -45,7 +45,7 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
       m_controlStates(services.settings),
       m_export(
           m_services, m_document, m_session, m_subtitles, *this, [this] { speakChosenText(); },
-          [this](const QString &status) { setStatusText(status); })
+          [this](std::function<QString()> compose) { showStatus(std::move(compose)); })
 {
     setObjectName(QStringLiteral("Form1"));
     showModified(false);
@@ -194,9 +194,15 @@ void MainWindow::showModified(bool modified)
     setWindowTitle(modified ? ProgramName + u'*' : ProgramName);
 }
 
-void MainWindow::setStatusText(const QString &text)
+void MainWindow::showStatus(std::function<QString()> compose)
 {
-    m_statusBar->showMessage(text);
+    m_status = std::move(compose);
+    m_statusBar->showMessage(m_status());
+}
+
+void MainWindow::showStatusText(const char *key)
+{
+    showStatus([this, key] { return text(key); });
 }
 
 bool MainWindow::event(QEvent *event)

@@ -10,11 +10,15 @@
 #include "speaking/VoiceCatalogue.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
+class ManualPage;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -48,6 +52,8 @@ public:
     void load(const QString &commandLine);
     // Every text of the window in the current interface language.
     void applyLanguage();
+    // Says once per language and run that its file lacks texts (shown in German instead).
+    void tellIncompleteLanguage();
 
     // Document. The steps that can fail say whether the document was written.
     void newDocument();
@@ -76,7 +82,9 @@ public:
     // the maker's web pages.
     void chooseLanguage();
     void showAbout();
+    // F1: the manual in a window of the program's own, with its PDF for printing.
     void showManual();
+    void openPrintableManual();
     void searchForUpdates();
     void startSnipvox();
     void openMoreToolsPage();
@@ -93,6 +101,9 @@ public:
     // Speech of `control` failed in the background: reported once per Speak.
     void onSpeechFailed(const SpeechControl &control, qint32 speak, qint32 number,
                         const QString &description);
+
+    // Shows the error report; one that comes while another is shown follows it.
+    void report(const ErrorRecord &error);
 
     // Ends a running export, leaving no file (closing the window, Exit).
     void cancelExport() { m_export.cancel(); }
@@ -127,12 +138,16 @@ private:
     // Asks before the document is replaced or dropped; false when the user kept it.
     bool confirmDiscard();
     QString text(const char *key) const;
-    void setStatusText(const QString &text);
+    // The status text is made again when the language changes.
+    void showStatus(std::function<QString()> compose);
+    void showStatusText(const char *key);
     void showCharacterCount();
     void showModified(bool modified);
     void reportFailure(const char *key, const QString &path);
     // Keeps the voice and the slider values for the clipboard reader.
     void storeSpeechChoice();
+    // The manual's window in the current language.
+    void fillManual();
 
     MainWindowServices m_services;
     Document m_document;
@@ -148,7 +163,11 @@ private:
     // Failures of speech in the background wait while a report is shown.
     std::deque<ErrorRecord> m_pendingReports;
     bool m_reporting = false;
+    bool m_loading = false;
     QString m_fileFilter; // set once at load: a later language change keeps it
+    std::function<QString()> m_status;
+    QSet<QString> m_toldIncomplete; // languages whose missing texts were told
+    QPointer<ManualPage> m_manual;
     bool m_centred = false;
 
     QToolBar *m_toolbar = nullptr;

@@ -56,7 +56,7 @@ void MainWindow::speakChosenText()
     }
     // Only the export places the cues at their times.
     if (m_subtitles)
-        setStatusText(text("Subtitles_spokenAsText"));
+        showStatusText("Subtitles_spokenAsText");
 }
 
 void MainWindow::speakFromCursor()
@@ -108,7 +108,7 @@ bool MainWindow::refusedDuringExport()
 void MainWindow::pause()
 {
     if (m_session.Pause())
-        setStatusText(text("StatusBar_pause"));
+        showStatusText("StatusBar_pause");
     else
         showCharacterCount(); // resuming is no change of the document
 }
@@ -127,10 +127,13 @@ void MainWindow::onSpeechFailed(const SpeechControl &control, qint32 speak, qint
 {
     ErrorRecord error;
     error.set(number, description);
-    const auto report = m_session.BackgroundFailure(control, speak, error);
-    if (!report)
-        return;
-    m_pendingReports.push_back(*report);
+    if (const auto failure = m_session.BackgroundFailure(control, speak, error))
+        report(*failure);
+}
+
+void MainWindow::report(const ErrorRecord &error)
+{
+    m_pendingReports.push_back(error);
     // The report is modal: failures that come while it is shown follow it.
     if (m_reporting)
         return;
