@@ -7,6 +7,7 @@
 #include "i18n/TextLookup.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/ErrorReporter.h"
+#include "platform/SoundCheck.h"
 #include "settings/MemorySettings.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ public:
     bool Resume() override { return false; }
     bool Stop() override { return false; }
     bool SetOutputFile(const QString &) override { return false; }
+    bool SetFileReserve(qint64) override { return false; }
     QString OutputFile() override { return {}; }
     qint32 Busy() override { return 0; }
 };
@@ -146,8 +148,9 @@ int main(int argc, char *argv[])
     NoReport report;
     Silent voice;
     Silent voice2;
-    MainWindow window(MainWindowServices{settings, texts, prompts, launcher, report, voice, voice2,
-                                         [] { return true; }});
+    KnownSoundCheck soundCheck(true);
+    MainWindow window(
+        MainWindowServices{settings, texts, prompts, launcher, report, voice, voice2, soundCheck});
     window.applyLanguage();
     window.show();
 

@@ -262,6 +262,14 @@ bool FakeSpeechControl::SetOutputFile(const QString &path)
     return true;
 }
 
+bool FakeSpeechControl::SetFileReserve(qint64 bytes)
+{
+    if (!enter(QStringLiteral("SetFileReserve"), QString::number(bytes)))
+        return false;
+    m_fileReserve = bytes;
+    return true;
+}
+
 QString FakeSpeechControl::OutputFile()
 {
     return enter(QStringLiteral("OutputFile")) ? m_outputFile : QString();
@@ -270,4 +278,25 @@ QString FakeSpeechControl::OutputFile()
 qint32 FakeSpeechControl::Busy()
 {
     return enter(QStringLiteral("Busy")) ? m_busy : 0;
+}
+
+TextRenderer FakeSpeechControl::RendererNow()
+{
+    if (!enter(QStringLiteral("RendererNow")))
+        return {};
+    const qint32 speed = current() ? current()->speed : 175;
+    // 60 ms of tone a character at 175 words a minute, in proportion at other speeds, with
+    // 20 ms of silence before and after: the shape of speech where the schedule looks.
+    return {22050,
+            speed,
+            449,
+            current() ? current()->name : QString(),
+            QStringLiteral("de"),
+            [](const QString &text, int rate) -> std::optional<std::vector<int16_t>> {
+                const qint64 sound = qint64(text.size()) * 60 * 22050 / 1000 * 175 / rate;
+                std::vector<int16_t> samples(size_t(441 + sound + 441), 0);
+                for (qint64 i = 0; i < sound; ++i)
+                    samples[size_t(441 + i)] = int16_t(i % 50 < 25 ? 6000 : -6000);
+                return samples;
+            }};
 }

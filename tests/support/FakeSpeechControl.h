@@ -91,8 +91,15 @@ public:
     bool Resume() override;
     bool Stop() override;
     bool SetOutputFile(const QString &path) override;
+    bool SetFileReserve(qint64 bytes) override;
+    qint64 fileReserve() const { return m_fileReserve; }
     QString OutputFile() override;
     qint32 Busy() override;
+    // A made-up voice: a tone as long as the text would take.
+    TextRenderer RendererNow() override;
+    // What a test says the control last rendered into a file.
+    void setFileSpeech(FileSpeech speech) { m_fileSpeech = std::move(speech); }
+    FileSpeech LastFileSpeech() override { return m_fileSpeech; }
 
     qint32 secondVolume() const { return m_secondVolume; }
 
@@ -109,6 +116,7 @@ private:
     qint32 m_busy = 0;
     bool m_paused = false;
     QString m_outputFile;
+    qint64 m_fileReserve = 0;
     std::shared_ptr<const PronunciationList> m_pronunciation;
     QStringList m_calls;
     QList<std::shared_ptr<SpeechText>> m_texts;
@@ -116,4 +124,5 @@ private:
     // The language of the voice each speak had, for the list's rules of one language.
     QStringList m_languages;
     QSet<QString> m_failing;
+    FileSpeech m_fileSpeech;
 };

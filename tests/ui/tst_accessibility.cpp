@@ -32,9 +32,9 @@ namespace
 using namespace AccessibleControls;
 
 // Every window of the program, as open() knows them.
-const char *const kWindows[] = {"Form1",          "Form2",      "Form3",
-                                "Form4",          "Form9",      "frmAbout",
-                                "ExportProgress", "ManualPage", "frmPronunciation"};
+const char *const kWindows[] = {"Form1",     "Form2",           "Form3",          "Form4",
+                                "Form9",     "frmAbout",        "ExportProgress", "ManualPage",
+                                "frmManual", "frmPronunciation"};
 
 QWidget *WidgetOf(const Control &control)
 {
@@ -118,6 +118,11 @@ class TestAccessibility : public QObject
             report->setError(ErrorRecord{53, QStringLiteral("File not found")});
             report->showInformation();
             window = report->manualPage();
+        } else if (name == u"frmManual") {
+            // As F1 shows it.
+            harness = std::make_unique<MainWindowHarness>(env, settings);
+            harness->load().showManual();
+            window = harness->window->findChild<ManualPage *>(QStringLiteral("frmManual"));
         }
         if (!window)
             window = dialog.get();

@@ -11,6 +11,7 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("command2"),
         QStringLiteral("form3_caption"),
         QStringLiteral("notification_languagechange"),
+        QStringLiteral("language_incomplete"),
         // main window and document
         QStringLiteral("textfiles"),
         QStringLiteral("allfiles"),
@@ -38,11 +39,28 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("ExportProgress_caption"),
         QStringLiteral("ExportProgress_percent"),
         QStringLiteral("ExportProgress_timeleft"),
+        QStringLiteral("ExportSpeakRefused"),
         // program settings dialog
         QStringLiteral("Form4_description"),
         QStringLiteral("Form4_chkAnsynchronProgressing"),
         QStringLiteral("Form4_chkHideSecondWAVData"),
         QStringLiteral("Form4_chkCorrectSpeech"),
+        QStringLiteral("Form4_lblSubtitles"),
+        QStringLiteral("Form4_SubtitlesNone"),
+        // subtitles
+        QStringLiteral("Subtitles_problems"),
+        QStringLiteral("Subtitles_line"),
+        QStringLiteral("Subtitles_BadTiming"),
+        QStringLiteral("Subtitles_TextWithoutTiming"),
+        QStringLiteral("Subtitles_MissingBlankLine"),
+        QStringLiteral("Subtitles_StartsBackwards"),
+        QStringLiteral("Subtitles_EndsBeforeStart"),
+        QStringLiteral("Subtitles_NotUtf8"),
+        QStringLiteral("Subtitles_MissingHeader"),
+        QStringLiteral("Subtitles_ranOver"),
+        QStringLiteral("Subtitles_ranOverCue"),
+        QStringLiteral("Subtitles_mismatch"),
+        QStringLiteral("Subtitles_spokenAsText"),
         // pronunciation editor
         QStringLiteral("pron_userList"),
         QStringLiteral("pron_shippedList"),
@@ -91,6 +109,8 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("your_distributor"),
         // help and updates
         QStringLiteral("manual_missing"),
+        QStringLiteral("manual_open_failed"),
+        QStringLiteral("manual_pdf"),
         QStringLiteral("updater_failed"),
         QStringLiteral("acc_manual"),
         // companion programs

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "subtitles/Subtitles.h"
+
 #include <QString>
+
+#include <optional>
 
 // One stored value: its section, its key and what a read gives when it is not stored.
 struct SettingKey {
@@ -24,6 +28,8 @@ inline constexpr SettingKey VoiceList{"controls", "Combo2", "0"};
 inline constexpr SettingKey CorrectSpeech{"settings", "chkCorrectSpeech", "1"};
 inline constexpr SettingKey HideSecondWavData{"settings", "chkHideSecondWAVData", "0"};
 inline constexpr SettingKey AsyncExport{"settings", "chkAnsynchronProgressing", "1"};
+// Subtitles written beside each export: "srt", "vtt", "lrc", or none.
+inline constexpr SettingKey ExportSubtitles{"settings", "ExportSubtitles", ""};
 // The voice and the slider values last used in the main window, for the clipboard reader.
 inline constexpr SettingKey LastVoice{"controls", "VoiceName", ""};
 inline constexpr SettingKey LastSpeed{"controls", "Slider1", ""};
@@ -52,8 +58,18 @@ public:
     QString language() { return value(SettingKeys::Language); }
     void setLanguage(const QString &language) { setValue(SettingKeys::Language, language); }
     void setProgramPath(const QString &path) { setValue(SettingKeys::ProgramPath, path); }
-    // The speaking and export steps compare texts and never fail on a strange value.
-    bool correctSpeech() { return value(SettingKeys::CorrectSpeech) == u"1"; }
-    bool hideSecondWavData() { return value(SettingKeys::HideSecondWavData) != u"0"; }
-    bool asyncExport() { return value(SettingKeys::AsyncExport) == u"1"; }
+    // The one rule for the program settings' check boxes, which the dialog shows and the
+    // speaking and export steps follow: on when the stored text is exactly "1"; any other
+    // text, edited by hand, is off and never a failure.
+    bool isOn(const SettingKey &key) { return value(key) == u"1"; }
+    bool correctSpeech() { return isOn(SettingKeys::CorrectSpeech); }
+    // Kept and shown; the temporary file is the speech as heard whatever it says, as the
+    // second control plays on no device.
+    bool hideSecondWavData() { return isOn(SettingKeys::HideSecondWavData); }
+    bool asyncExport() { return isOn(SettingKeys::AsyncExport); }
+    // Nothing for any value that names no format.
+    std::optional<SubtitleFormat> exportSubtitles()
+    {
+        return SubtitleFormatNamed(value(SettingKeys::ExportSubtitles));
+    }
 };

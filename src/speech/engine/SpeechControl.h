@@ -2,14 +2,31 @@
 
 #include "engine/VoiceSource.h"
 #include "errors/ErrorRecord.h"
+#include "export/TextRenderer.h"
 
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class PronunciationList;
 class SpeechText;
+class SpeechTimeline;
+
+// What a control last rendered into a file, for subtitles and tags: the file, the text it was
+// handed, the words and silences of the sound as written, and the voice.
+struct FileSpeech {
+    QString path;
+    std::shared_ptr<SpeechText> text;
+    std::shared_ptr<const SpeechTimeline> timeline;
+    int sampleRate = 0;
+    QString voice;    // its name
+    QString language; // its language tag, "de", "en-gb"
+};
 
 // One speech output of the main window (the window holds two: `Voice` for the sound device,
 // `Voice2` for the temporary WAV file), with the voices and values of a VoiceSource.
@@ -47,16 +64,32 @@ public:
     // speed and pitch from the next sentence the listener has not begun to hear, with no gap
     // and nothing said twice. A file being written goes on as it was handed over.
     virtual bool ChangeSpeaking(qint32 speed, qint32 volume, qint32 pitch) = 0;
+    // Pause holds the speech to the sound device; a file goes on being written (after the
+    // speech of other controls that is not paused).
     virtual bool Pause() = 0;
     virtual bool Resume() = 0;
     virtual bool Stop() = 0;
 
     // A WAV path makes later speech go into that file; the empty text returns to the device.
     virtual bool SetOutputFile(const QString &path) = 0;
+    // Files written from then on leave at least `bytes` free on their disk (0: no limit): a
+    // rendering that would take more ends there, reported as a failure of its speak.
+    virtual bool SetFileReserve(qint64 bytes) = 0;
     virtual QString OutputFile() = 0;
 
+    // The speak last begun into a file (one that went on in a file already open not
+    // counted); nothing before one, or from a control that keeps none. Complete once Busy()
+    // reads 0.
+    virtual FileSpeech LastFileSpeech() { return {}; }
+
+    // A renderer with this control's voice and values as they are now; one without `speak`
+    // from a control that has none.
+    virtual TextRenderer RendererNow() { return {}; }
+
     // Non-zero while anything handed to Speak is still being synthesized, played or written.
-    // The first call after speech failed in the background reports that failure.
+    // A failure in the background that ended the last speak, or one it followed into the same
+    // output with no rest or Stop between, is reported by every call until the next speak
+    // that starts afresh or Stop: an older failure belongs to its own speak.
     virtual qint32 Busy() = 0;
 
     const ErrorRecord &lastError() const { return m_lastError; }

@@ -5,6 +5,8 @@
 #include "i18n/TextLookup.h"
 #include "mainwindow/VoicePanel.h"
 #include "platform/ErrorReporter.h"
+#include "platform/Prompts.h"
+#include "program/ProgramName.h"
 #include "settings/Settings.h"
 #include "speaking/DocumentSentences.h"
 
@@ -43,16 +45,27 @@ void MainWindow::connectSpeaking()
 
 void MainWindow::speak()
 {
+    if (!refusedDuringExport())
+        speakChosenText();
+}
+
+void MainWindow::speakChosenText()
+{
     if (m_readSelectionOnly->isChecked()) {
         const QTextCursor cursor = m_editor->textCursor();
         speakRange(cursor.selectionStart(), cursor.selectionEnd());
     } else {
         speakRange(0, m_document.textDocument()->characterCount() - 1);
     }
+    // Only the export places the cues at their times.
+    if (m_subtitles)
+        showStatusText("Subtitles_spokenAsText");
 }
 
 void MainWindow::speakFromCursor()
 {
+    if (refusedDuringExport())
+        return;
     const QTextDocument &text = *m_document.textDocument();
     speakRange(DocumentSentences::start(text, m_editor->textCursor().position()),
                text.characterCount() - 1);
@@ -97,10 +110,31 @@ void MainWindow::editPronunciation()
     dialog.exec();
 }
 
+void MainWindow::nextSentence()
+{
+    if (!refusedDuringExport())
+        m_session.NextSentence();
+}
+
+void MainWindow::previousSentence()
+{
+    if (!refusedDuringExport())
+        m_session.PreviousSentence();
+}
+
+bool MainWindow::refusedDuringExport()
+{
+    if (!m_export.rendering())
+        return false;
+    m_services.prompts.message(this, Prompts::Information, ProgramName, text("ExportSpeakRefused"),
+                               Prompts::Ok);
+    return true;
+}
+
 void MainWindow::pause()
 {
     if (m_session.Pause())
-        setStatusText(text("StatusBar_pause"));
+        showStatusText("StatusBar_pause");
     else
         showCharacterCount(); // resuming is no change of the document
 }

@@ -14,6 +14,7 @@
 
 class SoundFileWriter;
 class SpeechText;
+class SpeechTimeline;
 
 // What one speak hands to the engine: the text and the control's values at that moment.
 struct SpeechJob {
@@ -23,6 +24,8 @@ struct SpeechJob {
     int pitch = 50;
     int gain = 4096;                         // on the samples, 4096 = unity
     std::shared_ptr<SoundFileWriter> writer; // null: the sound device
+    // A file job's words and silences as written, for subtitles (worker only until it ends).
+    std::shared_ptr<SpeechTimeline> timeline;
     // Rewrites each piece before it is spoken; word positions stay those of `text`. The run
     // holds the voice's language and, on the worker, the rules stopped for this speak.
     std::shared_ptr<const PronunciationList> pronunciation;
