@@ -1,10 +1,11 @@
 #include "TagReaders.h"
 
+#include "ChildProgram.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <taglib/chapterframe.h>
 #include <taglib/flacfile.h>
@@ -142,17 +143,20 @@ Read ByTagLib(const QString &path, SoundFormat format)
 Read ByFfprobe(const QString &path)
 {
     Read read;
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"),
-                 QStringLiteral("json"), QStringLiteral("-show_format"),
-                 QStringLiteral("-show_streams"), QStringLiteral("-show_chapters"), path});
-    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
-        read.error = QStringLiteral("ffprobe failed: ") +
-                     QString::fromLocal8Bit(probe.readAllStandardError()) + probe.errorString();
+    // Started as the speech library's threaded tests start programs (see ChildProgram.h).
+    const std::optional<QByteArray> output = ChildProgram::Output(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"),
+         QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
+         QStringLiteral("-show_chapters"), path},
+        60000);
+    QJsonParseError parsed;
+    const QJsonObject all =
+        output ? QJsonDocument::fromJson(*output, &parsed).object() : QJsonObject();
+    if (!output || parsed.error != QJsonParseError::NoError) {
+        read.error = QStringLiteral("ffprobe failed on ") + path;
         return read;
     }
-    const QJsonObject all = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
     // Ogg keeps its comments on the stream, the others on the file.
     QJsonObject tags = all[QStringLiteral("format")].toObject()[QStringLiteral("tags")].toObject();
     for (const QJsonValue &stream : all[QStringLiteral("streams")].toArray()) {
