@@ -10,6 +10,7 @@
 #include <optional>
 
 class PronunciationList;
+struct CorrectionRun;
 class SpeechText;
 
 // What the engine speaks of the piece that starts at `position` of part `part`: the piece,
