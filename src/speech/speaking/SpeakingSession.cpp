@@ -151,7 +151,7 @@ ErrorRecord SpeakingSession::Listen(const SpeakRequest &request)
         m_voice2.Resume();
         m_isPaused = 0;
     }
-    m_current = Current();
+    m_spoken.clear(); // no word of what was stopped marks the document
     m_voice.SetCurrentVoice(request.voice);
     check();
     m_voice.SetSpeed(request.speed);

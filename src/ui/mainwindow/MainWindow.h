@@ -147,8 +147,6 @@ private:
     void showCharacterCount();
     void showModified(bool modified);
     void reportFailure(const char *key, const QString &path);
-    // Shows the error report for `error`, after the one on show.
-    void report(const ErrorRecord &error);
     // Keeps the voice and the slider values for the clipboard reader.
     void storeSpeechChoice();
     // The manual's window in the current language.
