@@ -39,6 +39,7 @@ public:
     QString VoiceName(qint32) override { return {}; }
     qint32 VoiceGender(qint32) override { return 0; }
     qint32 VoiceLanguage(qint32) override { return 0; }
+    QString VoiceLanguageTag(qint32) override { return {}; }
     qint32 CurrentVoice() override { return 0; }
     bool SetCurrentVoice(qint32) override { return false; }
     bool SelectVoice(qint32) override { return false; }

@@ -13,6 +13,7 @@
 #include "speaking/VoiceCatalogue.h"
 #include "subtitles/SubtitleReader.h"
 #include "text/Pronunciation.h"
+#include "text/PronunciationFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -263,10 +264,10 @@ int main(int argc, char *argv[])
     };
     if (options->correction) {
         ErrorRecord listError;
-        const QString listPath = PronunciationListPath(folder);
-        voice.SetPronunciationList(PronunciationList::fromFile(listPath, listError));
+        const QString listFolder = PronunciationListPlace::of(folder).folder();
+        voice.SetPronunciationList(PronunciationList::fromFolder(listFolder, listError));
         if (listError.failed())
-            message(listPath, listError.Description);
+            message(listFolder, listError.Description);
     }
 
     const VoiceInfo &info = engine->voices()[size_t(chosen - 1)];

@@ -364,7 +364,8 @@ void TestParloraRender::pronunciationListUnlessSwitchedOff()
     const Result broken =
         run({QStringLiteral("text.txt"), QStringLiteral("-o"), QStringLiteral("broken.wav")});
     QCOMPARE(broken.status, 0);
-    QVERIFY2(broken.err.contains(QStringLiteral("language.dat: ")), qPrintable(broken.err));
+    QVERIFY2(broken.err.contains(QStringLiteral("resources: language.dat, line 1: ")),
+             qPrintable(broken.err));
     QVERIFY(seconds(QStringLiteral("broken.wav")) > 1);
 }
 

@@ -101,6 +101,24 @@ qint32 FakeSpeechControl::VoiceLanguage(qint32 voice)
     return v ? v->language : 0;
 }
 
+QString FakeSpeechControl::VoiceLanguageTag(qint32 voice)
+{
+    if (!enter(QStringLiteral("VoiceLanguageTag"), QString::number(voice)))
+        return QString();
+    return tagOf(voiceAt(voice));
+}
+
+QString FakeSpeechControl::tagOf(const Voice *voice)
+{
+    if (!voice)
+        return QString();
+    if (!voice->tag.isEmpty())
+        return voice->tag;
+    return voice->language == 1031   ? QStringLiteral("de")
+           : voice->language == 1033 ? QStringLiteral("en-us")
+                                     : QString();
+}
+
 qint32 FakeSpeechControl::CurrentVoice()
 {
     return enter(QStringLiteral("CurrentVoice")) ? m_current : 0;
@@ -183,6 +201,7 @@ bool FakeSpeechControl::Speak(std::shared_ptr<SpeechText> text)
         return false;
     m_texts << std::move(text);
     m_lists << m_pronunciation;
+    m_languages << tagOf(voiceAt(m_current));
     return true;
 }
 
@@ -192,7 +211,8 @@ QStringList FakeSpeechControl::spokenTexts() const
     for (qsizetype i = 0; i < m_texts.size(); ++i) {
         const QString text = m_texts[i]->joined();
         ErrorRecord ignored;
-        spoken << (m_lists[i] ? m_lists[i]->correct(text, ignored).text() : text);
+        CorrectionRun run{m_languages[i], {}};
+        spoken << (m_lists[i] ? m_lists[i]->correct(text, run, ignored).text() : text);
     }
     return spoken;
 }

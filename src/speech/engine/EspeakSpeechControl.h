@@ -27,6 +27,10 @@ public:
     QString VoiceName(qint32 voice) override { return relay(m_voice.VoiceName(voice)); }
     qint32 VoiceGender(qint32 voice) override { return relay(m_voice.VoiceGender(voice)); }
     qint32 VoiceLanguage(qint32 voice) override { return relay(m_voice.VoiceLanguage(voice)); }
+    QString VoiceLanguageTag(qint32 voice) override
+    {
+        return relay(m_voice.VoiceLanguageTag(voice));
+    }
     qint32 CurrentVoice() override { return relay(m_voice.CurrentVoice()); }
     bool SetCurrentVoice(qint32 voice) override { return relay(m_voice.SetCurrentVoice(voice)); }
     // The voice is loaded on the worker with each job; selecting only makes it current.

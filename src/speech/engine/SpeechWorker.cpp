@@ -186,7 +186,8 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
     // The list rewrites one piece at a time, here on the worker, so that a long text starts
     // as soon as a short one.
     PieceText text;
-    if (!PieceText::take(*job->text, step.part, step.position, job->pronunciation.get(), text))
+    if (!PieceText::take(*job->text, step.part, step.position, job->pronunciation.get(), text,
+                         &job->correction))
         return {};
     const qsizetype start = step.position;
     const TextPieces::Piece piece = text.piece;

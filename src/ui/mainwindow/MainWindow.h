@@ -97,6 +97,9 @@ public:
     void speakFromCursor();
     virtual void stopSpeech();
     virtual void pause();
+    // The pronunciation editor, with the selection to try the rules on and the current voice
+    // to listen with.
+    void editPronunciation();
     void onWordHeard(qint32 speak, qint32 unused, qint32 byteOffset);
     // Speech of `control` failed in the background: reported once per Speak.
     void onSpeechFailed(const SpeechControl &control, qint32 speak, qint32 number,

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "text/PronunciationRule.h"
+
+#include <QTest>
+
+// A rule as a failed comparison shows it.
+namespace QTest
+{
+template <> inline char *toString(const PronunciationRule &rule)
+{
+    return qstrdup(
+        QStringLiteral("{%1 -> %2, %3%4%5}")
+            .arg(rule.written, rule.spoken, KindName(rule.kind),
+                 rule.matchCase ? QStringLiteral(", match case") : QString(),
+                 rule.language.isEmpty() ? QString() : QStringLiteral(", ") + rule.language)
+            .toUtf8()
+            .constData());
+}
+} // namespace QTest
