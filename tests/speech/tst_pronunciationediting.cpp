@@ -19,12 +19,6 @@ namespace
 
 using Kind = PronunciationRule::Kind;
 
-PronunciationRule rule(const QString &written, const QString &spoken, Kind kind = Kind::Plain,
-                       const QString &language = {})
-{
-    return {written, spoken, kind, false, language};
-}
-
 } // namespace
 
 class TestPronunciationEditing : public QObject
@@ -49,7 +43,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRules(
-            {rule("Team", "Tiem"), rule("(\\d+)km", "$1 Kilometer", Kind::RegularExpression)});
+            {Rule("Team", "Tiem"), Rule("(\\d+)km", "$1 Kilometer", Kind::RegularExpression)});
         QVERIFY(model.problemText(1).isEmpty());
 
         // An unclosed group is found as it is typed, and named with its place.
@@ -83,7 +77,7 @@ private Q_SLOTS:
     void blanksAtTheEndsAreSeen()
     {
         PronunciationRulesModel model(m_texts);
-        model.setRules({rule(" genre ", " schahnre"), rule("a b", "  ")});
+        model.setRules({Rule(" genre ", " schahnre"), Rule("a b", "  ")});
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("\u2423genre\u2423"));
         QCOMPARE(model.index(0, 0).data(Qt::EditRole).toString(), QStringLiteral(" genre "));
         QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("\u2423schahnre"));
@@ -94,7 +88,7 @@ private Q_SLOTS:
     void everyCellHasAName()
     {
         PronunciationRulesModel model(m_texts);
-        model.setRules({rule({}, {}), rule("a", "b", Kind::WholeWord, "en")});
+        model.setRules({Rule({}, {}), Rule("a", "b", Kind::WholeWord, "en")});
         for (int row = 0; row < model.rowCount(); ++row) {
             for (int column = 0; column < model.columnCount(); ++column)
                 QVERIFY(!model.data(model.index(row, column), Qt::AccessibleTextRole)
@@ -112,7 +106,7 @@ private Q_SLOTS:
         PronunciationRulesModel model(m_texts);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setRules({rule("a", "1"), rule("b", "2"), rule("(", "3", Kind::RegularExpression)});
+        model.setRules({Rule("a", "1"), Rule("b", "2"), Rule("(", "3", Kind::RegularExpression)});
         QCOMPARE(model.moveRule(2, -1), 1);
         QCOMPARE(model.moveRule(1, -1), 0);
         QCOMPARE(model.moveRule(0, -1), 0); // already first
@@ -141,7 +135,7 @@ private Q_SLOTS:
         const QByteArray shipped = FileContents(m_env.resourcesFolder() + "/language.dat");
 
         PronunciationRules rules = editing.rules();
-        rules.insert(rules.begin(), rule("Chef", "Schef", Kind::WholeWord, "de"));
+        rules.insert(rules.begin(), Rule("Chef", "Schef", Kind::WholeWord, "de"));
         QString why;
         QVERIFY2(editing.save(rules, why), qPrintable(why));
         QVERIFY(editing.isUsersOwn());
@@ -160,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(!editing.changedMeanwhile());
         // Another window saves the user's own list: another list takes the shipped one's place.
         QString why;
-        QVERIFY(PronunciationFiles::Write(m_env.userListFolder(), {rule("x", "y")}, why));
+        QVERIFY(PronunciationFiles::Write(m_env.userListFolder(), {Rule("x", "y")}, why));
         QVERIFY(editing.changedMeanwhile());
 
         PronunciationListEditing own(place());
@@ -179,7 +173,7 @@ private Q_SLOTS:
         PronunciationListEditing editing(
             PronunciationListPlace(m_env.resourcesFolder(), blocked + QStringLiteral("/Parlora")));
         QString why;
-        QVERIFY(!editing.save({rule("a", "b")}, why));
+        QVERIFY(!editing.save({Rule("a", "b")}, why));
         QVERIFY(!why.isEmpty());
         QVERIFY(!editing.isUsersOwn());
         QCOMPARE(editing.folder(), m_env.resourcesFolder());
@@ -187,8 +181,8 @@ private Q_SLOTS:
 
     void triesAsTheEngineSpeaks()
     {
-        const PronunciationRules rules{rule("Chef", "Schef", Kind::WholeWord, "de"),
-                                       rule("(\\d+) ?km", "$1 Kilometer", Kind::RegularExpression)};
+        const PronunciationRules rules{Rule("Chef", "Schef", Kind::WholeWord, "de"),
+                                       Rule("(\\d+) ?km", "$1 Kilometer", Kind::RegularExpression)};
         ErrorRecord error;
         QCOMPARE(PronunciationListEditing::Try(rules, "Der Chef fuhr 5 km.", "de", error),
                  QStringLiteral("Der Schef fuhr 5 Kilometer."));
@@ -202,8 +196,8 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i)
             text += QStringLiteral("Ein Satz über den Chef mit zehn Wörtern und mehr als das. ");
         const QString tried =
-            PronunciationListEditing::Try({rule("Chef", "Schef", Kind::WholeWord),
-                                           rule("\\.\\s+\\w", "X", Kind::RegularExpression)},
+            PronunciationListEditing::Try({Rule("Chef", "Schef", Kind::WholeWord),
+                                           Rule("\\.\\s+\\w", "X", Kind::RegularExpression)},
                                           text, "de", error);
         QCOMPARE(tried.count(QStringLiteral("Schef")), 40);
         QVERIFY2(tried.count(u'X') < 39, qPrintable(QString::number(tried.count(u'X'))));

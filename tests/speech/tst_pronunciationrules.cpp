@@ -1,3 +1,4 @@
+#include "Corrections.h"
 #include "PronunciationRuleText.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -66,17 +67,7 @@ QList<QStringList> oldReaderRecords(const QByteArray &bytes)
 } // namespace
 
 Q_DECLARE_METATYPE(PronunciationRules)
-Q_DECLARE_METATYPE(CorrectedText::Range)
 Q_DECLARE_METATYPE(RuleCheck::Problem)
-
-namespace QTest
-{
-template <> char *toString(const CorrectedText::Range &r)
-{
-    return qstrdup(
-        QByteArray("{" + QByteArray::number(r.start) + ", " + QByteArray::number(r.length) + "}"));
-}
-} // namespace QTest
 
 class TestPronunciationRules : public QObject
 {

@@ -4,6 +4,14 @@
 
 #include <QTest>
 
+// A rule not matching case, for the tests' tables.
+inline PronunciationRule Rule(const QString &written, const QString &spoken,
+                              PronunciationRule::Kind kind = PronunciationRule::Kind::Plain,
+                              const QString &language = {})
+{
+    return {written, spoken, kind, false, language};
+}
+
 // A rule as a failed comparison shows it.
 namespace QTest
 {

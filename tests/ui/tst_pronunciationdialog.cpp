@@ -31,12 +31,6 @@ namespace
 
 using Kind = PronunciationRule::Kind;
 
-PronunciationRule rule(const QString &written, const QString &spoken, Kind kind = Kind::Plain,
-                       const QString &language = {})
-{
-    return {written, spoken, kind, false, language};
-}
-
 } // namespace
 
 class TestPronunciationDialog : public QObject
@@ -104,8 +98,8 @@ private Q_SLOTS:
 
     void showsTheListAndFiltersAsYouType()
     {
-        writeOwnList({rule("Team", "Tiem"), rule("Meeting", "Mieting"),
-                      rule("(\\d+) ?km", "$1 Kilometer", Kind::RegularExpression)});
+        writeOwnList({Rule("Team", "Tiem"), Rule("Meeting", "Mieting"),
+                      Rule("(\\d+) ?km", "$1 Kilometer", Kind::RegularExpression)});
         auto dialog = open();
         QVERIFY(dialog->windowTitle().startsWith(QStringLiteral("Pronunciation list")));
         QVERIFY(child<QLabel>(*dialog, "lblWhere")->text().contains(m_env.userListFolder()));
@@ -179,7 +173,7 @@ private Q_SLOTS:
         QTest::keyClicks(cellEditor(table), QStringLiteral("e"));
         QTest::keyClick(cellEditor(table), Qt::Key_Return);
         QTRY_VERIFY(!cellEditor(table)); // the editor takes its text once control returns
-        QCOMPARE(dialog->model().rules()[2], rule("Chef", "Schef", Kind::WholeWord, "de"));
+        QCOMPARE(dialog->model().rules()[2], Rule("Chef", "Schef", Kind::WholeWord, "de"));
 
         // Up takes it first; Remove takes out the one that was first.
         dialog->moveUp();
@@ -190,7 +184,7 @@ private Q_SLOTS:
 
         PronunciationRules expected = shipped;
         expected.erase(expected.begin());
-        expected.insert(expected.begin(), rule("Chef", "Schef", Kind::WholeWord, "de"));
+        expected.insert(expected.begin(), Rule("Chef", "Schef", Kind::WholeWord, "de"));
         QCOMPARE(dialog->model().rules(), expected);
         QCOMPARE(written(), PronunciationRules{}); // nothing before OK
         click(*dialog, "Command1");
@@ -235,7 +229,7 @@ private Q_SLOTS:
 
     void asksBeforeReplacingAListChangedMeanwhile()
     {
-        writeOwnList({rule("a", "b")});
+        writeOwnList({Rule("a", "b")});
         auto dialog = open();
         dialog->model().setData(dialog->model().index(0, PronunciationRulesModel::Spoken), "c");
         // Meanwhile another window, or a text editor, changes the list.
@@ -252,12 +246,12 @@ private Q_SLOTS:
         m_prompts.answerMessage(Prompts::Yes);
         dialog->save();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(written(), PronunciationRules{rule("a", "c")});
+        QCOMPARE(written(), PronunciationRules{Rule("a", "c")});
     }
 
     void asksBeforeSavingRulesThatCannotApply()
     {
-        writeOwnList({rule("a", "b"), rule("x", "y")});
+        writeOwnList({Rule("a", "b"), Rule("x", "y")});
         auto dialog = open();
         dialog->model().setData(dialog->model().index(1, PronunciationRulesModel::Kind),
                                 int(Kind::RegularExpression));
@@ -274,12 +268,12 @@ private Q_SLOTS:
         QCOMPARE(dialog->currentRule(), 1);
         QVERIFY2(child<QLabel>(*dialog, "lblProblem")->text().contains(QStringLiteral("Rule 2:")),
                  qPrintable(child<QLabel>(*dialog, "lblProblem")->text()));
-        QCOMPARE(written(), (PronunciationRules{rule("a", "b"), rule("x", "y")}));
+        QCOMPARE(written(), (PronunciationRules{Rule("a", "b"), Rule("x", "y")}));
 
         m_prompts.answerMessage(Prompts::Yes);
         dialog->save();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(written()[1], rule("x(", "y", Kind::RegularExpression));
+        QCOMPARE(written()[1], Rule("x(", "y", Kind::RegularExpression));
     }
 
     void aListReadInPartIsOnlyReplacedOnRequest()
@@ -318,8 +312,8 @@ private Q_SLOTS:
 
     void listensToTheSpokenForm()
     {
-        writeOwnList({rule("km", "Kilo%crlfmeter"),
-                      rule("(\\d+)€", "$1 Euro", Kind::RegularExpression), rule("äh", "")});
+        writeOwnList({Rule("km", "Kilo%crlfmeter"),
+                      Rule("(\\d+)€", "$1 Euro", Kind::RegularExpression), Rule("äh", "")});
         auto dialog = open();
         dialog->setCurrentRule(0);
         click(*dialog, "cmdListen");
@@ -332,8 +326,8 @@ private Q_SLOTS:
 
     void triesTheRulesOnTheSelection()
     {
-        writeOwnList({rule("Chef", "Schef", Kind::WholeWord, "de"),
-                      rule("Chef", "shef", Kind::WholeWord, "en")});
+        writeOwnList({Rule("Chef", "Schef", Kind::WholeWord, "de"),
+                      Rule("Chef", "shef", Kind::WholeWord, "en")});
         auto dialog = open(QStringLiteral("Der Chef kocht.\r\nChefkoch"), QStringLiteral("de"));
         // The rules as they stand in the table, saved or not.
         dialog->model().setData(dialog->model().index(0, PronunciationRulesModel::Spoken),
@@ -364,7 +358,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(h.action("mnuPronunciation")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
         QCOMPARE(h.action("mnuPronunciation")->text(), h.text("mnuPronunciation"));
-        writeOwnList({rule("Chef", "Schef", Kind::WholeWord, "de")});
+        writeOwnList({Rule("Chef", "Schef", Kind::WholeWord, "de")});
         auto *doc = h.child<QPlainTextEdit>("Doc");
         doc->setPlainText(QStringLiteral("Der Chef"));
         doc->selectAll();
