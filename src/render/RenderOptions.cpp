@@ -1,8 +1,14 @@
 #include "RenderOptions.h"
 
 #include "engine/SpeechVoice.h"
+#include "export/SoundFormat.h"
+#include "export/SoundTags.h"
+#include "subtitles/SubtitleReader.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace
 {
@@ -33,6 +39,11 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
     option({QStringLiteral("pitch")}, QStringLiteral("N"));
     option({QStringLiteral("volume")}, QStringLiteral("N"));
     option({QStringLiteral("split")}, QStringLiteral("REGEX"));
+    option({QStringLiteral("chapter-marks")});
+    option({QStringLiteral("subtitles")}, QStringLiteral("FORMAT"));
+    option({QStringLiteral("title")}, QStringLiteral("TEXT"));
+    option({QStringLiteral("artist")}, QStringLiteral("TEXT"));
+    option({QStringLiteral("album")}, QStringLiteral("TEXT"));
     option({QStringLiteral("j"), QStringLiteral("jobs")}, QStringLiteral("N"));
     option({QStringLiteral("no-correction")});
     option({QStringLiteral("list-voices")});
@@ -54,6 +65,16 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
     options.voice = parser.value(QStringLiteral("voice"));
     options.correction = !parser.isSet(QStringLiteral("no-correction"));
     options.split = parser.value(QStringLiteral("split"));
+    options.chapterMarks = parser.isSet(QStringLiteral("chapter-marks"));
+    options.title = parser.value(QStringLiteral("title"));
+    options.artist = parser.value(QStringLiteral("artist"));
+    options.album = parser.value(QStringLiteral("album"));
+    if (parser.isSet(QStringLiteral("subtitles"))) {
+        const QString name = parser.value(QStringLiteral("subtitles"));
+        options.subtitles = SubtitleFormatNamed(name);
+        if (!options.subtitles)
+            error = QStringLiteral("--subtitles takes srt, vtt or lrc, not '%1'").arg(name);
+    }
     options.rate = number(parser, QStringLiteral("rate"), error);
     options.pitch = number(parser, QStringLiteral("pitch"), error);
     options.volume = number(parser, QStringLiteral("volume"), error);
@@ -73,9 +94,28 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
         error = QStringLiteral("--split takes a pattern");
     else if (!options.split.isEmpty() && options.output == u"-")
         error = QStringLiteral("--split needs an output file to number, not standard output");
+    else if (options.subtitles && options.output == u"-")
+        error = QStringLiteral("--subtitles needs an output file to write beside, not standard "
+                               "output");
+    else if (options.chapterMarks && options.output == u"-")
+        error = QStringLiteral("--chapter-marks needs an output file, not standard output");
+    else if (options.chapterMarks &&
+             !SoundFormatKeepsChapters(SoundFormatForExtension(QFileInfo(options.output).suffix())
+                                           .value_or(SoundFormat::Wav)))
+        error = QStringLiteral("--chapter-marks: WAV keeps no chapter marks (mp3, ogg, opus or "
+                               "flac do)");
+    else if (std::any_of(options.inputs.begin(), options.inputs.end(), IsSubtitleInput) &&
+             (options.inputs.size() > 1 || !options.split.isEmpty() || options.chapterMarks))
+        error = QStringLiteral("a subtitle file is spoken alone, without --split or "
+                               "--chapter-marks");
     if (!error.isEmpty())
         return std::nullopt;
     return options;
+}
+
+bool IsSubtitleInput(const QString &input)
+{
+    return input != u"-" && SubtitleReader::formatOfPath(input).has_value();
 }
 
 QString RenderUsage()
@@ -88,8 +128,12 @@ QString RenderUsage()
                "Speaks text files into a sound file with the voices of Parlora.\n"
                "\n"
                "INPUT is a text file (read as Parlora reads it), or - for standard input;\n"
-               "several are spoken one after another. The extension of OUTPUT picks the\n"
-               "format: .wav, .mp3, .ogg, .opus or .flac; -o - writes WAV to standard output.\n"
+               "several are spoken one after another. A subtitle file (.srt, .vtt) is spoken\n"
+               "alone, each cue at its time, a cue that would run into the next up to one\n"
+               "and a half times faster; cues that still run over and what of the file\n"
+               "cannot be read are listed on standard error. The extension of OUTPUT picks\n"
+               "the format: .wav, .mp3, .ogg, .opus or .flac; -o - writes WAV to standard\n"
+               "output.\n"
                "\n"
                "Options:\n"
                "  -o, --output FILE  the sound file to write\n"
@@ -101,7 +145,16 @@ QString RenderUsage()
                "  --no-correction    speak the words as written, without the pronunciation "
                "list\n"
                "  --split REGEX      a line matching REGEX starts a new file: OUTPUT-001.ext,\n"
-               "                     OUTPUT-002.ext, ... (chapters)\n"
+               "                     OUTPUT-002.ext, ... (chapters, named by that line)\n"
+               "  --chapter-marks    one file with its chapters marked, as players show them:\n"
+               "                     those of --split, else one for each INPUT (not WAV)\n"
+               "  --subtitles FORMAT also write subtitles beside OUTPUT: srt, vtt or lrc\n"
+               "                     (a cue per sentence; one file for each file written)\n"
+               "  --title TEXT       the title in the file's tags (default: the first INPUT's\n"
+               "                     name; with --split the album, each file named by its\n"
+               "                     chapter)\n"
+               "  --artist TEXT      the artist (the author)\n"
+               "  --album TEXT       the album (the book)\n"
                "  -j, --jobs N       speak a long text in N processes at once (default: one\n"
                "                     per processor); the sound is the same for every N\n"
                "  --list-voices      list the voices: name, sex and language tag, one a line\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "subtitles/Subtitles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +18,13 @@ struct RenderOptions {
     bool correction = true;
     bool listVoices = false;
     QString split; // a pattern, or empty
-    int jobs = 0;  // processes that speak a long text at once; 0: one per usable processor
+    bool chapterMarks = false;
+    std::optional<SubtitleFormat> subtitles;
+    // Empty: from the inputs.
+    QString title;
+    QString artist;
+    QString album;
+    int jobs = 0; // processes that speak a long text at once; 0: one per usable processor
     bool help = false;
     bool version = false;
 
@@ -26,6 +34,9 @@ struct RenderOptions {
 
     static std::optional<RenderOptions> parse(const QStringList &arguments, QString &error);
 };
+
+// Whether `input` is a subtitle file (SRT or WebVTT), spoken at its cues' times.
+bool IsSubtitleInput(const QString &input);
 
 // The text of --help.
 QString RenderUsage();

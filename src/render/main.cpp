@@ -4,19 +4,18 @@
 #include "Chapters.h"
 #include "document/DocumentFile.h"
 #include "engine/SpeechVoice.h"
-#include "export/PartialFile.h"
-#include "export/SoundFileWriter.h"
 #include "export/SoundFormat.h"
-#include "export/SpeechRenderer.h"
-#include "export/WavStream.h"
 #include "parallel/ParallelRenderer.h"
 #include "parallel/RunWorker.h"
 #include "program/ProgramFolder.h"
 #include "program/ProgramVersion.h"
 #include "ProgressBar.h"
 #include "RenderOptions.h"
+#include "RenderRun.h"
 #include "speaking/VoiceCatalogue.h"
+#include "subtitles/SubtitleReader.h"
 #include "text/Pronunciation.h"
+#include "text/PronunciationFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,7 +26,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace
 {
@@ -54,44 +56,42 @@ void print(std::FILE *to, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
 }
 
-// The signals that end a run; they are held back and looked at between blocks of sound, so
-// that a run ends without leaving half a file.
-sigset_t stopSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&set, signal);
-    return set;
-}
+// How often a wait for standard input asks whether to stop.
+constexpr int kWaitMs = 100;
 
-int pendingStop()
+// Standard input, whole. Its writer may take its time or never end: a stop signal ends the
+// wait (`stoppedBy`), as it ends a run.
+std::optional<QByteArray> readStandardInput(QString &why, int &stoppedBy)
 {
-    sigset_t pending;
-    if (sigpending(&pending) != 0)
-        return 0;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        if (sigismember(&pending, signal))
-            return signal;
+    QByteArray bytes;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, kWaitMs);
+        if ((stoppedBy = PendingStop()) != 0)
+            return std::nullopt;
+        if (polled == 0 || (polled < 0 && errno == EINTR))
+            continue;
+        const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got < 0) {
+            why = systemError(errno);
+            return std::nullopt;
+        }
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer.data(), got);
     }
-    return 0;
 }
 
-// The text of an input as the editor reads it; nothing, and why, when it cannot be read.
-std::optional<QString> readInput(const QString &path, QString &why)
+// The text of an input as the editor reads it; nothing, and why, when it cannot be read. Of
+// what is no regular file only standard input is read.
+std::optional<QString> readInput(const QString &path, QString &why, int &stoppedBy)
 {
     if (path == u"-") {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly)) {
-            why = in.errorString();
-            return std::nullopt;
-        }
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError) {
-            why = in.errorString();
-            return std::nullopt;
-        }
-        return DocumentFile::decode(bytes);
+        const auto bytes = readStandardInput(why, stoppedBy);
+        return bytes ? std::optional(DocumentFile::decode(*bytes)) : std::nullopt;
     }
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -109,94 +109,6 @@ std::optional<QString> readInput(const QString &path, QString &why)
     }
     return std::move(read.text);
 }
-
-// One run: the voice and its values are set on `voice`, the texts read.
-class Run
-{
-public:
-    Run(std::shared_ptr<SpeechEngine> engine, SpeechVoice &voice, ProgressBar &progress, int jobs)
-        : m_voice(voice), m_renderer(std::move(engine)), m_progress(progress)
-    {
-        // Long texts go to processes of this very program.
-        m_renderer.setParallel(QCoreApplication::applicationFilePath(), jobs);
-    }
-
-    void fail(const QString &file, const QString &why)
-    {
-        m_progress.message(QStringLiteral("%1: %2: %3").arg(QLatin1String(kName), file, why));
-        m_failed = true;
-    }
-    bool failed() const { return m_failed; }
-    int stoppedBy() const { return m_stoppedBy; }
-
-    // Renders `target` into a file in `format`, in its place only once it is whole.
-    void toFile(const RenderTarget &target, SoundFormat format)
-    {
-        const QString extension = QLatin1String(SoundFormatInfo(format).extension);
-        PartialFile partial;
-        QString why;
-        if (!partial.create(target.path, extension, &why))
-            return fail(target.path, why);
-        SoundFileWriter writer(m_voice.engine().sampleRate(), format);
-        if (!writer.open(partial.path()))
-            return fail(target.path, writer.errorString());
-        const bool spoken = speak(target, [&writer](const int16_t *samples, qint64 count) {
-            return writer.write(samples, count);
-        });
-        if (m_stoppedBy != 0)
-            return;
-        if (!spoken || !writer.finish())
-            return fail(target.path, m_error.isEmpty() ? writer.errorString() : m_error);
-        if (!partial.commit(&why))
-            fail(target.path, why);
-    }
-
-    // Renders `target` as a WAV stream to standard output.
-    void toStandardOutput(const RenderTarget &target)
-    {
-        WavStream stream(STDOUT_FILENO, m_voice.engine().sampleRate());
-        const bool spoken = speak(target, [&stream](const int16_t *samples, qint64 count) {
-            return stream.write(samples, count);
-        });
-        if (m_stoppedBy == 0 && (!spoken || !stream.finish()))
-            fail(QStringLiteral("standard output"),
-                 m_error.isEmpty() ? stream.errorString() : m_error);
-    }
-
-    qint64 done = 0; // characters spoken so far, of every target
-
-private:
-    bool speak(const RenderTarget &target, const SpeechRenderer::Sink &sink)
-    {
-        m_error.clear();
-        for (const QString &text : target.texts) {
-            ErrorRecord warning;
-            const ErrorRecord failure = m_renderer.render(
-                m_voice, text, sink, [this](qsizetype offset) { m_progress.update(done + offset); },
-                [this] { return (m_stoppedBy = pendingStop()) != 0; }, &warning);
-            if (warning.failed())
-                m_progress.message(
-                    QStringLiteral("%1: %2: %3")
-                        .arg(QLatin1String(kName), target.path, warning.Description));
-            if (m_stoppedBy != 0)
-                return false;
-            if (failure.failed()) {
-                m_error = failure.Description; // empty: the sink's own
-                return false;
-            }
-            done += text.size();
-            m_progress.update(done);
-        }
-        return true;
-    }
-
-    SpeechVoice &m_voice;
-    SpeechRenderer m_renderer;
-    ProgressBar &m_progress;
-    QString m_error;
-    bool m_failed = false;
-    int m_stoppedBy = 0;
-};
 
 // The voice called `name` as the window lists it, else the first it lists of that language
 // tag; the first it lists for none. 0 when there is none.
@@ -247,6 +159,43 @@ bool applyValue(const char *name, std::optional<int> value,
     return false;
 }
 
+// Speaks the cues of the subtitle file `input` at their times into `output`.
+int speakSubtitles(const QString &input, const QString &output, SoundFormat format,
+                   const std::shared_ptr<SpeechEngine> &engine, SpeechVoice &voice,
+                   ProgressBar &progress, RenderExtras extras)
+{
+    QFile file(input);
+    if (!file.open(QIODevice::ReadOnly)) {
+        progress.message(
+            QStringLiteral("%1: %2: %3")
+                .arg(QLatin1String(kName), input,
+                     QFileInfo(input).isDir() ? systemError(EISDIR) : file.errorString()));
+        return kFailed;
+    }
+    const auto read = SubtitleReader::read(file.readAll(), *SubtitleReader::formatOfPath(input));
+    for (const SubtitleReader::Problem &problem : read.problems)
+        progress.message(
+            QStringLiteral("%1: %2: %3")
+                .arg(QLatin1String(kName), input, SubtitleReader::problemText(problem)));
+    if (read.cues.empty()) {
+        progress.message(
+            QStringLiteral("%1: %2: there is no cue to speak").arg(QLatin1String(kName), input));
+        return kFailed;
+    }
+    qint64 total = 0;
+    for (const SubtitleCue &cue : read.cues)
+        total += cue.text.size();
+    progress.start(total);
+    RenderRun run(engine, voice, progress, std::move(extras));
+    run.cuesTo(input, read.cues, output, format);
+    if (run.stoppedBy() != 0) {
+        progress.clear();
+        return 128 + run.stoppedBy();
+    }
+    progress.finish();
+    return run.failed() ? kFailed : 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -255,8 +204,11 @@ int main(int argc, char *argv[])
     if (argc == 3 && std::strcmp(argv[1], "--worker") == 0)
         return RunWorkerMain(pid_t(std::atoll(argv[2])));
 
-    const sigset_t stops = stopSignals();
+    const sigset_t stops = StopSignals();
     pthread_sigmask(SIG_BLOCK, &stops, nullptr); // also for every thread started from here
+    // A file that reaches the file size limit fails to grow and is reported, as in the
+    // window, instead of ending the run with its hidden file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
 
     QString error;
@@ -319,41 +271,81 @@ int main(int argc, char *argv[])
     };
     if (options->correction) {
         ErrorRecord listError;
-        const QString listPath = PronunciationListPath(folder);
-        voice.SetPronunciationList(PronunciationList::fromFile(listPath, listError));
+        const QString listFolder = PronunciationListPlace::of(folder).folder();
+        voice.SetPronunciationList(PronunciationList::fromFolder(listFolder, listError));
         if (listError.failed())
-            message(listPath, listError.Description);
+            message(listFolder, listError.Description);
     }
+
+    const VoiceInfo &info = engine->voices()[size_t(chosen - 1)];
+    RenderExtras extras;
+    extras.subtitles = options->subtitles;
+    extras.chapterMarks = options->chapterMarks;
+    extras.numbered = !options->split.isEmpty() && !options->chapterMarks;
+    extras.tags.title = options->title;
+    extras.tags.artist = options->artist;
+    extras.tags.album = options->album;
+    extras.tags.language = QString::fromLatin1(info.language);
+    extras.tags.comment = SoundComment(info.name);
+
+    if (options->inputs.size() == 1 && IsSubtitleInput(options->inputs.front()))
+        return speakSubtitles(options->inputs.front(), options->output, format, engine, voice,
+                              progress, std::move(extras));
 
     // The inputs first, so that the progress knows the whole; one that fails is left out.
     bool inputFailed = false;
-    QStringList texts;
+    std::vector<RenderInput> inputs;
+    QStringList names; // of the inputs read, for messages
     qint64 total = 0;
     for (const QString &input : options->inputs) {
         QString why;
-        if (auto text = readInput(input, why)) {
+        int stoppedBy = 0;
+        const bool standardInput = input == u"-";
+        const QString name = standardInput ? QStringLiteral("standard input") : input;
+        if (auto text = readInput(input, why, stoppedBy)) {
             total += text->size();
-            texts << std::move(*text);
+            inputs.push_back(
+                {standardInput ? name : QFileInfo(input).completeBaseName(), std::move(*text)});
+            names << name;
+        } else if (stoppedBy != 0) {
+            return 128 + stoppedBy;
         } else {
-            message(input == u"-" ? QStringLiteral("standard input") : input, why);
+            message(name, why);
             inputFailed = true;
         }
     }
-    if (texts.isEmpty())
+    if (inputs.empty())
         return kFailed;
 
-    const std::vector<RenderTarget> targets = options->split.isEmpty()
-                                                  ? SingleTarget(options->output, texts)
-                                                  : SplitTargets(options->output, texts, pattern);
-    texts.clear();
+    std::vector<RenderTarget> targets;
+    if (options->split.isEmpty()) {
+        targets = SingleTarget(options->output, inputs);
+    } else {
+        ChapterSplit split = SplitChapters(inputs, pattern);
+        if (split.undecidedInput >= 0) {
+            message(QStringLiteral("%1: line %2")
+                        .arg(names.at(split.undecidedInput))
+                        .arg(split.undecidedLine),
+                    QStringLiteral("--split cannot tell whether this line matches: the pattern "
+                                   "needs more than the matcher's limit on a line this long; "
+                                   "give a simpler pattern"));
+            return kFailed;
+        }
+        targets = options->chapterMarks
+                      ? MarkedTarget(options->output, std::move(split.chapters))
+                      : NumberedTargets(options->output, std::move(split.chapters));
+    }
+    inputs.clear();
     progress.start(total);
-    Run run(engine, voice, progress,
-            options->jobs > 0 ? options->jobs : ParallelRenderer::UsableCores());
+    RenderRun run(engine, voice, progress, std::move(extras));
+    // Long texts go to processes of this very program.
+    run.setParallel(QCoreApplication::applicationFilePath(),
+                    options->jobs > 0 ? options->jobs : ParallelRenderer::UsableCores());
     for (const RenderTarget &target : targets) {
         if (toStandardOutput)
-            run.toStandardOutput(target);
+            run.toStream(target, STDOUT_FILENO, QStringLiteral("standard output"));
         else
-            run.toFile(target, format);
+            run.toTarget(target, format);
         if (run.stoppedBy() != 0) {
             progress.clear();
             return 128 + run.stoppedBy();

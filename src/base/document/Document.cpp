@@ -28,7 +28,7 @@ void Document::setText(const QString &text)
 
 QString Document::fileText() const
 {
-    return DocumentFile::text(*m_text, DocumentFile::lineBreakText(m_lineBreak));
+    return DocumentFile::fileText(*m_text, m_lineBreak);
 }
 
 qint64 Document::characterCount() const
@@ -66,6 +66,7 @@ DocumentFile::ReadResult Document::load(const QString &path, bool missingIsEmpty
     if (!usable)
         return read;
     setText(read.text);
+    DocumentFile::keepLineBreaks(*m_text, read.text, read.lineBreak);
     m_fileName = QFileInfo(path).absoluteFilePath();
     m_encoding = read.encoding;
     m_lineBreak = read.lineBreak;

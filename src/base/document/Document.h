@@ -21,7 +21,8 @@ public:
 
     // The text with CR LF line breaks, exactly as it stands.
     QString text() const;
-    // The text with the line breaks of its file, as a save writes it.
+    // The text with the line breaks of its file, as a save writes it: each line that was not
+    // edited keeps its own.
     QString fileText() const;
     // Like the text box: an empty text on an empty document is no change.
     void setText(const QString &text);

@@ -7,6 +7,7 @@
 #include "errors/ErrorNumbers.h"
 #include "parallel/ParallelRenderer.h"
 #include "parallel/SpeechRuns.h"
+#include "subtitles/SpeechTimeline.h"
 
 #include <chrono>
 #include <vector>
@@ -47,22 +48,36 @@ void SpeechRenderer::setParallel(const QString &workerProgram, int jobs)
 
 ErrorRecord SpeechRenderer::render(SpeechVoice &voice, const QString &text, const Sink &sink,
                                    const Progress &progress, const Cancelled &cancelled,
-                                   ErrorRecord *warning)
+                                   ErrorRecord *warning, SpeechTimeline *timeline,
+                                   qsizetype textOffset)
 {
     m_processesUsed = 0;
     if (m_jobs > 0 && text.size() >= SpeechRuns::kParallelThreshold)
-        return renderInRuns(voice, text, sink, progress, cancelled, warning);
-    return renderHere(voice, text, sink, progress, cancelled, warning);
+        return renderInRuns(voice, text, sink, progress, cancelled, warning, timeline, textOffset);
+    return renderHere(voice, text, sink, progress, cancelled, warning, timeline, textOffset);
 }
 
 ErrorRecord SpeechRenderer::renderInRuns(SpeechVoice &voice, const QString &text, const Sink &sink,
                                          const Progress &progress, const Cancelled &cancelled,
-                                         ErrorRecord *warning)
+                                         ErrorRecord *warning, SpeechTimeline *timeline,
+                                         qsizetype textOffset)
 {
+    // The parent moves the runs' words by the samples and characters before them, so a
+    // timeline gets the same words as from one process.
+    const qint64 sampleBase = timeline ? timeline->samples() : 0;
     ParallelRenderer renderer(m_workerProgram, m_jobs);
     const ErrorRecord failure = renderer.render(
-        voice, SpeechText::whole(text), sink,
-        [&progress](qint64, qsizetype offset) {
+        voice, SpeechText::whole(text),
+        [&sink, timeline](const int16_t *samples, qint64 count) {
+            if (!sink(samples, count))
+                return false;
+            if (timeline)
+                timeline->addSamples(samples, count);
+            return true;
+        },
+        [&progress, timeline, sampleBase, textOffset](qint64 sample, qsizetype offset) {
+            if (timeline)
+                timeline->addWord(sampleBase + sample, textOffset + offset);
             if (progress)
                 progress(offset);
         },
@@ -73,8 +88,11 @@ ErrorRecord SpeechRenderer::renderInRuns(SpeechVoice &voice, const QString &text
 
 ErrorRecord SpeechRenderer::renderHere(SpeechVoice &voice, const QString &text, const Sink &sink,
                                        const Progress &progress, const Cancelled &cancelled,
-                                       ErrorRecord *warning)
+                                       ErrorRecord *warning, SpeechTimeline *timeline,
+                                       qsizetype textOffset)
 {
+    // The stream of a job counts its samples from 0.
+    const qint64 sampleBase = timeline ? timeline->samples() : 0;
     auto job = voice.makeJob(SpeechText::whole(text));
     if (!job)
         return voice.lastError();
@@ -106,9 +124,13 @@ ErrorRecord SpeechRenderer::renderHere(SpeechVoice &voice, const QString &text, 
             }
             const qint64 taken = m_engine->streamState(*m_channel).consumed;
             for (const WordMark &mark : m_engine->takeMarks(*m_channel, taken)) {
+                if (timeline)
+                    timeline->addWord(sampleBase + mark.sample, textOffset + mark.offset);
                 if (progress)
                     progress(mark.offset);
             }
+            if (timeline)
+                timeline->addSamples(block.data(), got);
             continue;
         }
         takeFailures();
@@ -123,4 +145,19 @@ ErrorRecord SpeechRenderer::renderHere(SpeechVoice &voice, const QString &text, 
     m_engine->stop(*m_channel);
     takeFailures();
     return failure;
+}
+
+std::optional<std::vector<int16_t>>
+SpeechRenderer::renderToMemory(SpeechVoice &voice, const QString &text, ErrorRecord &failure)
+{
+    std::vector<int16_t> samples;
+    failure = render(voice, text,
+                     [&samples](const int16_t *s, qint64 n) {
+                         samples.insert(samples.end(), s, s + n);
+                         return true;
+                     },
+                     {}, {});
+    if (failure.failed())
+        return std::nullopt;
+    return samples;
 }

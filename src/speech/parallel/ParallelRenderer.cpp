@@ -335,8 +335,12 @@ ErrorRecord ParallelRenderer::render(SpeechVoice &voice, const std::shared_ptr<S
     const auto job = voice.makeJob(text);
     if (!job)
         return voice.lastError();
-    const Setup setup{job->voice, job->rate, job->pitch, job->gain,
-                      job->pronunciation ? job->pronunciation->toBytes() : QByteArray()};
+    const Setup setup{job->voice,
+                      job->rate,
+                      job->pitch,
+                      job->gain,
+                      job->pronunciation ? job->pronunciation->toBytes() : QByteArray(),
+                      job->correction.language};
     Session session(m_program, m_jobs, setup, *text, sink, words);
     const ErrorRecord result = session.run(cancelled, warning);
     m_processesUsed = session.processesUsed();

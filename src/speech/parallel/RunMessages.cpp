@@ -46,7 +46,8 @@ QByteArray setupFrame(const Setup &setup)
 {
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);
-    out << setup.voice << setup.rate << setup.pitch << setup.gain << setup.pronunciation;
+    out << setup.voice << setup.rate << setup.pitch << setup.gain << setup.pronunciation
+        << setup.language;
     return frame(Type::Setup, payload);
 }
 
@@ -74,7 +75,8 @@ std::optional<Setup> readSetup(const QByteArray &payload)
 {
     QDataStream in(payload);
     Setup setup;
-    in >> setup.voice >> setup.rate >> setup.pitch >> setup.gain >> setup.pronunciation;
+    in >> setup.voice >> setup.rate >> setup.pitch >> setup.gain >> setup.pronunciation >>
+        setup.language;
     if (in.status() != QDataStream::Ok)
         return std::nullopt;
     return setup;

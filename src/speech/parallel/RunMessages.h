@@ -48,6 +48,7 @@ struct Setup {
     qint32 pitch = 50;
     qint32 gain = 4096;
     QByteArray pronunciation; // PronunciationList::toBytes(), empty for none
+    QString language;         // the voice's, for the rules of one language
 };
 
 // Frames are at most this long; a longer one is a fault of the other end.

@@ -4,6 +4,7 @@
 #include "engine/private/EspeakLibrary.h"
 #include "engine/SpeechText.h"
 #include "errors/ErrorNumbers.h"
+#include "text/Pronunciation.h"
 
 #include <algorithm>
 #include <vector>
@@ -94,10 +95,12 @@ ErrorRecord RunSynthesizer::speak(const SpeechRun &run, const Values &values, Ou
     for (const SpeechText::Part &part : run.parts)
         text.append(part.text, part.sentenceEnd);
     text.finish();
+    // As the engine's job: a rule stopped as a runaway is skipped for the rest of the run.
+    CorrectionRun correction{values.language, {}};
     for (size_t index = 0; index < run.parts.size(); ++index) {
         for (qsizetype at = 0; at < run.parts[index].text.size();) {
             PieceText spoken;
-            if (!PieceText::take(text, index, at, values.pronunciation, spoken))
+            if (!PieceText::take(text, index, at, values.pronunciation, spoken, &correction))
                 break;
             if (spoken.correctionError.failed() && !warning.failed())
                 warning = spoken.correctionError;

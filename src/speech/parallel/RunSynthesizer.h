@@ -4,6 +4,7 @@
 #include "parallel/SpeechRuns.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 
@@ -21,6 +22,7 @@ public:
         int pitch = 50;
         int gain = 4096;
         const PronunciationList *pronunciation = nullptr;
+        QString language; // the voice's, for the rules of one language
     };
 
     // Takes what a run gives as it comes.

@@ -171,8 +171,8 @@ int RunWorkerMain(pid_t parent)
     }
     if (!writeAll(kControl, frame(Type::Ready)))
         return 1;
-    const RunSynthesizer::Values values{setup->voice, setup->rate, setup->pitch, setup->gain,
-                                        pronunciation.get()};
+    const RunSynthesizer::Values values{setup->voice, setup->rate,         setup->pitch,
+                                        setup->gain,  pronunciation.get(), setup->language};
 
     const pid_t self = getpid();
     while (const auto next = readFrame(reader)) {

@@ -3,13 +3,16 @@
 #include "dialogs/ExportProgressDialog.h"
 #include "document/Document.h"
 #include "export/SpeechExporter.h"
+#include "i18n/Placeholders.h"
 #include "i18n/TextLookup.h"
 #include "platform/Prompts.h"
 #include "program/ProgramName.h"
 #include "settings/Settings.h"
+#include "subtitles/SubtitleReader.h"
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,20 +22,29 @@ namespace
 
 // An export that ends sooner shows no progress.
 constexpr int kProgressDelayMs = 500;
+// A title taken from the text is cut here.
+constexpr qsizetype kLongestTitle = 80;
 
 } // namespace
 
 ExportCommand::ExportCommand(const MainWindowServices &services, Document &document,
-                             SpeakingSession &session, QWidget &window, std::function<void()> speak,
-                             std::function<void(const QString &)> showStatus)
-    : m_services(services), m_document(document), m_session(session), m_window(window),
-      m_speak(std::move(speak)), m_showStatus(std::move(showStatus))
+                             SpeakingSession &session,
+                             const std::optional<OpenedSubtitles> &subtitles, QWidget &window,
+                             std::function<void()> speak,
+                             std::function<void(std::function<QString()>)> showStatus)
+    : m_services(services), m_document(document), m_session(session), m_subtitles(subtitles),
+      m_window(window), m_speak(std::move(speak)), m_showStatus(std::move(showStatus))
 {
 }
 
 QString ExportCommand::text(const char *key) const
 {
     return m_services.texts.GetLanguageString(QString::fromLatin1(key));
+}
+
+void ExportCommand::showStatusText(const char *key)
+{
+    m_showStatus([this, key] { return text(key); });
 }
 
 void ExportCommand::run()
@@ -72,6 +84,7 @@ void ExportCommand::run()
     order.target = path;
     order.format = ChosenSoundFormat(path, chosen);
     order.speak = m_speak;
+    prepare(order);
 
     SpeechExporter exporter(m_services.voice, m_services.voice2, m_session);
     ExportProgressDialog progress(m_services.texts, &m_window);
@@ -115,10 +128,11 @@ void ExportCommand::run()
             m_services.prompts.message(&m_window, Prompts::Information, ProgramName,
                                        text("ExportFinished"), Prompts::Ok);
         else
-            m_showStatus(text("export_suceeded"));
+            showStatusText("export_suceeded");
+        reportOverruns(order, exporter);
         break;
     case ExportOutcome::Failed: {
-        m_showStatus(text("export_failed"));
+        showStatusText("export_failed");
         QString message =
             text("export_failure_msg") + QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
         if (!outcome.reason.isEmpty())
@@ -140,4 +154,48 @@ void ExportCommand::cancel()
 {
     if (m_exporter)
         m_exporter->cancel();
+}
+
+void ExportCommand::prepare(ExportOrder &order) const
+{
+    order.subtitles = m_services.settings.exportSubtitles();
+    // Named by its file, else by its first line.
+    const QString file = m_subtitles ? m_subtitles->path : m_document.fileName();
+    if (!file.isEmpty()) {
+        order.tags.title = QFileInfo(file).completeBaseName();
+    } else {
+        const QString text = m_document.text();
+        order.tags.title = text.left(text.indexOf(u'\r')).simplified().left(kLongestTitle);
+    }
+    if (!m_subtitles)
+        return;
+    // The cues as the document has them now: corrected texts are spoken, as long as each cue
+    // still has its paragraph.
+    const auto paragraphs = SubtitleReader::documentParagraphs(m_document.text());
+    if (paragraphs.size() != m_subtitles->cues.size())
+        return; // spoken as a text; the status bar says why
+    order.cues = m_subtitles->cues;
+    order.cuesFrom = m_subtitles->path;
+    for (size_t i = 0; i < paragraphs.size(); ++i)
+        order.cues[i].text = paragraphs[i];
+}
+
+void ExportCommand::reportOverruns(const ExportOrder &order, const SpeechExporter &exporter)
+{
+    if (m_subtitles && order.cues.empty())
+        showStatusText("Subtitles_mismatch");
+    std::vector<QStringList> over; // each cue's line, start and seconds over
+    for (const CueSchedule::Placed &placed : exporter.overruns()) {
+        const SubtitleCue &cue = order.cues[placed.cue];
+        over.push_back({QString::number(cue.line), SubtitleTime(SubtitleFormat::Srt, cue.startMs),
+                        QString::number(double(placed.overMs) / 1000, 'f', 2)});
+    }
+    if (over.empty())
+        return;
+    m_showStatus([this, over] {
+        QStringList cues;
+        for (const QStringList &values : over)
+            cues << FillPlaceholders(text("Subtitles_ranOverCue"), values);
+        return text("Subtitles_ranOver") + u' ' + cues.join(QStringLiteral("; "));
+    });
 }

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 using Twips::place;
@@ -43,8 +44,8 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
       m_session(services.voice, services.voice2, services.settings, services.texts.programFolder()),
       m_controlStates(services.settings),
       m_export(
-          m_services, m_document, m_session, *this, [this] { speakChosenText(); },
-          [this](const QString &status) { setStatusText(status); })
+          m_services, m_document, m_session, m_subtitles, *this, [this] { speakChosenText(); },
+          [this](std::function<QString()> compose) { showStatus(std::move(compose)); })
 {
     setObjectName(QStringLiteral("Form1"));
     showModified(false);
@@ -57,7 +58,10 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     connect(&m_document, &Document::changed, this, &MainWindow::onDocumentChanged);
     connect(&m_document, &Document::modifiedChanged, this, &MainWindow::showModified);
     // A new or opened document brings its own name to the next export's dialog.
-    connect(&m_document, &Document::replaced, this, [this] { m_export.forgetName(); });
+    connect(&m_document, &Document::replaced, this, [this] {
+        m_export.forgetName();
+        m_subtitles.reset();
+    });
 
     createControls();
     m_keys = new WindowKeys(
@@ -190,9 +194,15 @@ void MainWindow::showModified(bool modified)
     setWindowTitle(modified ? ProgramName + u'*' : ProgramName);
 }
 
-void MainWindow::setStatusText(const QString &text)
+void MainWindow::showStatus(std::function<QString()> compose)
 {
-    m_statusBar->showMessage(text);
+    m_status = std::move(compose);
+    m_statusBar->showMessage(m_status());
+}
+
+void MainWindow::showStatusText(const char *key)
+{
+    showStatus([this, key] { return text(key); });
 }
 
 bool MainWindow::event(QEvent *event)
@@ -208,6 +218,8 @@ bool MainWindow::event(QEvent *event)
             if (const QScreen *s = screen())
                 move(s->availableGeometry().center() - frameGeometry().center() + pos());
         }
+        if (!m_subtitleReport.isEmpty())
+            QTimer::singleShot(0, this, &MainWindow::showSubtitleReport);
         break;
     default:
         break;

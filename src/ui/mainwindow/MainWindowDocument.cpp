@@ -14,9 +14,11 @@ void MainWindow::onDocumentChanged()
 void MainWindow::showCharacterCount()
 {
     // Counted from the document's own structure: a keystroke costs the same in any length.
-    QString message = text("StatusBar_CharCount");
-    message.replace(QStringLiteral("%s"), QString::number(m_document.characterCount()));
-    setStatusText(message);
+    showStatus([this] {
+        QString message = text("StatusBar_CharCount");
+        message.replace(QStringLiteral("%s"), QString::number(m_document.characterCount()));
+        return message;
+    });
 }
 
 bool MainWindow::confirmDiscard()
@@ -51,7 +53,7 @@ void MainWindow::openDocument()
     if (!confirmDiscard())
         return;
     const QString path = m_services.prompts.openFileName(this, m_fileFilter, m_document.fileName());
-    if (path.isEmpty())
+    if (path.isEmpty() || openSubtitles(path))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor); // a large file takes seconds
     const DocumentFile::ReadResult read = m_document.load(path, false);
@@ -80,7 +82,7 @@ bool MainWindow::writeDocument(const QString &fileName)
     if (m_document.save(fileName)) {
         // Only a Windows-1252 text that gained a character it lacks changes its encoding.
         if (m_document.encoding() != before)
-            setStatusText(text("SaveFile_Utf8"));
+            showStatusText("SaveFile_Utf8");
         return true;
     }
     reportFailure("SaveFile_failed", fileName);
