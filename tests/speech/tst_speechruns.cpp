@@ -1,9 +1,12 @@
 // A long text cut into runs for several processes: the runs make up the text, each is long
 // enough, and the engine speaks each run's pieces as it speaks them in the whole text, with
-// the same pauses, whether the text came whole or in parts.
+// the same pauses and the same corrections, whether the text came whole or in parts.
+#include "engine/PieceText.h"
 #include "engine/SpeechText.h"
 #include "engine/TextPieces.h"
 #include "parallel/SpeechRuns.h"
+#include "PronunciationRuleText.h"
+#include "text/Pronunciation.h"
 
 #include <QTest>
 
@@ -29,6 +32,30 @@ std::vector<PieceEnd> pieceEnds(const std::vector<SpeechText::Part> &parts, qsiz
         }
     }
     return ends;
+}
+
+struct Spoken {
+    QString text;
+    qsizetype start; // in the whole text
+    friend bool operator==(const Spoken &, const Spoken &) = default;
+};
+
+// What the engine speaks of each piece of `text` with `list`, with the blanks `before` it.
+std::vector<Spoken> spokenPieces(const SpeechText &text, const PronunciationList &list,
+                                 qsizetype offset, const QString &before = {})
+{
+    std::vector<Spoken> spoken;
+    SpeechText::Part part;
+    for (size_t i = 0; text.part(i, part); ++i) {
+        for (qsizetype at = 0; at < part.text.size();) {
+            PieceText piece;
+            if (!PieceText::take(text, i, at, &list, piece, nullptr, before))
+                return {};
+            spoken.push_back({piece.spoken().toString(), offset + piece.sourceStart});
+            at = piece.piece.end;
+        }
+    }
+    return spoken;
 }
 
 std::vector<SpeechText::Part> partsOf(const SpeechText &text)
@@ -82,6 +109,11 @@ void TestSpeechRuns::runsSpeakAsTheWholeText_data()
     QTest::newRow("parts cut at a sentence and at a blank")
         << QStringList{prose(30), prose(20) + QStringLiteral("and so|"), prose(40)} << 1000 << 5;
     QTest::newRow("several parts") << QStringList{prose(20), prose(20), prose(20)} << 1100 << 3;
+    QTest::newRow("a run starts with a part after blanks")
+        << QStringList{QStringLiteral("Sentence ") + QStringLiteral("word ").repeated(250) +
+                           QStringLiteral("done.   "),
+                       prose(30)}
+        << 1000 << 3;
 }
 
 void TestSpeechRuns::runsSpeakAsTheWholeText()
@@ -122,6 +154,30 @@ void TestSpeechRuns::runsSpeakAsTheWholeText()
     }
     QCOMPARE(joined, text.joined());
     QVERIFY(ends == pieceEnds(partsOf(text), 0));
+
+    // Corrected alike: an entry that begins with a blank also matches a run's first word,
+    // which the engine takes with the blanks before it from the run before.
+    const auto list = PronunciationList::fromRules(
+        {Rule(QStringLiteral(" sentence"), QStringLiteral(" clause")),
+         Rule(QStringLiteral("\\s+a heading"), QStringLiteral(" the title"),
+              PronunciationRule::Kind::RegularExpression),
+         Rule(QStringLiteral("number"), QStringLiteral("no."),
+              PronunciationRule::Kind::WholeWord)});
+    std::vector<Spoken> inRuns;
+    for (const SpeechRun &run : cut) {
+        SpeechText runText;
+        for (const SpeechText::Part &part : run.parts)
+            runText.append(part.text, part.sentenceEnd);
+        runText.finish();
+        const auto spoken = spokenPieces(runText, *list, run.offset, run.before);
+        inRuns.insert(inRuns.end(), spoken.begin(), spoken.end());
+    }
+    const std::vector<Spoken> whole = spokenPieces(text, *list, 0);
+    QCOMPARE(inRuns.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+        QCOMPARE(inRuns[i].text, whole[i].text);
+        QCOMPARE(inRuns[i].start, whole[i].start);
+    }
 }
 
 void TestSpeechRuns::partsAsTheyCome()

@@ -55,7 +55,7 @@ QByteArray runFrame(const SpeechRun &run)
 {
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);
-    out << quint32(run.parts.size());
+    out << run.before << quint32(run.parts.size());
     for (const SpeechText::Part &part : run.parts)
         out << part.text << part.sentenceEnd;
     return frame(Type::Run, payload);
@@ -86,8 +86,8 @@ std::optional<SpeechRun> readRun(const QByteArray &payload)
 {
     QDataStream in(payload);
     quint32 count = 0;
-    in >> count;
     SpeechRun run;
+    in >> run.before >> count;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         SpeechText::Part part;
         in >> part.text >> part.sentenceEnd;

@@ -100,7 +100,8 @@ ErrorRecord RunSynthesizer::speak(const SpeechRun &run, const Values &values, Ou
     for (size_t index = 0; index < run.parts.size(); ++index) {
         for (qsizetype at = 0; at < run.parts[index].text.size();) {
             PieceText spoken;
-            if (!PieceText::take(text, index, at, values.pronunciation, spoken, &correction))
+            if (!PieceText::take(text, index, at, values.pronunciation, spoken, &correction,
+                                 run.before))
                 break;
             if (spoken.correctionError.failed() && !warning.failed())
                 warning = spoken.correctionError;

@@ -1,6 +1,18 @@
 #include "parallel/SpeechRuns.h"
 
+#include "engine/PieceText.h"
 #include "engine/TextPieces.h"
+
+namespace
+{
+
+QString blanksBefore(const QString &text, qsizetype at)
+{
+    const qsizetype count = TextPieces::blanksBefore(text, at, PieceText::kMostBlanksBefore);
+    return text.sliced(at - count, count);
+}
+
+} // namespace
 
 SpeechRunCutter::SpeechRunCutter(qsizetype runLength) : m_runLength(runLength) {}
 
@@ -9,8 +21,10 @@ void SpeechRunCutter::add(const SpeechText::Part &part, qsizetype from, qsizetyp
 {
     if (to <= from)
         return;
-    if (m_open.parts.empty())
+    if (m_open.parts.empty()) {
         m_open.offset = part.offset + from;
+        m_open.before = from > 0 ? blanksBefore(part.text, from) : m_previousEnd;
+    }
     m_open.parts.push_back({part.text.sliced(from, to - from), m_open.length, sentenceEnd});
     m_open.length += to - from;
 }
@@ -33,6 +47,7 @@ std::vector<SpeechRun> SpeechRunCutter::take(const SpeechText &text)
             from = at;
         }
         add(part, from, part.text.size(), part.sentenceEnd);
+        m_previousEnd = blanksBefore(part.text, part.text.size());
     }
     return done;
 }

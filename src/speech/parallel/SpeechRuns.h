@@ -14,6 +14,9 @@ struct SpeechRun {
     qsizetype offset = 0;                // of its first character in the whole text
     std::vector<SpeechText::Part> parts; // offsets counted from the run's start
     qsizetype length = 0;                // characters
+    // The blanks before it (at most PieceText::kMostBlanksBefore), which the engine takes
+    // into the correction of its first piece.
+    QString before;
 };
 
 namespace SpeechRuns
@@ -46,6 +49,7 @@ private:
     void add(const SpeechText::Part &part, qsizetype from, qsizetype to, bool sentenceEnd);
 
     qsizetype m_runLength;
+    QString m_previousEnd; // the blanks the part before ends with
     size_t m_nextPart = 0;
     SpeechRun m_open;
 };
