@@ -137,6 +137,7 @@ private Q_SLOTS:
     void interruptLeavesNoFile();
     void outputThatIsNoPlainFileKeepsItsPlace_data();
     void outputThatIsNoPlainFileKeepsItsPlace();
+    void namedPipeOutputTakesAWavStream_data();
     void namedPipeOutputTakesAWavStream();
     void inputThatIsNoPlainFileIsRefused();
     void stopSignalEndsTheWaitForInput();
@@ -894,29 +895,44 @@ void TestParloraRender::outputThatIsNoPlainFileKeepsItsPlace()
     QCOMPARE(sounds(), kind == u"read-only" ? QStringList{name} : QStringList());
 }
 
+void TestParloraRender::namedPipeOutputTakesAWavStream_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::addColumn<int>("sentences");
+    QTest::newRow("a short text") << "1" << 1;
+    QTest::newRow("a long text in three processes") << "3" << 300;
+}
+
 void TestParloraRender::namedPipeOutputTakesAWavStream()
 {
-    QVERIFY(run({QStringLiteral("text.txt"), QStringLiteral("-o"), QStringLiteral("file.wav")})
-                .status == 0);
+    QFETCH(QString, jobs);
+    QFETCH(int, sentences);
+    write(QStringLiteral("text.txt"), kText.toUtf8().repeated(sentences));
+    const QStringList arguments{QStringLiteral("--jobs"), jobs, QStringLiteral("text.txt"),
+                                QStringLiteral("-o")};
+    QVERIFY(run(arguments + QStringList{QStringLiteral("file.wav")}).status == 0);
     const QString pipe = SpecialFiles::MakeFifo(path(QStringLiteral("pipe")));
     // The reader comes later than the writer, which waits for it.
     QProcess writer;
     writer.setWorkingDirectory(work.path());
-    writer.start(program, {QStringLiteral("text.txt"), QStringLiteral("-o"), pipe});
+    writer.start(program, arguments + QStringList{pipe});
     QVERIFY(writer.waitForStarted());
     QTest::qWait(500);
     QProcess reader;
+    reader.setStandardOutputFile(path(QStringLiteral("streamed")));
     reader.start(QStringLiteral("cat"), {pipe});
     const bool written = writer.waitForFinished(60000);
     QVERIFY(reader.waitForFinished(written ? 60000 : 1000) || (reader.kill(), false));
     QVERIFY(written);
     QCOMPARE(writer.exitCode(), 0);
     QVERIFY(SpecialFiles::IsFifo(pipe));
-    const QByteArray stream = reader.readAllStandardOutput();
+    const QByteArray stream = SoundFiles::Content(path(QStringLiteral("streamed")));
     QVERIFY(stream.startsWith("RIFF"));
-    const double streamed = double(stream.size() - 44) / 2 / 22050;
-    QVERIFY2(std::abs(streamed - seconds(QStringLiteral("file.wav"))) < 0.05,
-             qPrintable(QString::number(streamed)));
+    // The same sound as in the file.
+    const std::vector<int16_t> samples = SoundFiles::Samples(path(QStringLiteral("file.wav")));
+    QVERIFY(qint64(samples.size()) > 22050 * sentences);
+    QVERIFY(stream.mid(44) == QByteArray(reinterpret_cast<const char *>(samples.data()),
+                                         qsizetype(samples.size() * 2)));
 
     // No reader ever: a stop signal ends the wait.
     writer.start(program, {QStringLiteral("text.txt"), QStringLiteral("-o"), pipe});
