@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SpeechText.h"
 #include "errors/ErrorRecord.h"
 #include "program/ProgramFolder.h"
 #include "speaking/DocumentFeed.h"
@@ -31,6 +32,9 @@ struct SpeakRequest {
     qint32 speed = 0;
     qint32 volume = 0;
     qint32 pitch = 0;
+    // Times of parts of a document's text (offsets in the text as handed over, CR LF line
+    // breaks): the sound device places each at its time; the text is taken all at once.
+    SpeechTiming timing;
 };
 
 // The speaking of the main window over its two controls: `voice` speaks to the sound device,
