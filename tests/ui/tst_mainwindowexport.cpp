@@ -169,6 +169,7 @@ private Q_SLOTS:
         caret.setPosition(int(h.window->document().text().indexOf(QStringLiteral("anke"))) - 4);
         h.window->findChild<QPlainTextEdit *>(QStringLiteral("Doc"))->setTextCursor(caret);
         h.window->speakFromCursor();
+        QVERIFY(!status(h).contains(h.text(QStringLiteral("Subtitles_spokenRanOver"))));
         timing = h.voice.texts().back()->timing();
         QVERIFY(timing);
         QCOMPARE(timing->size(), size_t(2));

@@ -84,6 +84,9 @@ void MainWindow::speakRange(qsizetype start, qsizetype end)
     request.speed = m_voicePanel->speed();
     request.volume = m_voicePanel->volume();
     request.pitch = m_voicePanel->pitch();
+    // The cues that ran over in the Speak before are no longer news.
+    if (!m_cueOverruns.empty())
+        showCharacterCount();
     m_timedCues.clear();
     m_cueOverruns.clear();
     if (m_subtitles) {
