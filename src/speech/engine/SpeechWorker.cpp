@@ -505,7 +505,8 @@ SpeechEngine::Ending SpeechEngine::speakCue(SpeechChannel &channel,
     }
     if (wake && channel.wake)
         channel.wake();
-    job->position = end;
+    // Blanks after it go with it: the job always moves on.
+    job->position = std::max(end, due.end);
     SpeechText::Part part;
     if (job->text->part(step.part, part) && job->position >= part.text.size()) {
         ++job->part;
