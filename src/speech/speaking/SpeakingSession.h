@@ -28,13 +28,13 @@ struct SpeakRequest {
     const QTextDocument *document = nullptr;
     qsizetype documentStart = 0;
     qsizetype documentEnd = 0;
+    // Times of parts of a document's text (offsets in the text as handed over, CR LF line
+    // breaks): the sound device places each at its time; the text is taken all at once.
+    SpeechTiming timing = {};
     qint32 voice = 0;
     qint32 speed = 0;
     qint32 volume = 0;
     qint32 pitch = 0;
-    // Times of parts of a document's text (offsets in the text as handed over, CR LF line
-    // breaks): the sound device places each at its time; the text is taken all at once.
-    SpeechTiming timing;
 };
 
 // The speaking of the main window over its two controls: `voice` speaks to the sound device,
