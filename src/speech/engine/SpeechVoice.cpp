@@ -118,7 +118,7 @@ std::shared_ptr<SpeechJob> SpeechVoice::makeJob(std::shared_ptr<SpeechText> text
     if (!checkVoice(m_voice))
         return nullptr;
     auto job = std::make_shared<SpeechJob>();
-    job->timing = text->timing();
+    job->timing = text ? text->timing() : nullptr;
     job->text = std::move(text);
     const VoiceInfo &voice = m_engine->voices()[size_t(m_voice - 1)];
     job->voice = voice.espeakName;
