@@ -113,6 +113,24 @@ private Q_SLOTS:
         }
     }
 
+    // A speech stopped before its first sample still gives a file that players open (at most
+    // a frame of silence).
+    void aFileWithoutSamplesReadsBack_data() { eachFormatReadsBackAsWritten_data(); }
+    void aFileWithoutSamplesReadsBack()
+    {
+        QFETCH(SoundFormat, format);
+        QFETCH(int, container);
+        const QString path = m_dir.filePath(QStringLiteral("empty.") +
+                                            QLatin1String(SoundFormatInfo(format).extension));
+        SoundFileWriter writer(kRate, format);
+        QVERIFY2(writer.open(path), qPrintable(writer.errorString()));
+        QVERIFY(writer.finish());
+        const ReadBack file = readBack(path);
+        QVERIFY(file.opened);
+        QCOMPARE(file.format & SF_FORMAT_TYPEMASK, container);
+        QVERIFY2(file.frames <= file.rate / 10, qPrintable(QString::number(file.frames)));
+    }
+
     void wavHeaderFollowsEachFlush()
     {
         const QString path = m_dir.filePath(QStringLiteral("growing.wav"));

@@ -441,6 +441,10 @@ bool SoundFileWriter::finish()
     if (!m_out)
         return !m_failed;
     Output &o = *m_out;
+    // Readers (libsndfile too) refuse an MP3, FLAC or Opus file without one frame of sound: a
+    // speech stopped before its first sample ends as 20 ms of silence there.
+    if (!m_failed && m_format != SoundFormat::Wav && m_samples == 0)
+        write(std::vector<int16_t>(size_t(m_sampleRate / 50), 0).data(), m_sampleRate / 50);
     if (!m_failed && o.resampler)
         resampleAndWrite(nullptr, 0, true);
     // A full disk or a size limit: a WAV file ends with a header true to the whole samples that
