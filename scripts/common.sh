@@ -2,11 +2,13 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# lame, opus-tools and flac are the peers that bench/bench_export measures the export against.
+# lame, opus-tools and flac are the peers that bench/bench_export measures the export against;
+# pandoc and poppler-utils (pdftotext) those that bench/bench_books measures the readers against.
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev libpulse-dev libgl-dev
   libespeak-ng-dev espeak-ng-data espeak-ng pulseaudio pulseaudio-utils xvfb xauth sed
   clang-format git libxcb1-dev qt6-translations-l10n fonts-dejavu-core
-  libsndfile1-dev libsoxr-dev lame opus-tools flac)
+  libsndfile1-dev libsoxr-dev lame opus-tools flac
+  libpoppler-qt6-dev libzip-dev pandoc poppler-utils)
 # Checks of the installed layout (scripts/test) and the package build (scripts/package).
 INSTALL_TOOLS=(desktop-file-utils appstream strace)
 PACKAGE_TOOLS=(dpkg-dev lintian)

@@ -1,7 +1,5 @@
 #include "Chapters.h"
 
-#include <QFileInfo>
-
 namespace
 {
 
@@ -65,11 +63,15 @@ std::vector<RenderTarget> SplitTargets(const QString &output, const QStringList 
     return targets;
 }
 
-QString NumberedPath(const QString &output, int number)
+std::vector<RenderTarget> ChapterTargets(const QString &output, const QList<Book> &books)
 {
-    const QFileInfo info(output);
-    const QString suffix = info.suffix();
-    const QString base = suffix.isEmpty() ? output : output.chopped(suffix.size() + 1);
-    const QString numbered = base + QStringLiteral("-%1").arg(number, 3, 10, QChar(u'0'));
-    return suffix.isEmpty() ? numbered : numbered + u'.' + suffix;
+    std::vector<RenderTarget> targets;
+    for (const Book &book : books) {
+        for (const ChapterStretch &stretch : ChapterStretches(book.text, book.chapters)) {
+            const int number = int(targets.size()) + 1;
+            targets.push_back({ChapterFileName(output, number, stretch.title),
+                               {book.text.mid(stretch.start, stretch.end - stretch.start)}});
+        }
+    }
+    return targets;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "books/Book.h"
+#include "books/ChapterFiles.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -19,5 +22,6 @@ std::vector<RenderTarget> SingleTarget(const QString &output, const QStringList 
 // only when it holds more than blanks. Inputs follow one another as they are given.
 std::vector<RenderTarget> SplitTargets(const QString &output, const QStringList &texts,
                                        const QRegularExpression &pattern);
-// "book.mp3" and 2 give "book-002.mp3" (more digits past 999).
-QString NumberedPath(const QString &output, int number);
+// The books cut at their chapters, each into a file numbered from OUTPUT-001 with the
+// chapter's title in its name ("OUTPUT-001 Title.ext"); a book without chapters into one.
+std::vector<RenderTarget> ChapterTargets(const QString &output, const QList<Book> &books);

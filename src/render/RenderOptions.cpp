@@ -33,6 +33,7 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
     option({QStringLiteral("pitch")}, QStringLiteral("N"));
     option({QStringLiteral("volume")}, QStringLiteral("N"));
     option({QStringLiteral("split")}, QStringLiteral("REGEX"));
+    option({QStringLiteral("chapters")});
     option({QStringLiteral("no-correction")});
     option({QStringLiteral("list-voices")});
     option({QStringLiteral("h"), QStringLiteral("help")});
@@ -53,6 +54,7 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
     options.voice = parser.value(QStringLiteral("voice"));
     options.correction = !parser.isSet(QStringLiteral("no-correction"));
     options.split = parser.value(QStringLiteral("split"));
+    options.chapters = parser.isSet(QStringLiteral("chapters"));
     options.rate = number(parser, QStringLiteral("rate"), error);
     options.pitch = number(parser, QStringLiteral("pitch"), error);
     options.volume = number(parser, QStringLiteral("volume"), error);
@@ -66,6 +68,10 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
         error = QStringLiteral("--split takes a pattern");
     else if (!options.split.isEmpty() && options.output == u"-")
         error = QStringLiteral("--split needs an output file to number, not standard output");
+    else if (options.chapters && !options.split.isEmpty())
+        error = QStringLiteral("--chapters and --split cut in two ways: take one");
+    else if (options.chapters && options.output == u"-")
+        error = QStringLiteral("--chapters needs an output file to number, not standard output");
     if (!error.isEmpty())
         return std::nullopt;
     return options;
@@ -78,23 +84,28 @@ QString RenderUsage()
     // pitch.
     return QStringLiteral(
                "Usage: parlora-render [options] INPUT... -o OUTPUT\n"
-               "Speaks text files into a sound file with the voices of Parlora.\n"
+               "Speaks documents into a sound file with the voices of Parlora.\n"
                "\n"
-               "INPUT is a text file (read as Parlora reads it), or - for standard input;\n"
-               "several are spoken one after another. The extension of OUTPUT picks the\n"
-               "format: .wav, .mp3, .ogg, .opus or .flac; -o - writes WAV to standard output.\n"
+               "INPUT is a text file, an EPUB, PDF, HTML, DOCX, ODT, FB2 or Markdown file\n"
+               "(read as Parlora opens it, its kind told by its content), or - for standard\n"
+               "input; several are spoken one after another. The extension of OUTPUT picks\n"
+               "the format: .wav, .mp3, .ogg, .opus or .flac; -o - writes WAV to standard\n"
+               "output.\n"
                "\n"
                "Options:\n"
                "  -o, --output FILE  the sound file to write\n"
                "  --voice NAME       a voice as Parlora lists it (see --list-voices), or an\n"
-               "                     eSpeak NG language tag such as de or en-gb\n"
+               "                     eSpeak NG language tag such as de or en-gb; without it,\n"
+               "                     a voice of the book's language when it names one\n"
                "  --rate WPM         speed in words per minute, %1 to %2 (default %3)\n"
                "  --pitch N          pitch, %4 to %5 (default %6)\n"
                "  --volume N         volume, %7 to %8 (default %9)\n"
                "  --no-correction    speak the words as written, without the pronunciation "
                "list\n"
+               "  --chapters         one file per chapter of the book: OUTPUT-001 Title.ext,\n"
+               "                     OUTPUT-002 Title.ext, ...\n"
                "  --split REGEX      a line matching REGEX starts a new file: OUTPUT-001.ext,\n"
-               "                     OUTPUT-002.ext, ... (chapters)\n"
+               "                     OUTPUT-002.ext, ... (chapters of plain text)\n"
                "  --list-voices      list the voices: name, sex and language tag, one a line\n"
                "  -h, --help         show this help\n"
                "  --version          show the version\n"

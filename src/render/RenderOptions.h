@@ -16,6 +16,7 @@ struct RenderOptions {
     bool correction = true;
     bool listVoices = false;
     QString split; // a pattern, or empty
+    bool chapters = false;
     bool help = false;
     bool version = false;
 

@@ -1,8 +1,9 @@
-// parlora-render: speaks text files into sound files without the window, with the voices,
+// parlora-render: speaks documents into sound files without the window, with the voices,
 // values and pronunciation list of Parlora.
 //   parlora-render [options] INPUT... -o OUTPUT
+#include "books/BookImport.h"
+#include "books/ImportProgress.h"
 #include "Chapters.h"
-#include "document/DocumentFile.h"
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SpeechText.h"
 #include "export/PartialFile.h"
@@ -17,9 +18,9 @@
 #include "speaking/VoiceCatalogue.h"
 #include "text/Pronunciation.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cerrno>
 #include <csignal>
@@ -75,9 +76,11 @@ int pendingStop()
     return 0;
 }
 
-// The text of an input as the editor reads it; nothing, and why, when it cannot be read.
-std::optional<QString> readInput(const QString &path, QString &why)
+// An input as the editor opens it; nothing, and why, when it cannot be read.
+std::optional<Book> readInput(const QString &path, QString &why)
 {
+    ImportProgress progress;
+    ImportResult read;
     if (path == u"-") {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly)) {
@@ -89,23 +92,29 @@ std::optional<QString> readInput(const QString &path, QString &why)
             why = in.errorString();
             return std::nullopt;
         }
-        return DocumentFile::decode(bytes);
+        read = ImportBook(bytes, QString(), progress);
+    } else {
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            why = systemError(ENOENT);
+            return std::nullopt;
+        }
+        if (info.isDir()) {
+            why = systemError(EISDIR);
+            return std::nullopt;
+        }
+        read = ImportBook(path, progress);
     }
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        why = systemError(ENOENT);
+    if (read.error.failed()) {
+        why = read.error.failure == ImportFailure::Unreadable && !read.error.detail.isEmpty()
+                  ? read.error.detail
+                  : QLatin1String(TextOf(read.error.failure).english) +
+                        (read.error.detail.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" (%1)").arg(read.error.detail));
         return std::nullopt;
     }
-    if (info.isDir()) {
-        why = systemError(EISDIR);
-        return std::nullopt;
-    }
-    DocumentFile::ReadResult read = DocumentFile::read(path);
-    if (read.status != DocumentFile::ReadStatus::Ok) {
-        why = read.error.isEmpty() ? systemError(EIO) : read.error;
-        return std::nullopt;
-    }
-    return std::move(read.text);
+    return std::move(read.book);
 }
 
 // One run: the voice and its values are set on `control`, the texts read.
@@ -199,13 +208,40 @@ private:
     int m_stoppedBy = 0;
 };
 
+// The first voice the window lists of the language tag `language` ("en-GB" finds en-gb),
+// else of its language alone ("en"); 0 when there is none.
+qint32 voiceOfLanguage(VoiceCatalogue &voices, EspeakSpeechControl &control,
+                       const QString &language)
+{
+    const QString wanted = language.toLower().replace(u'_', u'-');
+    if (wanted.isEmpty())
+        return 0;
+    const QString primary = wanted.section(u'-', 0, 0);
+    qint32 fallback = 0;
+    for (const QString &candidate : voices.Names(VoiceCatalogue::AllVoices)) {
+        const qint32 voice = voices.GetVoiceIndex(candidate);
+        const QString tag =
+            QString::fromLatin1(control.engine().voices()[size_t(voice - 1)].language).toLower();
+        if (tag == wanted)
+            return voice;
+        if (fallback == 0 && (tag == primary || tag.section(u'-', 0, 0) == primary))
+            fallback = voice;
+    }
+    return fallback;
+}
+
 // The voice called `name` as the window lists it, else the first it lists of that language
-// tag; the first it lists for none. 0 when there is none.
-qint32 chooseVoice(VoiceCatalogue &voices, EspeakSpeechControl &control, const QString &name)
+// tag; without a name, one of the book's language, else the first it lists. 0 when there is
+// none.
+qint32 chooseVoice(VoiceCatalogue &voices, EspeakSpeechControl &control, const QString &name,
+                   const QString &bookLanguage)
 {
     const QStringList listed = voices.Names(VoiceCatalogue::AllVoices);
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        if (const qint32 voice = voiceOfLanguage(voices, control, bookLanguage))
+            return voice;
         return listed.isEmpty() ? 0 : voices.GetVoiceIndex(listed.first());
+    }
     if (const qint32 voice = voices.GetVoiceIndex(name))
         return voice;
     for (const QString &candidate : listed) {
@@ -254,7 +290,9 @@ int main(int argc, char *argv[])
 {
     const sigset_t stops = stopSignals();
     pthread_sigmask(SIG_BLOCK, &stops, nullptr); // also for every thread started from here
-    QCoreApplication app(argc, argv);
+    // Qt's HTML and Markdown readers need Qt's GUI classes (fonts), never a screen.
+    qputenv("QT_QPA_PLATFORM", "minimal");
+    QGuiApplication app(argc, argv);
 
     QString error;
     const auto options = RenderOptions::parse(QCoreApplication::arguments(), error);
@@ -280,21 +318,6 @@ int main(int argc, char *argv[])
     if (options->listVoices)
         return listVoices(voices, control);
 
-    const qint32 voice = chooseVoice(voices, control, options->voice);
-    if (voice == 0)
-        return usageError(QStringLiteral("there is no voice '%1' (--list-voices lists them)")
-                              .arg(options->voice));
-    control.SetCurrentVoice(voice);
-    int rate = 0, pitch = 0, volume = 0;
-    if (!applyValue("rate", options->rate, voices.SpeedRange(), rate, error) ||
-        !applyValue("pitch", options->pitch, voices.PitchRange(), pitch, error) ||
-        !applyValue("volume", options->volume, voices.VolumeRange(), volume, error))
-        return usageError(error);
-    control.SetSpeed(rate);
-    control.SetPitch(pitch);
-    control.SetVolume(volume);
-    control.SetSecondVolume(volume);
-
     const bool toStandardOutput = options->output == u"-";
     SoundFormat format = SoundFormat::Wav;
     if (!toStandardOutput) {
@@ -310,6 +333,44 @@ int main(int argc, char *argv[])
     if (!options->split.isEmpty() && !pattern.isValid())
         return usageError(QStringLiteral("--split: %1").arg(pattern.errorString()));
 
+    // The inputs first, so that the progress knows the whole and the voice can follow the
+    // book's language; one that fails is left out.
+    bool inputFailed = false;
+    QList<Book> books;
+    qint64 total = 0;
+    QString bookLanguage;
+    for (const QString &input : options->inputs) {
+        QString why;
+        if (auto book = readInput(input, why)) {
+            total += book->text.size();
+            if (bookLanguage.isEmpty())
+                bookLanguage = book->language;
+            books << std::move(*book);
+        } else {
+            std::fprintf(stderr, "%s: %s: %s\n", kName,
+                         (input == u"-" ? QStringLiteral("standard input") : input)
+                             .toLocal8Bit()
+                             .constData(),
+                         why.toLocal8Bit().constData());
+            inputFailed = true;
+        }
+    }
+
+    const qint32 voice = chooseVoice(voices, control, options->voice, bookLanguage);
+    if (voice == 0)
+        return usageError(QStringLiteral("there is no voice '%1' (--list-voices lists them)")
+                              .arg(options->voice));
+    control.SetCurrentVoice(voice);
+    int rate = 0, pitch = 0, volume = 0;
+    if (!applyValue("rate", options->rate, voices.SpeedRange(), rate, error) ||
+        !applyValue("pitch", options->pitch, voices.PitchRange(), pitch, error) ||
+        !applyValue("volume", options->volume, voices.VolumeRange(), volume, error))
+        return usageError(error);
+    control.SetSpeed(rate);
+    control.SetPitch(pitch);
+    control.SetVolume(volume);
+    control.SetSecondVolume(volume);
+
     ProgressBar progress(stderr, isatty(STDERR_FILENO) != 0);
     const auto message = [&progress](const QString &file, const QString &why) {
         progress.message(QStringLiteral("%1: %2: %3").arg(QLatin1String(kName), file, why));
@@ -322,27 +383,20 @@ int main(int argc, char *argv[])
             message(listPath, listError.Description);
     }
 
-    // The inputs first, so that the progress knows the whole; one that fails is left out.
-    bool inputFailed = false;
-    QStringList texts;
-    qint64 total = 0;
-    for (const QString &input : options->inputs) {
-        QString why;
-        if (auto text = readInput(input, why)) {
-            total += text->size();
-            texts << std::move(*text);
-        } else {
-            message(input == u"-" ? QStringLiteral("standard input") : input, why);
-            inputFailed = true;
-        }
-    }
-    if (texts.isEmpty())
+    if (books.isEmpty())
         return kFailed;
 
-    const std::vector<RenderTarget> targets = options->split.isEmpty()
-                                                  ? SingleTarget(options->output, texts)
-                                                  : SplitTargets(options->output, texts, pattern);
-    texts.clear();
+    std::vector<RenderTarget> targets;
+    if (options->chapters) {
+        targets = ChapterTargets(options->output, books);
+    } else {
+        QStringList texts;
+        for (Book &book : books)
+            texts << std::move(book.text);
+        targets = options->split.isEmpty() ? SingleTarget(options->output, texts)
+                                           : SplitTargets(options->output, texts, pattern);
+    }
+    books.clear();
     progress.start(total);
     Run run(engine, control, progress);
     for (const RenderTarget &target : targets) {
