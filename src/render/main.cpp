@@ -284,6 +284,15 @@ bool applyValue(const char *name, std::optional<int> value,
     return false;
 }
 
+// Qt's GUI classes complain once when the session has no runtime folder (as root, in a
+// service): nothing a user of a shell needs to read. Every other message goes on.
+QtMessageHandler qtMessages = nullptr;
+void quietRuntimeFolder(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        qtMessages(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -292,6 +301,7 @@ int main(int argc, char *argv[])
     pthread_sigmask(SIG_BLOCK, &stops, nullptr); // also for every thread started from here
     // Qt's HTML and Markdown readers need Qt's GUI classes (fonts), never a screen.
     qputenv("QT_QPA_PLATFORM", "minimal");
+    qtMessages = qInstallMessageHandler(quietRuntimeFolder);
     QGuiApplication app(argc, argv);
 
     QString error;

@@ -1,5 +1,6 @@
 // parlora-render run as a user runs it: its formats, standard input and output, how it reads
-// files, chapters, voices, its values, its failures and its exit status.
+// files and books, chapters, voices, its values, its failures and its exit status.
+#include "BookFixtures.h"
 #include "engine/EspeakSpeechControl.h"
 #include "FileSizeLimit.h"
 #include "platform/CodePage.h"
@@ -65,7 +66,9 @@ class TestParloraRender : public QObject
     QStringList sounds() const
     {
         QStringList files = SoundFiles::FilesIn(work.path());
-        files.removeIf([](const QString &f) { return f.endsWith(QStringLiteral(".txt")); });
+        files.removeIf([](const QString &f) {
+            return f.endsWith(QStringLiteral(".txt")) || f.endsWith(QStringLiteral(".epub"));
+        });
         return files;
     }
 
@@ -78,6 +81,8 @@ private Q_SLOTS:
     void readsFilesAsTheEditorDoes();
     void severalInputsOneAfterAnother();
     void splitMakesOneFilePerChapter();
+    void bookSpokenChapterByChapter();
+    void voiceOfTheBooksLanguage();
     void voicesAsTheWindowListsThem();
     void valuesChangeTheSpeech();
     void pronunciationListUnlessSwitchedOff();
@@ -245,6 +250,65 @@ void TestParloraRender::splitMakesOneFilePerChapter()
     QCOMPARE(sounds(), QStringList{"teil-001.wav"});
 }
 
+void TestParloraRender::bookSpokenChapterByChapter()
+{
+    using namespace BookFixtures;
+    const QByteArray nav = Xhtml("<nav epub:type=\"toc\"><ol><li><a href=\"b.xhtml\">Erstes "
+                                 "Kapitel</a></li><li><a href=\"c.xhtml\">Teil 2: A/B?</a></li>"
+                                 "</ol></nav>");
+    write(QStringLiteral("buch.epub"),
+          Epub({{QStringLiteral("a.xhtml"), Xhtml("<p>Vorwort.</p>")},
+                {QStringLiteral("b.xhtml"), Xhtml("<h1>Eins</h1><p>Kurz.</p>")},
+                {QStringLiteral("c.xhtml"),
+                 Xhtml("<h1>Zwei</h1><p>Die Mitte, etwas länger erzählt als der Anfang und "
+                       "das Ende, damit man es hört.</p>")}},
+               nav, "<dc:title>Buch</dc:title><dc:language>de</dc:language>"));
+    const Result result = run({QStringLiteral("buch.epub"), QStringLiteral("--chapters"),
+                               QStringLiteral("-o"), QStringLiteral("buch.ogg")});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(sounds(), (QStringList{"buch-001.ogg", "buch-002 Erstes Kapitel.ogg",
+                                    "buch-003 Teil 2_ A_B_.ogg"}));
+    QVERIFY(seconds(QStringLiteral("buch-003 Teil 2_ A_B_.ogg")) >
+            seconds(QStringLiteral("buch-002 Erstes Kapitel.ogg")) + 1);
+
+    // A damaged book is named with its cause; the others are spoken.
+    write(QStringLiteral("kaputt.epub"), Epub({}, {}, {}).left(60));
+    const Result damaged = run({QStringLiteral("kaputt.epub"), QStringLiteral("text.txt"),
+                                QStringLiteral("-o"), QStringLiteral("rest.wav")});
+    QCOMPARE(damaged.status, 1);
+    QVERIFY2(damaged.err.contains(
+                 QStringLiteral("parlora-render: kaputt.epub: the file is damaged or incomplete")),
+             qPrintable(damaged.err));
+    QVERIFY(seconds(QStringLiteral("rest.wav")) > 1);
+}
+
+void TestParloraRender::voiceOfTheBooksLanguage()
+{
+    // Without --voice, the book's language picks the voice: the same sound as asking for it.
+    using namespace BookFixtures;
+    const QByteArray body = Xhtml("<p>Guten Morgen, das ist ein Satz.</p>");
+    write(QStringLiteral("de.epub"),
+          Epub({{QStringLiteral("a.xhtml"), body}}, {}, "<dc:language>de-AT</dc:language>"));
+    QCOMPARE(
+        run({QStringLiteral("de.epub"), QStringLiteral("-o"), QStringLiteral("own.wav")}).status,
+        0);
+    QCOMPARE(run({QStringLiteral("de.epub"), QStringLiteral("--voice"), QStringLiteral("de"),
+                  QStringLiteral("-o"), QStringLiteral("de.wav")})
+                 .status,
+             0);
+    QCOMPARE(run({QStringLiteral("de.epub"), QStringLiteral("--voice"), QStringLiteral("en-us"),
+                  QStringLiteral("-o"), QStringLiteral("en.wav")})
+                 .status,
+             0);
+    QFile own(path(QStringLiteral("own.wav"))), german(path(QStringLiteral("de.wav"))),
+        english(path(QStringLiteral("en.wav")));
+    QVERIFY(own.open(QIODevice::ReadOnly) && german.open(QIODevice::ReadOnly) &&
+            english.open(QIODevice::ReadOnly));
+    const QByteArray sound = own.readAll();
+    QCOMPARE(sound, german.readAll());
+    QVERIFY(sound != english.readAll());
+}
+
 void TestParloraRender::voicesAsTheWindowListsThem()
 {
     const Result list = run({QStringLiteral("--list-voices")});
@@ -390,6 +454,10 @@ void TestParloraRender::wrongUsage_data()
     QTest::newRow("split to standard output")
         << in + QStringList{"--split", "x", "-o", "-"} << "standard output";
     QTest::newRow("broken pattern") << in + out + QStringList{"--split", "(a"} << "--split";
+    QTest::newRow("chapters and split")
+        << in + out + QStringList{"--chapters", "--split", "x"} << "take one";
+    QTest::newRow("chapters to standard output")
+        << in + QStringList{"--chapters", "-o", "-"} << "standard output";
 }
 
 void TestParloraRender::wrongUsage()

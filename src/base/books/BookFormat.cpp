@@ -125,8 +125,12 @@ Sniffed SniffFormat(QByteArrayView head)
             return Sniffed::Html;
         if (type.startsWith(u"FictionBook"))
             return Sniffed::Fb2;
-        const qsizetype end = start.indexOf(u'>');
-        start = end < 0 ? QStringView() : pastProlog(start.sliced(end + 1));
+        // Past the declaration, and its internal subset in [ ] when it has one.
+        const qsizetype bracket = start.indexOf(u'[');
+        const qsizetype close = start.indexOf(u'>');
+        const qsizetype end =
+            bracket >= 0 && bracket < close ? start.indexOf(u"]>", bracket) + 1 : close;
+        start = end <= 0 ? QStringView() : pastProlog(start.sliced(end + 1));
     }
     if (start.startsWith(u"<FictionBook"))
         return Sniffed::Fb2;

@@ -49,6 +49,15 @@ bool isAbsurdName(const QString &name)
     return false;
 }
 
+bool hasControlCharacter(const char *name)
+{
+    for (const char *c = name; *c; ++c) {
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ZipEntryDevice::ZipEntryDevice(ZipArchive &archive, zip_file *file, qint64 stored)
@@ -81,7 +90,7 @@ qint64 ZipEntryDevice::readData(char *data, qint64 maxSize)
     return got;
 }
 
-ZipArchive::ZipArchive(zip *archive) : m_zip(archive) {}
+ZipArchive::ZipArchive(zip *archive) : m_zip(archive), m_limit(ImportLimits::kMaxUnpacked) {}
 
 ZipArchive::~ZipArchive()
 {
@@ -140,9 +149,12 @@ bool ZipArchive::checkNames(ImportError &error)
     }
     m_names.reserve(qsizetype(entries));
     for (zip_int64_t i = 0; i < entries; ++i) {
-        const char *raw = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        const QString name = raw ? QString::fromUtf8(raw) : QString();
-        if (isAbsurdName(name)) {
+        const char *guessed = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const QString name = guessed ? QString::fromUtf8(guessed) : QString();
+        // Control characters are looked for in the stored bytes: the guess takes them for
+        // pictures of code page 437.
+        const char *raw = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (isAbsurdName(name) || !raw || hasControlCharacter(raw)) {
             QString shown = name.left(80);
             for (QChar &c : shown) {
                 if (c.unicode() < 0x20 || c.unicode() == 0x7F)
@@ -160,7 +172,7 @@ bool ZipArchive::checkNames(ImportError &error)
 bool ZipArchive::count(qint64 bytes)
 {
     m_unpacked += bytes;
-    return m_unpacked <= ImportLimits::kMaxUnpacked;
+    return m_unpacked <= m_limit;
 }
 
 std::unique_ptr<ZipEntryDevice> ZipArchive::open(const QString &name, ImportError &error)
@@ -181,7 +193,8 @@ std::unique_ptr<ZipEntryDevice> ZipArchive::open(const QString &name, ImportErro
         return nullptr;
     }
     // The declared size is checked first; what really unpacks is counted as it comes.
-    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(ImportLimits::kMaxUnpacked)) {
+    if ((stat.valid & ZIP_STAT_SIZE) &&
+        stat.size > zip_uint64_t(std::max<qint64>(m_limit - m_unpacked, 0))) {
         error = ImportError::of(ImportFailure::Unpacks, name);
         return nullptr;
     }

@@ -55,8 +55,9 @@ public:
     // Entry names as stored (UTF-8, or guessed from CP437), in archive order.
     const QStringList &names() const { return m_names; }
     bool contains(const QString &name) const { return m_index.contains(name); }
-    // The bytes unpacked so far, every part together.
+    // The bytes unpacked so far, every part together, and the most that may be.
     qint64 unpacked() const { return m_unpacked; }
+    void setUnpackLimit(qint64 bytes) { m_limit = bytes; }
 
     // The whole part `name`; nothing, and `error` set, when it is missing or cannot be read.
     std::optional<QByteArray> read(const QString &name, ImportError &error);
@@ -74,6 +75,7 @@ private:
     QStringList m_names;
     QHash<QString, quint64> m_index;
     qint64 m_unpacked = 0;
+    qint64 m_limit;
 };
 
 // `href` (relative, percent-encoded, perhaps with a #fragment) resolved against the folder of
