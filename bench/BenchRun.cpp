@@ -54,6 +54,10 @@ Measured RunProgram(const QStringList &arguments)
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
     return {double(clock.nsecsElapsed()) / 1e9, usage.ru_maxrss,
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }

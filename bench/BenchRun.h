@@ -16,8 +16,9 @@ struct Measured {
     double seconds = -1;
     long peakKb = -1;
     int status = -1;
+    double cpuSeconds = -1; // user and system, of it and the processes it waited for
 };
 
 // Runs a program and waits for it: wall time, peak resident memory (of the largest process it
-// waited for), exit status.
+// waited for), exit status, processor time.
 Measured RunProgram(const QStringList &arguments);

@@ -11,9 +11,15 @@
 
 #include <poppler-qt6.h>
 
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -24,29 +30,25 @@ struct Line {
     int page;
 };
 
+// Where a paragraph starts: on its page, and in the text.
 struct Paragraph {
-    QString text;
-    bool listItem;
     int page;
     double bottom; // of its first line
-    qsizetype position = 0;
+    qsizetype position;
 };
 
-// Letters joined into one glyph, as their letters.
+// Letters joined into one glyph as their letters; soft hyphens gone.
 QString withoutLigatures(QString text)
 {
-    static const QHash<char16_t, QString> ligatures = {
-        {0xFB00, QStringLiteral("ff")},  {0xFB01, QStringLiteral("fi")},
-        {0xFB02, QStringLiteral("fl")},  {0xFB03, QStringLiteral("ffi")},
-        {0xFB04, QStringLiteral("ffl")}, {0xFB05, QStringLiteral("st")},
-        {0xFB06, QStringLiteral("st")},  {0x0132, QStringLiteral("IJ")},
-        {0x0133, QStringLiteral("ij")}};
     for (qsizetype i = text.size() - 1; i >= 0; --i) {
-        const auto found = ligatures.constFind(text[i].unicode());
-        if (found != ligatures.constEnd())
-            text.replace(i, 1, *found);
-        else if (text[i] == QChar(0xAD))
+        const char16_t c = text[i].unicode();
+        if (c == 0xAD) {
             text.remove(i, 1);
+        } else if (c >= 0xFB00 && c <= 0xFB06) {
+            static const char16_t *const letters[] = {u"ff",  u"fi", u"fl", u"ffi",
+                                                      u"ffl", u"st", u"st"};
+            text.replace(i, 1, QString::fromUtf16(letters[c - 0xFB00]));
+        }
     }
     return text;
 }
@@ -59,8 +61,10 @@ QList<Line> pageLines(const Poppler::Page &page, int number)
         line.text += withoutLigatures(word->text());
         line.box = line.box.isNull() ? word->boundingBox() : line.box.united(word->boundingBox());
         if (!word->nextWord()) {
-            if (!line.text.trimmed().isEmpty())
+            if (!line.text.trimmed().isEmpty()) {
+                line.text.squeeze(); // held until every page is read
                 lines.append(line);
+            }
             line = Line{QString(), QRectF(), number};
         } else if (word->hasSpaceAfter()) {
             line.text += u' ';
@@ -68,6 +72,7 @@ QList<Line> pageLines(const Poppler::Page &page, int number)
     }
     if (!line.text.trimmed().isEmpty())
         lines.append(line);
+    lines.squeeze();
     return lines;
 }
 
@@ -97,7 +102,7 @@ QString runningKey(const QString &text)
 
 // Drops the lines that stand at the top or the foot of most pages (running heads, page
 // numbers): the first and last two lines of a page within its outer sixth.
-void dropRunningLines(QList<QList<Line>> &pages, const QList<double> &heights)
+void dropRunningLines(std::vector<QList<Line>> &pages, const QList<double> &heights)
 {
     const int count = int(pages.size());
     if (count < 2)
@@ -180,7 +185,9 @@ double median(QList<double> values)
     return values[values.size() / 2];
 }
 
-QList<Paragraph> paragraphsOf(const QList<QList<Line>> &pages)
+// Joins the lines into paragraphs and puts them into `builder`, each page's lines let go as
+// soon as they are in, so that the text is not held three times.
+QList<Paragraph> writeParagraphs(std::vector<QList<Line>> &pages, TextBuilder &builder)
 {
     QList<double> heights, widths;
     for (const QList<Line> &lines : pages) {
@@ -191,51 +198,62 @@ QList<Paragraph> paragraphsOf(const QList<QList<Line>> &pages)
     }
     const double height = std::max(median(heights), 1.0);
     const double width = median(widths);
+    heights = widths = QList<double>();
 
+    // The dots that lead from an entry of a table of contents to its page.
+    static const QRegularExpression leaders(QStringLiteral(R"((?: ?\.){4,} ?)"));
     QList<Paragraph> paragraphs;
-    const Line *previous = nullptr;
+    QString current;
+    bool listItem = false;
+    const auto flush = [&] {
+        if (current.contains(QStringLiteral(". .")) || current.contains(QStringLiteral("....")))
+            current.replace(leaders, QStringLiteral(" "));
+        builder.text(current);
+        builder.endBlock(listItem ? TextBuilder::Kind::Line : TextBuilder::Kind::Paragraph);
+        if (!paragraphs.isEmpty())
+            paragraphs.back().position = builder.lastBlockStart();
+        current.clear();
+    };
+    std::optional<Line> previous; // its geometry; the text is in `current`
     bool pendingBullet = false;
-    for (const QList<Line> &lines : pages) {
-        for (const Line &line : lines) {
-            bool listItem = false;
-            const QString text = withoutBullet(line.text, listItem);
-            if (listItem && text.isEmpty()) { // a bullet standing alone before its item
+    for (QList<Line> &lines : pages) {
+        for (Line &line : lines) {
+            bool bullet = false;
+            const QString text = withoutBullet(line.text, bullet);
+            if (bullet && text.isEmpty()) { // a bullet standing alone before its item
                 pendingBullet = true;
-                previous = &line;
+                previous = Line{QString(), line.box, line.page};
                 continue;
             }
-            bool start = paragraphs.isEmpty() || listItem || pendingBullet;
+            bool start = paragraphs.isEmpty() || bullet || pendingBullet;
             if (!start && previous) {
-                const QString &before = paragraphs.back().text;
                 const bool samePage = previous->page == line.page;
                 const bool down = samePage && line.box.top() > previous->box.top() - height / 2;
                 if (down) {
                     const double gap = line.box.top() - previous->box.bottom();
                     const bool indented = line.box.left() > previous->box.left() + height;
                     const bool shortEnd =
-                        endsSentence(before) && previous->box.width() < width * 0.75;
+                        endsSentence(current) && previous->box.width() < width * 0.75;
                     start = gap > height * 0.7 || indented || shortEnd;
                 } else {
                     // Another column or page: the sentence may run on.
-                    start = endsSentence(before) || text.isEmpty() || !text[0].isLower();
+                    start = endsSentence(current) || text.isEmpty() || !text[0].isLower();
                 }
             }
             if (start) {
-                paragraphs.append(
-                    {QString(), listItem || pendingBullet, line.page, line.box.bottom()});
+                if (!paragraphs.isEmpty())
+                    flush();
+                paragraphs.append({line.page, line.box.bottom(), 0});
+                listItem = bullet || pendingBullet;
             }
-            join(paragraphs.back().text, text);
+            join(current, text);
             pendingBullet = false;
-            previous = &line;
+            previous = Line{QString(), line.box, line.page};
         }
+        lines = QList<Line>();
     }
-    // The dots that lead from an entry of a table of contents to its page.
-    static const QRegularExpression leaders(QStringLiteral(R"((?: ?\.){4,} ?)"));
-    for (Paragraph &paragraph : paragraphs) {
-        if (paragraph.text.contains(QStringLiteral(". .")) ||
-            paragraph.text.contains(QStringLiteral("....")))
-            paragraph.text.replace(leaders, QStringLiteral(" "));
-    }
+    if (!paragraphs.isEmpty())
+        flush();
     return paragraphs;
 }
 
@@ -281,6 +299,53 @@ QString xmpLanguage(const QString &metadata)
 
 void silent(const QString &, const QVariant &) {}
 
+std::unique_ptr<Poppler::Document> load(const BookSource &source)
+{
+    return source.inMemory() ? Poppler::Document::loadFromData(source.memory())
+                             : Poppler::Document::load(source.path());
+}
+
+// The lines of every page. Pages go to as many threads as there are cores (at most four),
+// each with a document of its own: Poppler's objects are not to be shared between threads.
+// False when cancelled.
+bool readPages(Poppler::Document &document, const BookSource &source,
+               std::vector<QList<Line>> &pages, QList<double> &heights, ImportProgress &progress)
+{
+    const int count = int(pages.size());
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    std::vector<double> pageHeights(pages.size());
+    const auto work = [&](Poppler::Document &pdf, bool reports) {
+        for (int i = next++; i < count; i = next++) {
+            if (progress.cancelled())
+                return;
+            const std::unique_ptr<Poppler::Page> page = pdf.page(i);
+            if (page) {
+                pageHeights[size_t(i)] = page->pageSizeF().height();
+                pages[size_t(i)] = pageLines(*page, i);
+            }
+            ++done;
+            if (reports)
+                progress.advance(done, count);
+        }
+    };
+    const int helpers = count < 8 ? 0 : std::clamp(QThread::idealThreadCount(), 1, 4) - 1;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < helpers; ++i) {
+        threads.emplace_back([&] {
+            if (const std::unique_ptr<Poppler::Document> copy = load(source))
+                work(*copy, false);
+        });
+    }
+    work(document, true);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int i = 0; i < count; ++i)
+        heights[i] = pageHeights[size_t(i)];
+    progress.advance(count, count);
+    return !progress.cancelled();
+}
+
 } // namespace
 
 ImportResult PdfReader::read(const BookSource &source, ImportProgress &progress)
@@ -289,45 +354,31 @@ ImportResult PdfReader::read(const BookSource &source, ImportProgress &progress)
     static std::once_flag quiet;
     std::call_once(quiet, [] { Poppler::setDebugErrorFunction(silent, QVariant()); });
 
-    const std::unique_ptr<Poppler::Document> document =
-        source.inMemory() ? Poppler::Document::loadFromData(source.memory())
-                          : Poppler::Document::load(source.path());
+    const std::unique_ptr<Poppler::Document> document = load(source);
     if (!document)
         return ImportResult::failure(ImportFailure::Damaged);
     if (document->isLocked())
         return ImportResult::failure(ImportFailure::Password);
 
     const int count = document->numPages();
-    QList<QList<Line>> pages;
-    QList<double> heights;
+    std::vector<QList<Line>> pages(size_t(std::max(count, 0)));
+    QList<double> heights(count);
+    if (!readPages(*document, source, pages, heights, progress))
+        return ImportResult::failure(ImportFailure::Cancelled);
     qsizetype characters = 0;
-    for (int i = 0; i < count; ++i) {
-        if (!progress.advance(i, count))
-            return ImportResult::failure(ImportFailure::Cancelled);
-        const std::unique_ptr<Poppler::Page> page = document->page(i);
-        heights << (page ? page->pageSizeF().height() : 0);
-        pages << (page ? pageLines(*page, i) : QList<Line>());
-        for (const Line &line : std::as_const(pages.back()))
+    for (const QList<Line> &lines : pages) {
+        for (const Line &line : lines)
             characters += line.text.size();
     }
-    progress.advance(count, count);
     if (count == 0)
         return ImportResult::failure(ImportFailure::NoText);
     if (characters == 0)
         return ImportResult::failure(ImportFailure::NoTextLayer);
 
     dropRunningLines(pages, heights);
-    QList<Paragraph> paragraphs = paragraphsOf(pages);
-    pages.clear();
-
     TextBuilder builder;
-    for (Paragraph &paragraph : paragraphs) {
-        builder.text(paragraph.text);
-        builder.endBlock(paragraph.listItem ? TextBuilder::Kind::Line
-                                            : TextBuilder::Kind::Paragraph);
-        paragraph.position = builder.lastBlockStart();
-        paragraph.text.clear();
-    }
+    builder.reserve(characters + characters / 16);
+    const QList<Paragraph> paragraphs = writeParagraphs(pages, builder);
 
     ImportResult result;
     Book &book = result.book;

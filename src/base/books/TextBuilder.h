@@ -61,6 +61,7 @@ public:
     void setWantedAnchors(QSet<QString> keys) { m_wanted = std::move(keys); }
     const QHash<QString, qsizetype> &anchors() const { return m_anchors; }
 
+    void reserve(qsizetype characters) { m_text.reserve(characters); }
     // Where the next block will start.
     qsizetype position() const;
     // Where the last block put into the text starts.
