@@ -35,6 +35,7 @@ class TestPdfReader : public QObject
 private Q_SLOTS:
     void readsAsAPersonReadsAloud();
     void chaptersFromTheOutline();
+    void longDocumentInPageOrder();
 };
 
 void TestPdfReader::readsAsAPersonReadsAloud()
@@ -103,6 +104,22 @@ void TestPdfReader::chaptersFromTheOutline()
                         .arg(chapter.title, result.book.text.mid(chapter.position, 13));
     QCOMPARE(chapters, (QStringList{"1 One@One\n\nText of ", "1 Two@Two\n\nText of ",
                                     "2 Two point one@Two point one"}));
+}
+
+void TestPdfReader::longDocumentInPageOrder()
+{
+    // Enough pages to be read on several threads: the text still comes in page order. The
+    // running head stays on the first page, where a title stands.
+    QList<PdfPage> pages;
+    QString expected = QStringLiteral("Sample Paper \u2014 Draft");
+    for (int i = 1; i <= 40; ++i) {
+        const QByteArray sentence = "Page " + QByteArray::number(i) + " says its piece.";
+        pages.append(bookPage(i, {{72, 160, sentence}}));
+        expected += QStringLiteral("\n\n") + QString::fromLatin1(sentence);
+    }
+    const ImportResult result = read(Pdf(pages));
+    QVERIFY(!result.error.failed());
+    QCOMPARE(result.book.text, expected);
 }
 
 QTEST_MAIN(TestPdfReader)

@@ -315,9 +315,10 @@ bool readPages(Poppler::Document &document, const BookSource &source,
     std::atomic<int> next{0};
     std::atomic<int> done{0};
     std::vector<double> pageHeights(pages.size());
-    const auto work = [&](Poppler::Document &pdf, bool reports) {
-        for (int i = next++; i < count; i = next++) {
-            if (progress.cancelled())
+    const auto work = [&](Poppler::Document &pdf, bool reports, int most) {
+        for (int taken = 0; taken < most; ++taken) {
+            const int i = next++;
+            if (i >= count || progress.cancelled())
                 return;
             const std::unique_ptr<Poppler::Page> page = pdf.page(i);
             if (page) {
@@ -329,15 +330,18 @@ bool readPages(Poppler::Document &document, const BookSource &source,
                 progress.advance(done, count);
         }
     };
+    // The first page alone: Poppler sets up state shared by all documents (colour management)
+    // at its first page, unguarded.
+    work(document, true, 1);
     const int helpers = count < 8 ? 0 : std::clamp(QThread::idealThreadCount(), 1, 4) - 1;
     std::vector<std::thread> threads;
     for (int i = 0; i < helpers; ++i) {
         threads.emplace_back([&] {
             if (const std::unique_ptr<Poppler::Document> copy = load(source))
-                work(*copy, false);
+                work(*copy, false, count);
         });
     }
-    work(document, true);
+    work(document, true, count);
     for (std::thread &thread : threads)
         thread.join();
     for (int i = 0; i < count; ++i)
