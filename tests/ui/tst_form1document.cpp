@@ -12,6 +12,15 @@ namespace
 const QString kClean = QStringLiteral("Parlora");
 const QString kModified = QStringLiteral("Parlora*");
 const QString kFilter = QStringLiteral("Textdateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*");
+// Open offers every kind of document it reads, all of them first.
+const QString kOpenFilter = QStringLiteral(
+    "Alle lesbaren Dokumente (*.txt *.epub *.pdf *.html *.htm *.xhtml *.docx *.odt *.fb2 "
+    "*.fb2.zip *.md *.markdown)|*.txt;*.epub;*.pdf;*.html;*.htm;*.xhtml;*.docx;*.odt;*.fb2;"
+    "*.fb2.zip;*.md;*.markdown|Textdateien (*.txt)|*.txt|EPUB-Bücher (*.epub)|*.epub|"
+    "PDF-Dokumente (*.pdf)|*.pdf|Webseiten (*.html *.htm *.xhtml)|*.html;*.htm;*.xhtml|"
+    "Word-Dokumente (*.docx)|*.docx|OpenDocument-Texte (*.odt)|*.odt|FictionBook-Bücher (*.fb2 "
+    "*.fb2.zip)|*.fb2;*.fb2.zip|Markdown-Texte (*.md *.markdown)|*.md;*.markdown|"
+    "Alle Dateien (*.*)|*.*");
 
 QByteArray fixture(const char *name)
 {
@@ -201,7 +210,7 @@ private Q_SLOTS:
         auto &form = h.load();
         h.prompts.answerOpen(file);
         form.OpenFile();
-        QCOMPARE(h.prompts.asked().at(0).filter, kFilter);
+        QCOMPARE(h.prompts.asked().at(0).filter, kOpenFilter);
         QCOMPARE(form.document().text(), QStringLiteral("Привет, Grüße ☺\r\nZweite Zeile\r\n"));
         QCOMPARE(form.document().fileName(), file);
         QCOMPARE(form.windowTitle(), kClean);
@@ -373,7 +382,7 @@ private Q_SLOTS:
         form.SetLanguage();
         h.prompts.answerOpen(QString());
         form.OpenFile();
-        QCOMPARE(h.prompts.asked().at(0).filter, kFilter);
+        QCOMPARE(h.prompts.asked().at(0).filter, kOpenFilter);
     }
 };
 

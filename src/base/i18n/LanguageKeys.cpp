@@ -1,8 +1,27 @@
 #include "i18n/LanguageKeys.h"
 
+#include "books/BookFormat.h"
+#include "books/ImportError.h"
+
+namespace
+{
+
+// The keys of the tables of document kinds and of the causes an import fails for.
+QStringList bookKeys()
+{
+    QStringList keys;
+    for (const BookFormatInfo &format : BookFormats())
+        keys << QString::fromLatin1(format.languageKey);
+    for (const ImportFailureText &text : ImportFailureTexts())
+        keys << QString::fromLatin1(text.languageKey);
+    return keys;
+}
+
+} // namespace
+
 const QStringList &MessageLanguageKeys()
 {
-    static const QStringList keys = {
+    static const QStringList keys = QStringList{
         // start-up
         QStringLiteral("Uninst_DeleteSettings"),
         // language dialog
@@ -20,6 +39,15 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("SaveFile_failed"),
         QStringLiteral("OpenFile_failed"),
         QStringLiteral("SaveFile_Utf8"),
+        QStringLiteral("SaveFile_book"),
+        // documents of other kinds: the open dialog, the import, the chapters
+        QStringLiteral("alldocuments"),
+        QStringLiteral("ImportProgress_caption"),
+        QStringLiteral("ImportProgress_file"),
+        QStringLiteral("StatusBar_BookLanguage"),
+        QStringLiteral("ChapterDialog_caption"),
+        QStringLiteral("ChapterDialog_label"),
+        QStringLiteral("ExportChapters_done"),
         // voices and speaking
         QStringLiteral("male"),
         QStringLiteral("female"),
@@ -84,6 +112,6 @@ const QStringList &MessageLanguageKeys()
         QStringLiteral("novafetch_err_badversion"),
         QStringLiteral("novafetch_usage"),
         QStringLiteral("acc_novafetch_notes"),
-    };
+    } + bookKeys();
     return keys;
 }

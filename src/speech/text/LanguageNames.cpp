@@ -1,5 +1,6 @@
 #include "text/LanguageNames.h"
 
+#include "engine/LanguageCodes.h"
 #include "program/ProgramFolder.h"
 #include "text/ListReader.h"
 
@@ -72,4 +73,16 @@ std::optional<QString> LookUpLanguageName(const ProgramFolder &folder, const QSt
 {
     ListReader reader = ListReader::fromFile(LanguageIdFilePath(folder, language));
     return lookUp(reader, code, error);
+}
+
+QString LanguageNameOfTag(const ProgramFolder &folder, const QString &language, const QString &tag)
+{
+    const qint32 code =
+        LanguageCodes::lcidForLanguage(tag.toLower().replace(u'_', u'-').toLatin1());
+    ErrorRecord ignored;
+    if (code != LanguageCodes::NoLanguageId) {
+        if (const auto name = LookUpLanguageName(folder, language, code, ignored))
+            return *name;
+    }
+    return tag;
 }

@@ -22,3 +22,7 @@ std::optional<QString> LookUpLanguageName(QByteArrayView list, const QString &li
 // missing file is an error too.
 std::optional<QString> LookUpLanguageName(const ProgramFolder &folder, const QString &language,
                                           qint32 code, ErrorRecord &error);
+
+// The name of the language of a language tag ("en-GB", "de") in `language`'s list; the tag
+// itself where the list has none for it.
+QString LanguageNameOfTag(const ProgramFolder &folder, const QString &language, const QString &tag);

@@ -16,6 +16,7 @@ const Command kCommands[] = {
     {"mnuSave", "mnuSave", "mnuFile", Qt::CTRL | Qt::Key_S, &Form1::mnuSave_Click, false, 3, "save", "Speichern"},
     {"mnuSaveAs", "mnuSaveAs", "mnuFile", kNone, &Form1::mnuSaveAs_Click},
     {"mnuExport", "mnuExport", "mnuFile", Qt::CTRL | Qt::Key_E, &Form1::mnuExport_Click, true, 10, "export", "Exportieren"},
+    {"mnuExportChapters", "mnuExportChapters", "mnuFile", Qt::CTRL | Qt::SHIFT | Qt::Key_E, &Form1::mnuExportChapters_Click},
     {"mnuClose", "mnuClose", "mnuFile", kNone, &Form1::mnuClose_Click, true},
 
     {"mnuEdit", "mnuEdit", nullptr, kNone, nullptr},
@@ -23,6 +24,7 @@ const Command kCommands[] = {
     {"mnuCopy", "mnuCopy", "mnuEdit", Qt::CTRL | Qt::Key_C, &Form1::mnuCopy_Click},
     {"mnuPaste", "mnuPaste", "mnuEdit", Qt::CTRL | Qt::Key_V, &Form1::mnuPaste_Click},
     {"mnuDelete", "mnuDelete", "mnuEdit", kNone, &Form1::mnuDelete_Click},
+    {"mnuGoToChapter", "mnuGoToChapter", "mnuEdit", Qt::CTRL | Qt::Key_G, &Form1::mnuGoToChapter_Click, true},
     {"mnuLanguageSettings", "mnuLanguageSetting", "mnuEdit", kNone, &Form1::mnuLanguageSettings_Click, true},
     {"mnuProgramSettings", "mnuProgramSettings", "mnuEdit", kNone, &Form1::mnuProgramSettings_Click},
 

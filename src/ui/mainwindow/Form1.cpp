@@ -62,6 +62,7 @@ Form1::Form1(const MainWindowServices &services, QWidget *parent)
     connectSpeaking();
     createMenus();
     createToolbar();
+    setUpBooks();
 
     setFixedSize(px(8880), px(7260) + menuBar()->sizeHint().height());
     qApp->installEventFilter(this);
@@ -168,6 +169,10 @@ void Form1::createControls()
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->setFixedHeight(px(255));
     setStatusBar(StatusBar1);
+    // The language an open book names, beside the status text.
+    lblBookLanguage = named(new QLabel(StatusBar1), "lblBookLanguage");
+    StatusBar1->addPermanentWidget(lblBookLanguage);
+    lblBookLanguage->hide();
 }
 
 void Form1::createMenus()
@@ -229,7 +234,11 @@ void Form1::createToolbar()
 
 void Form1::showModified(bool modified)
 {
-    setWindowTitle(modified ? ProgramName + u'*' : ProgramName);
+    // An open book's title before the program's name; the marker stays last.
+    const QString title = m_document.bookTitle();
+    const QString caption =
+        title.isEmpty() ? ProgramName : title.simplified() + QStringLiteral(" - ") + ProgramName;
+    setWindowTitle(modified ? caption + u'*' : caption);
 }
 
 void Form1::setStatusText(const QString &text)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "books/BookImportJob.h"
 #include "document/Document.h"
 #include "errors/ErrorRecord.h"
+#include "export/SpeechExporter.h"
 #include "mainwindow/MainWindowServices.h"
 #include "settings/ControlStates.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/VoiceCatalogue.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -15,6 +18,7 @@
 #include <deque>
 
 class ExportProgressDialog;
+class ImportProgressDialog;
 class InfoBox;
 class SpeechExporter;
 class QAction;
@@ -28,6 +32,7 @@ class QPlainTextEdit;
 class QSlider;
 class QSplitter;
 class QStatusBar;
+class QTimer;
 class QToolBar;
 class QWindow;
 
@@ -70,6 +75,11 @@ public:
     bool SaveFileAs();
     bool WriteTextToFile(const QString &fileName);
     void Doc_Change();
+    // Opens a document of any kind Parlora reads: a text file as the text, any other read into
+    // a new text on a thread of its own while the window stays usable (Open, the command
+    // line, a file dropped on the window). A failure keeps the document as it was.
+    void OpenDocument(const QString &path);
+    BookImportJob &importJob() { return m_import; }
 
     // Commands of the menus and the toolbar.
     void mnuNew_Click() { NewFile(); }
@@ -88,6 +98,8 @@ public:
     void mnuStop_Click() { StopSpeech(); }
     void mnuPause_Click() { Pause(); }
     void mnuExport_Click();
+    void mnuExportChapters_Click();
+    void mnuGoToChapter_Click();
     void mnuProgramSettings_Click();
     void Toolbar1_ButtonClick(int index);
     // The language chooser, the About box, the manual, the updater, the clipboard reader and
@@ -144,6 +156,16 @@ private:
     void reportFailure(const char *key, const QString &path);
     // Keeps the voice and the slider values for the clipboard reader.
     void storeSpeechChoice();
+    // Books: the end of an import, the window's title, the book's language in the status bar
+    // and first in the voice list, files dropped on the window, the open dialog's filter.
+    void setUpBooks();
+    void bookImported(const QString &path, const ImportResult &result);
+    void showBook();
+    bool dropFiles(QEvent *event);
+    QString openFilter() const;
+    // Runs one export to its end; the window stays usable meanwhile. `done` and `parts` place
+    // it within several (one per chapter) for the progress shown.
+    ExportOutcome runExport(const ExportOrder &order, int done = 0, int parts = 1);
 
     MainWindowServices m_services;
     Document m_document;
@@ -156,6 +178,11 @@ private:
     std::deque<ErrorRecord> m_pendingReports;
     bool m_reporting = false;
     QString m_fileFilter;               // set once at load: a later language change keeps it
+    QString m_openFilter;               // every readable kind of document, likewise
+    BookImportJob m_import;
+    QPointer<ImportProgressDialog> m_importProgress;
+    QTimer *m_importTimer = nullptr;
+    QElapsedTimer m_importClock;
     QList<QAction *> m_shortcutActions; // the commands that have a shortcut
     // The export running, its progress window, and the name it was last given (for the next
     // export's dialog, while the document keeps the file it had then).
@@ -185,4 +212,5 @@ private:
     QCheckBox *chkOnlyReadSelText = nullptr;
     QCheckBox *chkDoSelText = nullptr;
     QStatusBar *StatusBar1 = nullptr;
+    QLabel *lblBookLanguage = nullptr;
 };

@@ -102,6 +102,15 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
             }
         }
         break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        // Files dropped anywhere on the window open; text dropped into the document stays the
+        // text box's.
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this &&
+            dropFiles(event))
+            return true;
+        break;
     case QEvent::ShortcutOverride:
         // The text box claims Ctrl+X, Ctrl+C and Ctrl+V for itself: the window's commands
         // come first, wherever the focus is.

@@ -66,41 +66,7 @@ void Form1::mnuExport_Click()
     order.format = ChosenSoundFormat(path, chosen);
     order.speak = [this] { GoSpeak(); };
 
-    SpeechExporter exporter(m_services.voice, m_services.voice2, m_session);
-    ExportProgressDialog progress(m_services.texts, this);
-    m_exporter = &exporter;
-    m_exportProgress = &progress;
-    QEventLoop wait;
-    ExportOutcome outcome{ExportOutcome::Cancelled, {}};
-    connect(&exporter, &SpeechExporter::finished, &wait, [&](const ExportOutcome &ended) {
-        outcome = ended;
-        wait.quit();
-    });
-    const auto showProgress = [&] {
-        progress.showProgress(exporter.fraction(), exporter.timeLeftMs());
-    };
-    connect(&exporter, &SpeechExporter::progressed, &progress, showProgress);
-    connect(&progress, &ExportProgressDialog::cancelled, &exporter, &SpeechExporter::cancel);
-    QTimer showLater;
-    showLater.setSingleShot(true);
-    connect(&showLater, &QTimer::timeout, &progress, [&] {
-        if (!exporter.running())
-            return;
-        showProgress();
-        progress.show();
-    });
-    showLater.start(kProgressDelayMs);
-
-    exporter.start(order);
-    // The window stays usable while the speech is rendered and written.
-    if (exporter.running())
-        wait.exec();
-    // Left early because the program ends: nothing stays half-written.
-    exporter.cancel();
-    m_exporter = nullptr;
-    m_exportProgress = nullptr;
-    progress.hide();
-
+    const ExportOutcome outcome = runExport(order);
     switch (outcome.kind) {
     case ExportOutcome::Finished:
         if (synchronous)
@@ -121,6 +87,48 @@ void Form1::mnuExport_Click()
     case ExportOutcome::Cancelled:
         break;
     }
+}
+
+ExportOutcome Form1::runExport(const ExportOrder &order, int done, int parts)
+{
+    SpeechExporter exporter(m_services.voice, m_services.voice2, m_session);
+    ExportProgressDialog progress(m_services.texts, this);
+    m_exporter = &exporter;
+    m_exportProgress = &progress;
+    QEventLoop wait;
+    ExportOutcome outcome{ExportOutcome::Cancelled, {}};
+    connect(&exporter, &SpeechExporter::finished, &wait, [&](const ExportOutcome &ended) {
+        outcome = ended;
+        wait.quit();
+    });
+    const auto showProgress = [&] {
+        // Of all the parts; the time left only of the last part.
+        const double fraction = (done + exporter.fraction()) / std::max(parts, 1);
+        progress.showProgress(fraction, done + 1 == parts ? exporter.timeLeftMs()
+                                                           : std::optional<qint64>());
+    };
+    connect(&exporter, &SpeechExporter::progressed, &progress, showProgress);
+    connect(&progress, &ExportProgressDialog::cancelled, &exporter, &SpeechExporter::cancel);
+    QTimer showLater;
+    showLater.setSingleShot(true);
+    connect(&showLater, &QTimer::timeout, &progress, [&] {
+        if (!exporter.running())
+            return;
+        showProgress();
+        progress.show();
+    });
+    showLater.start(done > 0 ? 0 : kProgressDelayMs);
+
+    exporter.start(order);
+    // The window stays usable while the speech is rendered and written.
+    if (exporter.running())
+        wait.exec();
+    // Left early because the program ends: nothing stays half-written.
+    exporter.cancel();
+    m_exporter = nullptr;
+    m_exportProgress = nullptr;
+    progress.hide();
+    return outcome;
 }
 
 void Form1::CancelExport()

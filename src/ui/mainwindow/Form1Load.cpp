@@ -1,5 +1,6 @@
 #include "mainwindow/Form1.h"
 
+#include "books/BookFormat.h"
 #include "i18n/TextLookup.h"
 #include "platform/ErrorReporter.h"
 #include "platform/Launcher.h"
@@ -30,6 +31,7 @@ void Form1::Form_Load(const QString &commandLine)
     // The file dialog's filter, built once: a later language change keeps it until the next start.
     m_fileFilter = text("textfiles") + QStringLiteral(" (*.txt)|*.txt|") + text("allfiles") +
                    QStringLiteral(" (*.*)|*.*");
+    m_openFilter = openFilter();
     texts.ReadLanguageSetting(settings);
     SetLanguage();
     SetListIndexes();
@@ -50,10 +52,14 @@ void Form1::Form_Load(const QString &commandLine)
             GoSpeak();
     } else if (request.kind == CommandLineRequest::Document) {
         setStatusText(request.path + u' ' + text("StatusBar_Opened"));
-        // A missing file is an empty document that Save will create.
-        const DocumentFile::ReadResult read = m_document.load(request.path, true);
-        if (read.status == DocumentFile::ReadStatus::Failed)
-            m_loadError.set(read.errorNumber, read.error);
+        if (DetectBookFormat(request.path) != BookFormat::Text) {
+            OpenDocument(request.path); // read while the window comes up
+        } else {
+            // A missing file is an empty document that Save will create.
+            const DocumentFile::ReadResult read = m_document.load(request.path, true);
+            if (read.status == DocumentFile::ReadStatus::Failed)
+                m_loadError.set(read.errorNumber, read.error);
+        }
     }
     if (m_loadError.failed())
         m_services.errorReporter.showError(m_loadError);
@@ -106,7 +112,11 @@ void Form1::SaveControlSettings()
     m_controlStates.write(SettingKeys::OnlyReadSelText, chkOnlyReadSelText->isChecked() ? 1 : 0);
     m_controlStates.write(SettingKeys::DoSelText, chkDoSelText->isChecked() ? 1 : 0);
     m_controlStates.write(SettingKeys::VoiceFilter, Combo1->currentIndex());
-    m_controlStates.write(SettingKeys::VoiceList, Combo2->currentIndex());
+    // The place of the voice in the list as it stands without a book, which orders its
+    // language's voices first only while it is open.
+    m_controlStates.write(SettingKeys::VoiceList,
+                          int(m_voices.Names(Combo1->currentIndex(), false)
+                                  .indexOf(Combo2->currentText())));
     storeSpeechChoice();
 }
 
