@@ -2,12 +2,14 @@
 // languages, names that follow a change of language, and Tab going the way the window is laid
 // out.
 #include "AccessibleControls.h"
+#include "dialogs/ChapterDialog.h"
 #include "dialogs/ExportProgressDialog.h"
 #include "dialogs/Form2.h"
 #include "dialogs/Form3.h"
 #include "dialogs/Form4.h"
 #include "dialogs/Form9.h"
 #include "dialogs/frmAbout.h"
+#include "dialogs/ImportProgressDialog.h"
 #include "dialogs/ManualPage.h"
 #include "Form1Harness.h"
 
@@ -27,8 +29,9 @@ namespace
 using namespace AccessibleControls;
 
 // Every window of the program, as open() knows them.
-const char *const kWindows[] = {"Form1", "Form2",    "Form3",          "Form4",
-                                "Form9", "frmAbout", "ExportProgress", "ManualPage"};
+const char *const kWindows[] = {"Form1",          "Form2",        "Form3",          "Form4",
+                                "Form9",          "frmAbout",     "ExportProgress", "ManualPage",
+                                "ImportProgress", "ChapterDialog"};
 
 QWidget *WidgetOf(const Control &control)
 {
@@ -97,6 +100,13 @@ class TestAccessibility : public QObject
             dialog = std::make_unique<frmAbout>(*texts);
         } else if (name == u"ExportProgress") {
             dialog = std::make_unique<ExportProgressDialog>(*texts);
+        } else if (name == u"ImportProgress") {
+            dialog =
+                std::make_unique<ImportProgressDialog>(QStringLiteral("/tmp/Buch.epub"), *texts);
+        } else if (name == u"ChapterDialog") {
+            dialog = std::make_unique<ChapterDialog>(
+                QList<Chapter>{{QStringLiteral("Eins"), 0, 1}, {QStringLiteral("Zwei"), 9, 2}}, 0,
+                *texts);
         } else if (name == u"ManualPage") {
             // As the error report's Information shows it.
             report = std::make_unique<Form9>(launcher, *texts);

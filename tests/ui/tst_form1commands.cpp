@@ -42,18 +42,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("entries"); // "-" for a separator
         QTest::newRow("file") << "mnuFile"
-                              << QStringList{"mnuNew",    "mnuOpen",           "mnuSave",
-                                             "mnuSaveAs", "-",                 "mnuExport",
-                                             "mnuExportChapters", "-", "mnuClose"};
-        QTest::newRow("edit") << "mnuEdit" << QStringList{"mnuCut",
-                                                          "mnuCopy",
-                                                          "mnuPaste",
-                                                          "mnuDelete",
-                                                          "-",
-                                                          "mnuGoToChapter",
-                                                          "-",
-                                                          "mnuLanguageSettings",
-                                                          "mnuProgramSettings"};
+                              << QStringList{
+                                     "mnuNew",    "mnuOpen",           "mnuSave", "mnuSaveAs", "-",
+                                     "mnuExport", "mnuExportChapters", "-",       "mnuClose"};
+        QTest::newRow("edit") << "mnuEdit"
+                              << QStringList{"mnuCut",
+                                             "mnuCopy",
+                                             "mnuPaste",
+                                             "mnuDelete",
+                                             "-",
+                                             "mnuGoToChapter",
+                                             "-",
+                                             "mnuLanguageSettings",
+                                             "mnuProgramSettings"};
         QTest::newRow("action") << "mnuAction"
                                 << QStringList{"mnuSpeak",           "mnuStop",
                                                "mnuPause",           "-",

@@ -28,7 +28,8 @@ void BookImportJob::start(const QString &path)
     m_path = path;
     auto state = std::make_shared<State>();
     m_state = state;
-    m_thread = QThread::create([state, path] { state->result = ImportBook(path, state->progress); });
+    m_thread =
+        QThread::create([state, path] { state->result = ImportBook(path, state->progress); });
     QThread *thread = m_thread;
     connect(thread, &QThread::finished, this, [this, thread, state, path] {
         if (thread != m_thread)

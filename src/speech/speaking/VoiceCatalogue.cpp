@@ -35,9 +35,10 @@ VoiceCatalogue::VoiceCatalogue(SpeechControl &voice, const ProgramFolder &folder
 
 void VoiceCatalogue::SetBookLanguage(const QString &tag)
 {
-    m_bookLanguage = tag.isEmpty()
-                         ? LanguageCodes::NoLanguageId
-                         : LanguageCodes::lcidForLanguage(tag.toLower().replace(u'_', u'-').toLatin1());
+    m_bookLanguage =
+        tag.isEmpty()
+            ? LanguageCodes::NoLanguageId
+            : LanguageCodes::lcidForLanguage(tag.toLower().replace(u'_', u'-').toLatin1());
 }
 
 QStringList VoiceCatalogue::Names(int filter, bool bookFirst)
@@ -59,15 +60,14 @@ QStringList VoiceCatalogue::Names(int filter, bool bookFirst)
             continue;
         const qint32 language = m_voice.VoiceLanguage(n);
         const bool failed = m_voice.failed();
-        const int rank =
-            !failed && book != LanguageCodes::NoLanguageId && language == book ? 0
-            : !failed && book != LanguageCodes::NoLanguageId &&
-                    primaryLanguage(language) == primaryLanguage(book)
-                ? 1
-            : !known || failed                                  ? 4
-            : language == own                                   ? 2
-            : primaryLanguage(language) == primaryLanguage(own) ? 3
-                                                                : 4;
+        const int rank = !failed && book != LanguageCodes::NoLanguageId && language == book ? 0
+                         : !failed && book != LanguageCodes::NoLanguageId &&
+                                 primaryLanguage(language) == primaryLanguage(book)
+                             ? 1
+                         : !known || failed                                  ? 4
+                         : language == own                                   ? 2
+                         : primaryLanguage(language) == primaryLanguage(own) ? 3
+                                                                             : 4;
         entries.push_back({m_voice.VoiceName(n), rank});
     }
     const QCollator collator(m_locale);

@@ -1,6 +1,7 @@
 #include "dialogs/ChapterDialog.h"
 
 #include "i18n/TextLookup.h"
+#include "widgets/Accessibility.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowFont.h"
 
@@ -26,7 +27,9 @@ ChapterDialog::ChapterDialog(const QList<Chapter> &chapters, qsizetype caret, Te
     lblChapters->setGeometry(place(120, 120, 5160, 255));
     lstChapters = new QListWidget(this);
     lstChapters->setObjectName(QStringLiteral("lstChapters"));
-    lblChapters->setBuddy(lstChapters); // names the list for screen readers
+    lblChapters->setBuddy(lstChapters);
+    // A list is named by no label on Linux.
+    SetAccessibleName(lstChapters, PlainCaption(lblChapters->text()));
     lstChapters->setGeometry(place(120, 420, 5160, 4080));
     lstChapters->setSelectionMode(QAbstractItemView::SingleSelection);
     lstChapters->setTextElideMode(Qt::ElideRight);

@@ -13,8 +13,7 @@
 using Twips::place;
 using Twips::px;
 
-ImportProgressDialog::ImportProgressDialog(const QString &file, TextLookup &texts,
-                                           QWidget *parent)
+ImportProgressDialog::ImportProgressDialog(const QString &file, TextLookup &texts, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
 {

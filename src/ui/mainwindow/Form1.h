@@ -177,8 +177,8 @@ private:
     // Failures of speech in the background wait while a report is shown.
     std::deque<ErrorRecord> m_pendingReports;
     bool m_reporting = false;
-    QString m_fileFilter;               // set once at load: a later language change keeps it
-    QString m_openFilter;               // every readable kind of document, likewise
+    QString m_fileFilter; // set once at load: a later language change keeps it
+    QString m_openFilter; // every readable kind of document, likewise
     BookImportJob m_import;
     QPointer<ImportProgressDialog> m_importProgress;
     QTimer *m_importTimer = nullptr;

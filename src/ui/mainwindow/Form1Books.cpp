@@ -77,8 +77,7 @@ void Form1::OpenDocument(const QString &path)
     m_import.start(path);
     delete m_importProgress;
     m_importProgress = new ImportProgressDialog(path, m_services.texts, this);
-    connect(m_importProgress, &ImportProgressDialog::cancelled, &m_import,
-            &BookImportJob::cancel);
+    connect(m_importProgress, &ImportProgressDialog::cancelled, &m_import, &BookImportJob::cancel);
     m_importClock.start();
     m_importTimer->start();
 }
@@ -116,8 +115,8 @@ void Form1::bookImported(const QString &path, const ImportResult &result)
     }
     if (result.error.failed()) {
         // The document stays as it was.
-        QString message = text(TextOf(result.error.failure).languageKey) +
-                          QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
+        QString message = text(TextOf(result.error.failure).languageKey) + QStringLiteral("\n\n") +
+                          QDir::toNativeSeparators(path);
         if (!result.error.detail.isEmpty())
             message += QStringLiteral("\n(") + result.error.detail + u')';
         m_services.prompts.message(this, Prompts::Warning, ProgramName, message, Prompts::Ok);

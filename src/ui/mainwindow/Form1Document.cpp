@@ -51,8 +51,8 @@ void Form1::OpenFile()
 {
     if (!confirmDiscard())
         return;
-    const QString start = m_document.importedFrom().isEmpty() ? m_document.fileName()
-                                                              : m_document.importedFrom();
+    const QString start =
+        m_document.importedFrom().isEmpty() ? m_document.fileName() : m_document.importedFrom();
     const QString path = m_services.prompts.openFileName(this, m_openFilter, start);
     if (path.isEmpty())
         return;

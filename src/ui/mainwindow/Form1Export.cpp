@@ -104,8 +104,8 @@ ExportOutcome Form1::runExport(const ExportOrder &order, int done, int parts)
     const auto showProgress = [&] {
         // Of all the parts; the time left only of the last part.
         const double fraction = (done + exporter.fraction()) / std::max(parts, 1);
-        progress.showProgress(fraction, done + 1 == parts ? exporter.timeLeftMs()
-                                                           : std::optional<qint64>());
+        progress.showProgress(fraction,
+                              done + 1 == parts ? exporter.timeLeftMs() : std::optional<qint64>());
     };
     connect(&exporter, &SpeechExporter::progressed, &progress, showProgress);
     connect(&progress, &ExportProgressDialog::cancelled, &exporter, &SpeechExporter::cancel);

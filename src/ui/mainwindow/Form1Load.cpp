@@ -114,9 +114,9 @@ void Form1::SaveControlSettings()
     m_controlStates.write(SettingKeys::VoiceFilter, Combo1->currentIndex());
     // The place of the voice in the list as it stands without a book, which orders its
     // language's voices first only while it is open.
-    m_controlStates.write(SettingKeys::VoiceList,
-                          int(m_voices.Names(Combo1->currentIndex(), false)
-                                  .indexOf(Combo2->currentText())));
+    m_controlStates.write(
+        SettingKeys::VoiceList,
+        int(m_voices.Names(Combo1->currentIndex(), false).indexOf(Combo2->currentText())));
     storeSpeechChoice();
 }
 
