@@ -5,6 +5,7 @@
 #include "books/BookImport.h"
 #include "books/ImportProgress.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void epubPageThatIsNoXmlIsStillRead();
     void fictionBookInItsOwnEncoding();
     void fileOnDiskMatchesBytes();
+    void desktopEntryOffersEveryKind();
 };
 
 void TestBookReaders::formatIsToldByContent_data()
@@ -318,6 +320,29 @@ void TestBookReaders::fileOnDiskMatchesBytes()
         QVERIFY(!fromFile.book.text.isEmpty());
         QCOMPARE(progress.permille(), 1000);
     }
+}
+
+void TestBookReaders::desktopEntryOffersEveryKind()
+{
+    // A file manager offers Parlora for every kind it opens, and for nothing else.
+    QStringList types;
+    for (const BookFormatInfo &format : BookFormats())
+        types << format.mimeTypes;
+    QFile desktop(QStringLiteral(PARLORA_SOURCE_DIR "/packaging/com.quenlow.Parlora.desktop"));
+    QVERIFY(desktop.open(QIODevice::ReadOnly));
+    QStringList listed;
+    for (const QByteArray &line : desktop.readAll().split('\n')) {
+        if (line.startsWith("MimeType="))
+            listed = QString::fromUtf8(line.mid(9)).split(u';', Qt::SkipEmptyParts);
+    }
+    QCOMPARE(listed, types);
+    QFile metainfo(
+        QStringLiteral(PARLORA_SOURCE_DIR "/packaging/com.quenlow.Parlora.metainfo.xml"));
+    QVERIFY(metainfo.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(metainfo.readAll());
+    for (const QString &type : types)
+        QVERIFY2(xml.contains(QStringLiteral("<mediatype>%1</mediatype>").arg(type)),
+                 qPrintable(type));
 }
 
 QTEST_MAIN(TestBookReaders)
