@@ -41,19 +41,19 @@ private Q_SLOTS:
 void TestPdfReader::readsAsAPersonReadsAloud()
 {
     const QList<PdfPage> pages = {
-        PdfPage{{{72, 100, "A Sample Paper", 16},
-                 {72, 160, "This is the first para-"},
-                 {72, 174,
+        PdfPage{{{72, 100, "A Sample Paper", 20},
+                 {72, 116, "This is the first para-"},
+                 {72, 130,
                   "graph, which goes on with a \x1F"
                   "ne word and a self-"},
-                 {72, 188,
+                 {72, 144,
                   "Made compound, a co\xAD"
                   "op\xAD"
                   "er\xAD"
                   "a\xAD"
                   "tion too."},
-                 {72, 216, "Second paragraph starts here and the"},
-                 {72, 230, "text continues."},
+                 {72, 172, "Second paragraph starts here and the"},
+                 {72, 186, "text continues."},
                  {300, 760, "1"}}},
         bookPage(2, {{72, 160, "Left column one,"},
                      {72, 174, "left column two."},

@@ -234,7 +234,11 @@ QList<Paragraph> writeParagraphs(std::vector<QList<Line>> &pages, TextBuilder &b
                     const bool indented = line.box.left() > previous->box.left() + height;
                     const bool shortEnd =
                         endsSentence(current) && previous->box.width() < width * 0.75;
-                    start = gap > height * 0.7 || indented || shortEnd;
+                    // A heading's lines are larger than the text's after it.
+                    const double sizes =
+                        std::max(line.box.height(), previous->box.height()) /
+                        std::max(std::min(line.box.height(), previous->box.height()), 1.0);
+                    start = gap > height * 0.7 || indented || shortEnd || sizes > 1.25;
                 } else {
                     // Another column or page: the sentence may run on.
                     start = endsSentence(current) || text.isEmpty() || !text[0].isLower();

@@ -178,11 +178,10 @@ void Form1::mnuGoToChapter_Click()
         return;
     QTextCursor at = Doc->textCursor();
     at.setPosition(int(chapters[dialog.chosen()].position));
-    Doc->setTextCursor(at);
-    // The chapter's heading at the top of the text box, where the reading starts.
+    // The chapter's heading at the top of the text box, where the reading starts: from the
+    // end, the text box scrolls back only as far as the caret.
     Doc->moveCursor(QTextCursor::End);
     Doc->setTextCursor(at);
-    Doc->centerCursor();
     Doc->setFocus();
 }
 
