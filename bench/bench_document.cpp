@@ -5,7 +5,7 @@
 #include "document/DocumentFile.h"
 #include "engine/SpeechControl.h"
 #include "i18n/TextLookup.h"
-#include "mainwindow/Form1.h"
+#include "mainwindow/MainWindow.h"
 #include "platform/ErrorReporter.h"
 #include "settings/MemorySettings.h"
 
@@ -98,10 +98,10 @@ struct KeystrokeCost {
     double keystroke; // key press into the box, update and repaint, µs
 };
 
-KeystrokeCost measureKeystrokes(Form1 &form, qsizetype bytes)
+KeystrokeCost measureKeystrokes(MainWindow &window, qsizetype bytes)
 {
-    auto *doc = form.findChild<QPlainTextEdit *>(QStringLiteral("Doc"));
-    form.document().setText(sampleText(bytes));
+    auto *doc = window.findChild<QPlainTextEdit *>(QStringLiteral("Doc"));
+    window.document().setText(sampleText(bytes));
     QTextCursor end(doc->document());
     end.movePosition(QTextCursor::End);
     doc->setTextCursor(end);
@@ -110,7 +110,7 @@ KeystrokeCost measureKeystrokes(Form1 &form, qsizetype bytes)
     std::vector<double> updates;
     std::vector<double> keys;
     for (int i = 0; i < 200; ++i) {
-        updates.push_back(1000 * millis([&] { form.Doc_Change(); }));
+        updates.push_back(1000 * millis([&] { window.onDocumentChanged(); }));
         keys.push_back(1000 * millis([&] {
                            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
                                            QStringLiteral("a"));
@@ -145,14 +145,14 @@ int main(int argc, char *argv[])
     NoReport report;
     Silent voice;
     Silent voice2;
-    Form1 form(MainWindowServices{settings, texts, prompts, launcher, report, voice, voice2,
-                                  [] { return true; }});
-    form.SetLanguage();
-    form.show();
+    MainWindow window(MainWindowServices{settings, texts, prompts, launcher, report, voice, voice2,
+                                         [] { return true; }});
+    window.applyLanguage();
+    window.show();
 
     std::printf("Keystroke in the document (median of 200)\n");
-    const KeystrokeCost small = measureKeystrokes(form, 1024);
-    const KeystrokeCost large = measureKeystrokes(form, 10 * 1024 * 1024);
+    const KeystrokeCost small = measureKeystrokes(window, 1024);
+    const KeystrokeCost large = measureKeystrokes(window, 10 * 1024 * 1024);
     std::printf(
         "  document-change update:  1 KB %8.1f us   10 MB %8.1f us   ratio %.2f (goal < 2)\n",
         small.update, large.update, large.update / small.update);
@@ -218,11 +218,11 @@ int main(int argc, char *argv[])
 
     // Through the window: the text box takes the text, and Save takes it back out.
     const double intoWindow =
-        millis([&] { form.document().setText(DocumentFile::read(source).text); });
+        millis([&] { window.document().setText(DocumentFile::read(source).text); });
     QString taken;
-    const double takeText = millis([&] { taken = form.document().text(); });
+    const double takeText = millis([&] { taken = window.document().text(); });
     const double outOfWindow = millis([&] {
-        DocumentFile::write(saved, form.document().fileText(), form.document().encoding());
+        DocumentFile::write(saved, window.document().fileText(), window.document().encoding());
     });
     std::printf("  take the text out of the window: %.1f ms\n", takeText);
     std::printf("  open into the window:  %8.1f ms   ratio to cp %.2f\n", intoWindow,

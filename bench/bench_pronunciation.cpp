@@ -96,7 +96,8 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         ErrorRecord error;
-        corrected = CorrectPronunciationList(text, list, QStringLiteral("language.dat"), error);
+        corrected = PronunciationList::read(list, QStringLiteral("language.dat"), error)
+                        ->correct(text, error);
         oursMs = std::min(oursMs, timer.nsecsElapsed() / 1e6);
         if (error.Number != 0) {
             std::fprintf(stderr, "list error: %s\n", qPrintable(error.Description));

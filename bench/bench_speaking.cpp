@@ -6,7 +6,7 @@
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SoundDevices.h"
 #include "i18n/TextLookup.h"
-#include "mainwindow/Form1.h"
+#include "mainwindow/MainWindow.h"
 #include "platform/ErrorReporter.h"
 #include "settings/MemorySettings.h"
 
@@ -60,7 +60,7 @@ struct Run {
     double stallMs;       // the longest the window's thread did not get to its timer
 };
 
-Run speakOnce(Form1 &form, EspeakSpeechControl &voice, bool speak = true)
+Run speakOnce(MainWindow &window, EspeakSpeechControl &voice, bool speak = true)
 {
     QElapsedTimer clock;
     std::atomic<qint64> first = -1; // set on the sound output's thread
@@ -73,7 +73,7 @@ Run speakOnce(Form1 &form, EspeakSpeechControl &voice, bool speak = true)
     qint64 longest = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
+    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
         const qint64 now = clock.nsecsElapsed();
         longest = std::max(longest, now - last);
         last = now;
@@ -84,7 +84,7 @@ Run speakOnce(Form1 &form, EspeakSpeechControl &voice, bool speak = true)
     last = clock.nsecsElapsed();
     const qint64 before = last;
     if (speak)
-        form.mnuSpeak_Click();
+        window.speak();
     else
         first = clock.nsecsElapsed();
     const qint64 command = clock.nsecsElapsed() - before;
@@ -96,7 +96,7 @@ Run speakOnce(Form1 &form, EspeakSpeechControl &voice, bool speak = true)
         QApplication::processEvents(QEventLoop::AllEvents, 1);
     probe.stop();
     voice.setConsumeObserver(nullptr);
-    form.mnuStop_Click();
+    window.stopSpeech();
     return {first / 1e6, command / 1e6, longest / 1e6};
 }
 
@@ -124,16 +124,16 @@ int main(int argc, char *argv[])
     const auto engine = SpeechEngine::shared();
     EspeakSpeechControl voice(engine);
     EspeakSpeechControl voice2(engine);
-    Form1 form(MainWindowServices{settings, texts, prompts, launcher, report, voice, voice2,
-                                  [] { return true; }});
-    form.Form_Load(QString());
-    form.show();
+    MainWindow window(MainWindowServices{settings, texts, prompts, launcher, report, voice, voice2,
+                                         [] { return true; }});
+    window.load(QString());
+    window.show();
 
     // The peer of the stalls: the same window doing nothing.
     {
         std::vector<double> idle;
         for (int i = 0; i < 15; ++i)
-            idle.push_back(speakOnce(form, voice, false).stallMs);
+            idle.push_back(speakOnce(window, voice, false).stallMs);
         std::printf("idle   longest stall %7.1f ms (worst %.1f)   (median of 15)\n", median(idle),
                     *std::max_element(idle.begin(), idle.end()));
     }
@@ -141,12 +141,12 @@ int main(int argc, char *argv[])
     const char *names[] = {"1 KB", "10 MB"};
     Run medians[2];
     for (int s = 0; s < 2; ++s) {
-        form.document().setText(sampleText(sizes[s]));
+        window.document().setText(sampleText(sizes[s]));
         QApplication::processEvents();
-        speakOnce(form, voice); // warm up
+        speakOnce(window, voice); // warm up
         std::vector<double> first, command, stall;
         for (int i = 0; i < 15; ++i) {
-            const Run run = speakOnce(form, voice);
+            const Run run = speakOnce(window, voice);
             first.push_back(run.firstSampleMs);
             command.push_back(run.commandMs);
             stall.push_back(run.stallMs);

@@ -1,5 +1,6 @@
 // Both list readers over arbitrary bytes: the language-name look-up and the pronunciation
 // correction of a fixed text, checked against a plain reference and for a sane position map.
+#include "speaking/SpokenTextMap.h"
 #include "text/LanguageNames.h"
 #include "text/ListReader.h"
 #include "text/Pronunciation.h"
@@ -144,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     ErrorRecord error;
-    const CorrectedText corrected =
-        CorrectPronunciationList(kText, bytes, QStringLiteral("fuzz"), error, kMaxLength);
+    const CorrectedText corrected = PronunciationList::read(bytes, QStringLiteral("fuzz"), error)
+                                        ->correct(kText, error, kMaxLength);
     const Reference expected = reference(bytes);
     check(corrected.text() == expected.text);
     check(expected.tooLong ? error.Number == ErrorNumber::OutOfMemory
@@ -153,7 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(corrected.text().size() <= kMaxLength);
     check(corrected.sourceLength() == kText.size());
 
-    // The map: monotonic, inside the source, the end onto the end.
+    // The map: monotonic, inside the source, the end onto the end; the word heard there
+    // inside the text.
+    SpokenTextMap spoken;
+    spoken.add(0, kText);
     const qsizetype n = corrected.text().size();
     const qsizetype step = std::max<qsizetype>(1, n / 256);
     qsizetype previousEnd = 0;
@@ -167,8 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check((i < n) == (r.length > 0));
         previousStart = r.start;
         previousEnd = r.start + r.length;
-        const DocumentSelection s = SpokenWordSelection(kText, 0, corrected, i);
-        check(s.start >= 0 && s.length >= 0 && s.start + s.length <= kText.size());
+        const auto s = spoken.word(r.start, kText.size());
+        check(s && s->start >= 0 && s->length >= 0 && s->start + s->length <= kText.size());
         if (i == n)
             break;
     }

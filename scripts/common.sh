@@ -48,8 +48,34 @@ source_files() {
   fi
 }
 
-# Fails on a source file that clang-format would change, and on two files whose names differ
-# only in letter case (they clash on case-blind file systems).
+# Fails on a connect() of three arguments: a functor without a context object, which lives on
+# after the objects it uses are gone (QT_NO_CONTEXTLESS_CONNECT refuses it from Qt 6.7 on; this
+# catches it with the Qt of Debian 12 too). Counts the arguments at the call's own level, with
+# comments and literals blanked out first.
+check_connects() {
+  perl -0777 -ne '
+    s{//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\x27(?:\\.|[^\x27\\\n])*\x27}{
+      (my $blank = $&) =~ s/[^\n]/ /g; $blank }gse;
+    while (/(?<![\w.>:~])(?:QObject::)?connect\s*\(/g) {
+      my ($at, $depth, $args) = (pos, 1, 1);
+      for (my $i = $at; $i < length && $depth > 0; ++$i) {
+        my $c = substr($_, $i, 1);
+        if ($c =~ /[([{]/) { ++$depth }
+        elsif ($c =~ /[)\]}]/) { --$depth }
+        elsif ($c eq "," && $depth == 1) { ++$args }
+      }
+      next unless $args == 3;
+      my $line = 1 + (substr($_, 0, $at) =~ tr/\n//);
+      print STDERR "$ARGV:$line: connect() without a context object\n";
+      $failed = 1;
+    }
+    END { exit($failed ? 1 : 0) }
+  ' "$@"
+}
+
+# Fails on a source file that clang-format would change, on a connect() without a context
+# object, and on two files whose names differ only in letter case (they clash on case-blind
+# file systems).
 check_sources() {
   local files
   mapfile -t files < <(source_files | grep -E '\.(cpp|h)$')
@@ -57,10 +83,34 @@ check_sources() {
     echo "Formatting differs from .clang-format: run clang-format -i on the files above." >&2
     return 1
   }
+  (cd "$ROOT" && check_connects "${files[@]}") || {
+    echo "Name the object a connected functor works for (connect(sender, signal, context, f))." >&2
+    return 1
+  }
   local clashes
   clashes=$(source_files | tr '[:upper:]' '[:lower:]' | sort | uniq -d)
   if [ -n "$clashes" ]; then
     echo "File names that differ only in letter case: $clashes" >&2
+    return 1
+  fi
+  check_private_libraries
+}
+
+# eSpeak NG and libpulse belong to the speech library, which links them privately: of src/,
+# only its .cpp files and the headers of its engine/private/ include them, and the companions
+# and the renderer call no eSpeak NG function.
+check_private_libraries() {
+  local files leaks
+  mapfile -t files < <(source_files | grep -E '^src/.*\.(cpp|h)$')
+  leaks=$(
+    cd "$ROOT"
+    grep -lE '#include *<(espeak-ng|pulse)/' "${files[@]}" |
+      grep -vE '^src/speech/(engine/private/.*|.*\.cpp)$' || true
+    grep -lE '\bespeak_' "${files[@]}" | grep -E '^src/(companions|render)/' || true
+  )
+  if [ -n "$leaks" ]; then
+    echo "eSpeak NG or libpulse outside the speech library's own sources:" >&2
+    echo "$leaks" >&2
     return 1
   fi
 }

@@ -1,4 +1,4 @@
-#include "dialogs/Form9Reporter.h"
+#include "dialogs/DialogErrorReporter.h"
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SoundDevices.h"
 #include "engine/SpeechEngine.h"
@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     QtTranslations qtTexts(texts); // Qt's own texts follow the interface language
     QtPrompts prompts;
     DesktopLauncher launcher(folder);
-    Form9Reporter errorReporter(launcher, texts);
+    DialogErrorReporter errorReporter(launcher, texts);
     // Made only for a normal start, once the start-up window shows: the switches need no
     // speech. Both controls share one engine, as eSpeak NG keeps its state per process.
     std::unique_ptr<EspeakSpeechControl> voice;

@@ -1,6 +1,6 @@
 #include "RenderOptions.h"
 
-#include "engine/EspeakSpeechControl.h"
+#include "engine/SpeechVoice.h"
 
 #include <QCommandLineParser>
 
@@ -79,7 +79,7 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
 
 QString RenderUsage()
 {
-    using Control = EspeakSpeechControl;
+    using Values = SpeechVoice;
     // The sliders of the window reach one above the fastest speed and one below the lowest
     // pitch.
     return QStringLiteral(
@@ -112,13 +112,13 @@ QString RenderUsage()
                "\n"
                "Exit status: 0 when everything was spoken, 1 when a file failed (the others\n"
                "are still spoken), 2 when the options are wrong.\n")
-        .arg(Control::kMinSpeed)
-        .arg(Control::kMaxSpeed + 1)
-        .arg(Control::kDefaultSpeed)
-        .arg(Control::kMinPitch - 1)
-        .arg(Control::kMaxPitch)
-        .arg(Control::kDefaultPitch)
-        .arg(Control::kMinVolume)
-        .arg(Control::kMaxVolume)
-        .arg(Control::kDefaultVolume);
+        .arg(Values::kMinSpeed)
+        .arg(Values::kMaxSpeed + 1)
+        .arg(Values::kDefaultSpeed)
+        .arg(Values::kMinPitch - 1)
+        .arg(Values::kMaxPitch)
+        .arg(Values::kDefaultPitch)
+        .arg(Values::kMinVolume)
+        .arg(Values::kMaxVolume)
+        .arg(Values::kDefaultVolume);
 }

@@ -4,8 +4,7 @@
 #include "books/BookImport.h"
 #include "books/ImportProgress.h"
 #include "Chapters.h"
-#include "engine/EspeakSpeechControl.h"
-#include "engine/SpeechText.h"
+#include "engine/SpeechVoice.h"
 #include "export/PartialFile.h"
 #include "export/SoundFileWriter.h"
 #include "export/SoundFormat.h"
@@ -117,12 +116,12 @@ std::optional<Book> readInput(const QString &path, QString &why)
     return std::move(read.book);
 }
 
-// One run: the voice and its values are set on `control`, the texts read.
+// One run: the voice and its values are set on `voice`, the texts read.
 class Run
 {
 public:
-    Run(std::shared_ptr<SpeechEngine> engine, EspeakSpeechControl &control, ProgressBar &progress)
-        : m_control(control), m_renderer(std::move(engine)), m_progress(progress)
+    Run(std::shared_ptr<SpeechEngine> engine, SpeechVoice &voice, ProgressBar &progress)
+        : m_voice(voice), m_renderer(std::move(engine)), m_progress(progress)
     {
     }
 
@@ -142,7 +141,7 @@ public:
         QString why;
         if (!partial.create(target.path, extension, &why))
             return fail(target.path, why);
-        SoundFileWriter writer(m_control.engine().sampleRate(), format);
+        SoundFileWriter writer(m_voice.engine().sampleRate(), format);
         if (!writer.open(partial.path()))
             return fail(target.path, writer.errorString());
         const bool spoken = speak(target, [&writer](const int16_t *samples, qint64 count) {
@@ -159,7 +158,7 @@ public:
     // Renders `target` as a WAV stream to standard output.
     void toStandardOutput(const RenderTarget &target)
     {
-        WavStream stream(STDOUT_FILENO, m_control.engine().sampleRate());
+        WavStream stream(STDOUT_FILENO, m_voice.engine().sampleRate());
         const bool spoken = speak(target, [&stream](const int16_t *samples, qint64 count) {
             return stream.write(samples, count);
         });
@@ -175,14 +174,9 @@ private:
     {
         m_error.clear();
         for (const QString &text : target.texts) {
-            const auto job = m_control.makeJob(SpeechText::whole(text));
-            if (!job) {
-                m_error = m_control.lastError().Description;
-                return false;
-            }
             ErrorRecord warning;
             const ErrorRecord failure = m_renderer.render(
-                job, sink, [this](qsizetype offset) { m_progress.update(done + offset); },
+                m_voice, text, sink, [this](qsizetype offset) { m_progress.update(done + offset); },
                 [this] { return (m_stoppedBy = pendingStop()) != 0; }, &warning);
             if (warning.failed())
                 m_progress.message(
@@ -200,7 +194,7 @@ private:
         return true;
     }
 
-    EspeakSpeechControl &m_control;
+    SpeechVoice &m_voice;
     SpeechRenderer m_renderer;
     ProgressBar &m_progress;
     QString m_error;
@@ -210,8 +204,7 @@ private:
 
 // The first voice the window lists of the language tag `language` ("en-GB" finds en-gb),
 // else of its language alone ("en"); 0 when there is none.
-qint32 voiceOfLanguage(VoiceCatalogue &voices, EspeakSpeechControl &control,
-                       const QString &language)
+qint32 voiceOfLanguage(VoiceCatalogue &voices, const SpeechVoice &voice, const QString &language)
 {
     const QString wanted = language.toLower().replace(u'_', u'-');
     if (wanted.isEmpty())
@@ -219,13 +212,13 @@ qint32 voiceOfLanguage(VoiceCatalogue &voices, EspeakSpeechControl &control,
     const QString primary = wanted.section(u'-', 0, 0);
     qint32 fallback = 0;
     for (const QString &candidate : voices.Names(VoiceCatalogue::AllVoices)) {
-        const qint32 voice = voices.GetVoiceIndex(candidate);
+        const qint32 number = voices.GetVoiceIndex(candidate);
         const QString tag =
-            QString::fromLatin1(control.engine().voices()[size_t(voice - 1)].language).toLower();
+            QString::fromLatin1(voice.engine().voices()[size_t(number - 1)].language).toLower();
         if (tag == wanted)
-            return voice;
+            return number;
         if (fallback == 0 && (tag == primary || tag.section(u'-', 0, 0) == primary))
-            fallback = voice;
+            fallback = number;
     }
     return fallback;
 }
@@ -233,35 +226,35 @@ qint32 voiceOfLanguage(VoiceCatalogue &voices, EspeakSpeechControl &control,
 // The voice called `name` as the window lists it, else the first it lists of that language
 // tag; without a name, one of the book's language, else the first it lists. 0 when there is
 // none.
-qint32 chooseVoice(VoiceCatalogue &voices, EspeakSpeechControl &control, const QString &name,
+qint32 chooseVoice(VoiceCatalogue &voices, const SpeechVoice &voice, const QString &name,
                    const QString &bookLanguage)
 {
     const QStringList listed = voices.Names(VoiceCatalogue::AllVoices);
     if (name.isEmpty()) {
-        if (const qint32 voice = voiceOfLanguage(voices, control, bookLanguage))
-            return voice;
+        if (const qint32 number = voiceOfLanguage(voices, voice, bookLanguage))
+            return number;
         return listed.isEmpty() ? 0 : voices.GetVoiceIndex(listed.first());
     }
     if (const qint32 voice = voices.GetVoiceIndex(name))
         return voice;
     for (const QString &candidate : listed) {
-        const qint32 voice = voices.GetVoiceIndex(candidate);
-        const QByteArray &tag = control.engine().voices()[size_t(voice - 1)].language;
+        const qint32 number = voices.GetVoiceIndex(candidate);
+        const QByteArray &tag = voice.engine().voices()[size_t(number - 1)].language;
         if (QString::fromLatin1(tag).compare(name, Qt::CaseInsensitive) == 0)
-            return voice;
+            return number;
     }
     return 0;
 }
 
-int listVoices(VoiceCatalogue &voices, EspeakSpeechControl &control)
+int listVoices(VoiceCatalogue &voices, const SpeechVoice &voice)
 {
     for (const QString &name : voices.Names(VoiceCatalogue::AllVoices)) {
-        const qint32 voice = voices.GetVoiceIndex(name);
+        const qint32 number = voices.GetVoiceIndex(name);
         print(stdout,
               QStringLiteral("%1\t%2\t%3\n")
                   .arg(name,
-                       voices.IsMale(voice) ? QStringLiteral("male") : QStringLiteral("female"),
-                       QString::fromLatin1(control.engine().voices()[size_t(voice - 1)].language)));
+                       voices.IsMale(number) ? QStringLiteral("male") : QStringLiteral("female"),
+                       QString::fromLatin1(voice.engine().voices()[size_t(number - 1)].language)));
     }
     return 0;
 }
@@ -322,11 +315,11 @@ int main(int argc, char *argv[])
         print(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), engine->initError()));
         return kFailed;
     }
-    EspeakSpeechControl control(engine);
+    SpeechVoice voice(engine);
     const ProgramFolder folder = ProgramFolder::ofExecutable();
-    VoiceCatalogue voices(control, folder);
+    VoiceCatalogue voices(voice, folder);
     if (options->listVoices)
-        return listVoices(voices, control);
+        return listVoices(voices, voice);
 
     const bool toStandardOutput = options->output == u"-";
     SoundFormat format = SoundFormat::Wav;
@@ -366,20 +359,20 @@ int main(int argc, char *argv[])
         }
     }
 
-    const qint32 voice = chooseVoice(voices, control, options->voice, bookLanguage);
-    if (voice == 0)
+    const qint32 chosen = chooseVoice(voices, voice, options->voice, bookLanguage);
+    if (chosen == 0)
         return usageError(QStringLiteral("there is no voice '%1' (--list-voices lists them)")
                               .arg(options->voice));
-    control.SetCurrentVoice(voice);
+    voice.SetCurrentVoice(chosen);
     int rate = 0, pitch = 0, volume = 0;
     if (!applyValue("rate", options->rate, voices.SpeedRange(), rate, error) ||
         !applyValue("pitch", options->pitch, voices.PitchRange(), pitch, error) ||
         !applyValue("volume", options->volume, voices.VolumeRange(), volume, error))
         return usageError(error);
-    control.SetSpeed(rate);
-    control.SetPitch(pitch);
-    control.SetVolume(volume);
-    control.SetSecondVolume(volume);
+    voice.SetSpeed(rate);
+    voice.SetPitch(pitch);
+    voice.SetVolume(volume);
+    voice.SetSecondVolume(volume);
 
     ProgressBar progress(stderr, isatty(STDERR_FILENO) != 0);
     const auto message = [&progress](const QString &file, const QString &why) {
@@ -388,7 +381,7 @@ int main(int argc, char *argv[])
     if (options->correction) {
         ErrorRecord listError;
         const QString listPath = PronunciationListPath(folder);
-        control.SetPronunciationList(PronunciationList::fromFile(listPath, listError));
+        voice.SetPronunciationList(PronunciationList::fromFile(listPath, listError));
         if (listError.failed())
             message(listPath, listError.Description);
     }
@@ -408,7 +401,7 @@ int main(int argc, char *argv[])
     }
     books.clear();
     progress.start(total);
-    Run run(engine, control, progress);
+    Run run(engine, voice, progress);
     for (const RenderTarget &target : targets) {
         if (toStandardOutput)
             run.toStandardOutput(target);

@@ -2,8 +2,10 @@
 // breaks it was read with, atomic saves, the character count.
 #include "document/Document.h"
 #include "document/DocumentFile.h"
+#include "FileSizeLimit.h"
 #include "platform/CodePage.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +14,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <csignal>
 #include <cstring>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -25,52 +25,6 @@ using DocumentFile::LineBreak;
 
 namespace
 {
-QByteArray fixture(const char *name)
-{
-    QFile f(QStringLiteral(PARLORA_TEST_DATA "/") + QLatin1String(name));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return f.readAll();
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-// Files in this process may grow to `bytes` at most; a write past it fails with EFBIG instead
-// of ending the process. Root is bound by it too.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        if (setrlimit(RLIMIT_FSIZE, &limited) != 0)
-            qFatal("setrlimit: %s", std::strerror(errno));
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
 // A socket in the file system: it exists, but nobody can open it as a file, root included.
 class SocketFile
 {
@@ -114,7 +68,7 @@ class TestDocumentFile : public QObject
     QString file(const char *name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(QString::fromUtf8(name));
-        writeBytes(path, bytes);
+        WriteFile(path, bytes);
         return path;
     }
 
@@ -126,19 +80,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         const QString unicode = QStringLiteral("Привет, Grüße ☺\r\nZweite Zeile\r\n");
         QTest::newRow("UTF-8 with mark")
-            << fixture("doc-utf8-bom.txt") << Encoding::Utf8Bom << unicode;
+            << Fixture("doc-utf8-bom.txt") << Encoding::Utf8Bom << unicode;
         QTest::newRow("UTF-16LE with mark")
-            << fixture("doc-utf16le-bom.txt") << Encoding::Utf16LE << unicode;
+            << Fixture("doc-utf16le-bom.txt") << Encoding::Utf16LE << unicode;
         QTest::newRow("UTF-16BE with mark")
-            << fixture("doc-utf16be-bom.txt") << Encoding::Utf16BE << unicode;
+            << Fixture("doc-utf16be-bom.txt") << Encoding::Utf16BE << unicode;
         QTest::newRow("UTF-8 without mark")
-            << fixture("doc-utf8-lf.txt") << Encoding::Utf8
+            << Fixture("doc-utf8-lf.txt") << Encoding::Utf8
             << QStringLiteral("Schöne Grüße aus Köln\nZweite Zeile\n");
         QTest::newRow("plain ASCII is UTF-8")
             << QByteArray("Hallo\n") << Encoding::Utf8 << QStringLiteral("Hallo\n");
         QTest::newRow("empty") << QByteArray() << Encoding::Utf8 << QString();
         QTest::newRow("Windows-1252")
-            << fixture("doc-cp1252.txt") << Encoding::Windows1252
+            << Fixture("doc-cp1252.txt") << Encoding::Windows1252
             << QStringLiteral("Grüße aus Köln – 10 €\r\nZweite Zeile\r\n");
         QTest::newRow("UTF-8 cut at the end")
             << QByteArray("Gr\xC3") << Encoding::Windows1252 << QStringLiteral("GrÃ");
@@ -171,8 +125,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<LineBreak>("lineBreak");
-        QTest::newRow("CR LF") << fixture("doc-cp1252.txt") << LineBreak::CrLf;
-        QTest::newRow("LF") << fixture("doc-utf8-lf.txt") << LineBreak::Lf;
+        QTest::newRow("CR LF") << Fixture("doc-cp1252.txt") << LineBreak::CrLf;
+        QTest::newRow("LF") << Fixture("doc-utf8-lf.txt") << LineBreak::Lf;
         QTest::newRow("mixed: the first counts") << QByteArray("eins\nzwei\r\n") << LineBreak::Lf;
         QTest::newRow("CR alone") << QByteArray("eins\rzwei") << LineBreak::Cr;
         QTest::newRow("CR at the end") << QByteArray("eins\r") << LineBreak::Cr;
@@ -193,12 +147,12 @@ private Q_SLOTS:
     void openThenSaveGivesTheSameBytes_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("UTF-8, LF") << fixture("doc-utf8-lf.txt");
-        QTest::newRow("UTF-8, CR LF") << fixture("doc-utf8-nobom.txt");
-        QTest::newRow("UTF-8 with mark") << fixture("doc-utf8-bom.txt");
-        QTest::newRow("UTF-16LE") << fixture("doc-utf16le-bom.txt");
-        QTest::newRow("UTF-16BE") << fixture("doc-utf16be-bom.txt");
-        QTest::newRow("Windows-1252") << fixture("doc-cp1252.txt");
+        QTest::newRow("UTF-8, LF") << Fixture("doc-utf8-lf.txt");
+        QTest::newRow("UTF-8, CR LF") << Fixture("doc-utf8-nobom.txt");
+        QTest::newRow("UTF-8 with mark") << Fixture("doc-utf8-bom.txt");
+        QTest::newRow("UTF-16LE") << Fixture("doc-utf16le-bom.txt");
+        QTest::newRow("UTF-16BE") << Fixture("doc-utf16be-bom.txt");
+        QTest::newRow("Windows-1252") << Fixture("doc-cp1252.txt");
         QTest::newRow("Windows-1252, LF") << QByteArray("Gr\xFC\xDF"
                                                         "e\nK\xF6ln\n");
         QTest::newRow("CR alone") << QByteArray("eins\rzwei\r");
@@ -214,19 +168,19 @@ private Q_SLOTS:
                  DocumentFile::ReadStatus::Ok);
         const QString saved = dir.filePath(QStringLiteral("saved.txt"));
         QVERIFY(document.save(saved));
-        QCOMPARE(contents(saved), bytes);
+        QCOMPARE(FileContents(saved), bytes);
     }
 
     void binaryFileComesBackByteForByte()
     {
-        const QByteArray bytes = fixture("binary.bin");
+        const QByteArray bytes = Fixture("binary.bin");
         const auto read = DocumentFile::read(QStringLiteral(PARLORA_TEST_DATA "/binary.bin"));
         QCOMPARE(read.status, DocumentFile::ReadStatus::Ok);
         QCOMPARE(read.encoding, Encoding::Windows1252);
         QCOMPARE(read.text.size(), bytes.size());
         const QString path = dir.filePath(QStringLiteral("copy.bin"));
         QVERIFY(DocumentFile::write(path, read.text, read.encoding));
-        QCOMPARE(contents(path), bytes);
+        QCOMPARE(FileContents(path), bytes);
     }
 
     void mixedLineBreaksTakeTheFirst()
@@ -234,7 +188,7 @@ private Q_SLOTS:
         Document document;
         document.load(file("mixed.txt", "eins\r\nzwei\ndrei\rvier"), false);
         QVERIFY(document.save(document.fileName()));
-        QCOMPARE(contents(document.fileName()), QByteArray("eins\r\nzwei\r\ndrei\r\nvier"));
+        QCOMPARE(FileContents(document.fileName()), QByteArray("eins\r\nzwei\r\ndrei\r\nvier"));
     }
 
     void newDocumentIsUtf8WithLf()
@@ -244,10 +198,10 @@ private Q_SLOTS:
         document.setText(QStringLiteral("Grüße\r\nzweite\nZeile"));
         const QString path = dir.filePath(QStringLiteral("neu.txt"));
         QVERIFY(document.save(path));
-        QCOMPARE(contents(path), QByteArray("Gr\xC3\xBC\xC3\x9F"
-                                            "e\nzweite\nZeile"));
+        QCOMPARE(FileContents(path), QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                                "e\nzweite\nZeile"));
         // New, after a file was open: the new document's form again.
-        document.load(file("cp.txt", fixture("doc-cp1252.txt")), false);
+        document.load(file("cp.txt", Fixture("doc-cp1252.txt")), false);
         document.clear();
         QCOMPARE(document.encoding(), Encoding::Utf8);
         QCOMPARE(document.lineBreak(), LineBreak::Lf);
@@ -276,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(document.save(document.fileName()));
         QCOMPARE(document.encoding(), encoding);
         const QString expected = QStringLiteral("Grüße\r\n") + added;
-        QCOMPARE(contents(document.fileName()), DocumentFile::encode(expected, encoding));
+        QCOMPARE(FileContents(document.fileName()), DocumentFile::encode(expected, encoding));
         QCOMPARE(DocumentFile::read(document.fileName()).text, expected);
     }
 
@@ -298,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(DocumentFile::encode(u"ä€", encoding), bytes);
         const QString path = dir.filePath(QStringLiteral("encoded.txt"));
         QVERIFY(DocumentFile::write(path, u"ä€", encoding));
-        QCOMPARE(contents(path), bytes);
+        QCOMPARE(FileContents(path), bytes);
     }
 
     void shorterTextReplacesLongerFile()
@@ -306,7 +260,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("shrink.txt"));
         QVERIFY(DocumentFile::write(path, QString(1000, u'x'), Encoding::Utf8));
         QVERIFY(DocumentFile::write(path, u"kurz", Encoding::Utf8));
-        QCOMPARE(contents(path), QByteArray("kurz"));
+        QCOMPARE(FileContents(path), QByteArray("kurz"));
     }
 
     void readFailures_data()
@@ -361,9 +315,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(int, limit);
-        writeBytes(dir.filePath(QStringLiteral("plain.txt")), "x");
+        WriteFile(dir.filePath(QStringLiteral("plain.txt")), "x");
         if (limit > 0)
-            writeBytes(path, "alter Text");
+            WriteFile(path, "alter Text");
         Document document;
         document.setText(QString(100000, u'ä'));
         QString error;
@@ -377,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(document.isModified());
         QVERIFY(document.fileName().isEmpty());
         if (limit > 0) {
-            QCOMPARE(contents(path), QByteArray("alter Text"));
+            QCOMPARE(FileContents(path), QByteArray("alter Text"));
             // Nothing is left beside it.
             QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("old.txt*")}, QDir::Files),
                      QStringList{QStringLiteral("old.txt")});

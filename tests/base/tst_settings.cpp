@@ -3,6 +3,7 @@
 #include "settings/MemorySettings.h"
 #include "settings/NativeSettings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,13 +31,32 @@ private Q_SLOTS:
     void typedValuesCompareTexts();
 
 private:
+    // Writes the store as another program would. Its modification time is set apart from any
+    // before, so that the store sees the change at once instead of after the second or two
+    // that some file systems need to tell two times apart.
+    void writeStore(const QByteArray &content);
     // The native store or the one in memory, which keeps the same rules.
     Settings &store(bool memory) { return memory ? static_cast<Settings &>(m_memory) : m_native; }
 
     TestEnvironment m_env;
     NativeSettings m_native;
     MemorySettings m_memory;
+    int m_storeWrites = 0;
 };
+
+void TestSettings::writeStore(const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(m_env.configFile()).absolutePath());
+    QFile file(m_env.configFile());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    file.close();
+    const QDateTime time = QDateTime::currentDateTimeUtc().addSecs(-3600 - ++m_storeWrites);
+    if (!file.open(QIODevice::ReadWrite) ||
+        !file.setFileTime(time, QFileDevice::FileModificationTime))
+        qFatal("cannot set the time of %s", qPrintable(file.fileName()));
+}
 
 void TestSettings::init()
 {
@@ -138,11 +158,7 @@ void TestSettings::readsSeeChangesMadeByOthers()
 {
     m_native.write("data", "startdelay", "2000");
     QCOMPARE(m_native.read("data", "startdelay", "x"), QStringLiteral("2000"));
-    QTest::qWait(1100); // file times have a resolution of a second on some file systems
-    QFile file(m_env.configFile());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[data]\nstartdelay=500\n");
-    file.close();
+    writeStore("[data]\nstartdelay=500\n");
     QCOMPARE(m_native.read("data", "startdelay", "x"), QStringLiteral("500"));
 }
 
@@ -157,12 +173,7 @@ void TestSettings::brokenStoreGivesDefaults_data()
 void TestSettings::brokenStoreGivesDefaults()
 {
     QFETCH(QByteArray, content);
-    QTest::qWait(1100);
-    QDir().mkpath(QFileInfo(m_env.configFile()).absolutePath());
-    QFile file(m_env.configFile());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-    file.close();
+    writeStore(content);
     QCOMPARE(m_native.read("data", "language", "deutsch"), QStringLiteral("deutsch"));
     QCOMPARE(m_native.read("controls", "Combo1", "0"), QStringLiteral("0"));
 }
@@ -197,12 +208,7 @@ void TestSettings::handEditedValuesComeBackAsStored()
 {
     QFETCH(QByteArray, line);
     QFETCH(QString, value);
-    QTest::qWait(1100); // file times have a resolution of a second on some file systems
-    QDir().mkpath(QFileInfo(m_env.configFile()).absolutePath());
-    QFile file(m_env.configFile());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[other]\nlanguage=nicht hier\n[Data]\n" + line + "\nstartdelay=1,0\n");
-    file.close();
+    writeStore("[other]\nlanguage=nicht hier\n[Data]\n" + line + "\nstartdelay=1,0\n");
     QCOMPARE(m_native.read("data", "language", "deutsch"), value);
     QCOMPARE(m_native.read("data", "startdelay", "2000"), QStringLiteral("1,0"));
     // What the program writes comes back the same way.

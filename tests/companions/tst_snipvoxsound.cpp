@@ -36,11 +36,7 @@ class TestSnipvoxSound : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!server.start()) {
-            if (SoundServerRequired())
-                QFAIL("pulseaudio could not be started");
-            QSKIP("pulseaudio could not be started");
-        }
+        PARLORA_REQUIRE_SOUND(server.start(), "pulseaudio could not be started");
     }
 
     void speaksAtOnceAndStaysOne()

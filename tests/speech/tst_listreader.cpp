@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include "text/LanguageNames.h"
 #include "text/ListReader.h"
@@ -10,14 +11,6 @@
 
 namespace
 {
-
-QByteArray fixture(const QString &name)
-{
-    QFile f(QStringLiteral(PARLORA_TEST_DATA "/lists/") + name);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return f.readAll();
-}
 
 // Every field up to the end or the first failure.
 QStringList readAll(ListReader &reader)
@@ -221,7 +214,7 @@ void TestListReader::languageName()
 
     const QString file = "language_id." + language + ".dat";
     if (language != u"missing")
-        m_env.writeFile("resources/" + file, fixture(file));
+        m_env.writeFile("resources/" + file, Fixture("lists/" + file));
 
     ErrorRecord record;
     record.set(0, QStringLiteral("untouched"));

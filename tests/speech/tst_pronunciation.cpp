@@ -1,21 +1,14 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
+#include "Corrections.h"
 #include "text/ListReader.h"
-#include "text/Pronunciation.h"
 
 #include <QFile>
 #include <QtTest>
 
 namespace
 {
-
-QByteArray fixture(const QString &name)
-{
-    QFile f(QStringLiteral(PARLORA_TEST_DATA "/lists/") + name);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return f.readAll();
-}
 
 CorrectedText corrected(const QByteArray &list, const QString &text)
 {
@@ -32,7 +25,6 @@ using Range = CorrectedText::Range;
 } // namespace
 
 Q_DECLARE_METATYPE(CorrectedText::Range)
-Q_DECLARE_METATYPE(DocumentSelection)
 
 namespace QTest
 {
@@ -40,11 +32,6 @@ template <> char *toString(const CorrectedText::Range &r)
 {
     return qstrdup(
         QByteArray("{" + QByteArray::number(r.start) + ", " + QByteArray::number(r.length) + "}"));
-}
-template <> char *toString(const DocumentSelection &s)
-{
-    return qstrdup(
-        QByteArray("{" + QByteArray::number(s.start) + ", " + QByteArray::number(s.length) + "}"));
 }
 } // namespace QTest
 
@@ -63,10 +50,6 @@ private Q_SLOTS:
     void sourceRange_data();
     void sourceRange();
     void mapIsMonotonic();
-    void spokenWord_data();
-    void spokenWord();
-    void eventOffset_data();
-    void eventOffset();
 
 private:
     TestEnvironment m_env;
@@ -160,8 +143,8 @@ void TestPronunciation::brokenLists()
     QFETCH(int, error);
 
     ErrorRecord record;
-    const CorrectedText result = CorrectPronunciationList(QStringLiteral("Computer-Team UPDATE"),
-                                                          ::fixture(fixture), fixture, record);
+    const CorrectedText result = CorrectPronunciationList(
+        QStringLiteral("Computer-Team UPDATE"), Fixture("lists/" + fixture), fixture, record);
     QCOMPARE(result.text(), expected);
     QCOMPARE(record.Number, error);
 }
@@ -177,7 +160,8 @@ void TestPronunciation::listFromResources()
     QCOMPARE(CorrectPronunciation(text, list, missing).text(), QStringLiteral("Ein COMPUTER"));
     QCOMPARE(missing.Number, ErrorNumber::FileNotFound);
 
-    m_env.writeFile("resources/language.dat", fixture("language.onefield.dat"));
+    m_env.writeFile("resources/language.dat",
+                    Fixture(QStringLiteral("lists/language.onefield.dat")));
     ErrorRecord broken;
     QCOMPARE(CorrectPronunciation(text, list, broken).text(), QStringLiteral("ein kompjuter"));
     QCOMPARE(broken.Number, ErrorNumber::PastEnd);
@@ -280,89 +264,6 @@ void TestPronunciation::mapIsMonotonic()
         previous = r.start;
     }
     QCOMPARE(result.toSource(result.text().size()), text.size());
-}
-
-void TestPronunciation::spokenWord_data()
-{
-    QTest::addColumn<QString>("document");
-    QTest::addColumn<int>("spokenStart");
-    QTest::addColumn<int>("spokenLength");
-    QTest::addColumn<QByteArray>("list");
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<DocumentSelection>("selection");
-
-    const QByteArray none;
-    QTest::newRow("a word in the middle")
-        << "Hallo Welt." << 0 << 11 << none << 6 << DocumentSelection{6, 4};
-    QTest::newRow("the first word")
-        << "Hallo Welt." << 0 << 11 << none << 0 << DocumentSelection{0, 5};
-    QTest::newRow("position on the blank before a word")
-        << "Hallo Welt." << 0 << 11 << none << 5 << DocumentSelection{6, 4};
-    QTest::newRow("position inside a word")
-        << "Hallo Welt." << 0 << 11 << none << 8 << DocumentSelection{6, 4};
-    QTest::newRow("hyphen and apostrophe inside a word")
-        << "Sag's per E-Mail." << 0 << 17 << none << 10 << DocumentSelection{10, 6};
-    QTest::newRow("only punctuation left")
-        << "Ende ..." << 0 << 8 << none << 5 << DocumentSelection{8, 0};
-    QTest::newRow("spoken selection counts from its start")
-        << "Eins zwei drei" << 5 << 9 << none << 5 << DocumentSelection{10, 4};
-    QTest::newRow("spoken selection starting inside a word")
-        << "Eins zwei drei" << 7 << 7 << none << 0 << DocumentSelection{7, 2};
-    QTest::newRow("after a grown correction")
-        << "Das Team tagt" << 0 << 13 << QByteArray("team,tiiem\r\n") << 10
-        << DocumentSelection{9, 4};
-    QTest::newRow("shrunk correction inside a spoken selection")
-        << "Ein Restaurant und Meeting" << 4 << 22
-        << QByteArray("restaurant,resto\r\nmeeting,miting\r\n") << 10 << DocumentSelection{19, 7};
-    QTest::newRow("replaced word that became two")
-        << "E-Mail senden" << 0 << 13 << QByteArray("e-mail,ih mejl\r\n") << 3
-        << DocumentSelection{0, 6};
-    QTest::newRow("word after a replaced one")
-        << "E-Mail senden" << 0 << 13 << QByteArray("e-mail,ih mejl\r\n") << 8
-        << DocumentSelection{7, 6};
-    QTest::newRow("word after a %crlf break")
-        << "eins; zwei" << 0 << 10 << QByteArray(";,%crlf\r\n") << 7 << DocumentSelection{6, 4};
-    QTest::newRow("past the spoken selection")
-        << "Eins zwei drei" << 0 << 9 << none << 9 << DocumentSelection{9, 0};
-    QTest::newRow("past the document, which has shrunk since")
-        << "Eins" << 0 << 14 << none << 10 << DocumentSelection{4, 0};
-}
-
-void TestPronunciation::spokenWord()
-{
-    QFETCH(QString, document);
-    QFETCH(int, spokenStart);
-    QFETCH(int, spokenLength);
-    QFETCH(QByteArray, list);
-    QFETCH(int, offset);
-    QFETCH(DocumentSelection, selection);
-
-    // The spoken text as it was when spoken: a document that shrank since keeps its old text.
-    const QString spokenSource = (document + QString(20, u' ')).mid(spokenStart, spokenLength);
-    const CorrectedText spoken = corrected(list, spokenSource);
-    QCOMPARE(SpokenWordSelection(document, spokenStart, spoken, offset), selection);
-}
-
-void TestPronunciation::eventOffset_data()
-{
-    QTest::addColumn<int>("byteOffset");
-    QTest::addColumn<int>("offset");
-
-    QTest::newRow("0") << 0 << 0;
-    QTest::newRow("20") << 20 << 10;
-    QTest::newRow("0.5 to even") << 1 << 0;
-    QTest::newRow("1.5 to even") << 3 << 2;
-    QTest::newRow("10.5 to even") << 21 << 10;
-    QTest::newRow("11.5 to even") << 23 << 12;
-    QTest::newRow("largest") << 2147483647 << 1073741824;
-    QTest::newRow("negative") << -4 << 0;
-}
-
-void TestPronunciation::eventOffset()
-{
-    QFETCH(int, byteOffset);
-    QFETCH(int, offset);
-    QCOMPARE(WordEventOffset(byteOffset), qsizetype(offset));
 }
 
 QTEST_GUILESS_MAIN(TestPronunciation)

@@ -58,11 +58,9 @@ class TestSpeakingFiles : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!SoundCardPresent()) {
-            if (SoundServerRequired())
-                QFAIL("scripts/test started a sound server, but it lists no output");
-            QSKIP("no sound server: run through scripts/test, which starts a null sink");
-        }
+        PARLORA_REQUIRE_SOUND(
+            SoundCardPresent(),
+            "no sound server: run through scripts/test, which starts a null sink");
     }
 
     void init() { DeleteAllWaveFiles(); }

@@ -67,11 +67,8 @@ private:
 
 void TestSpeechDevice::initTestCase()
 {
-    if (!SoundCardPresent()) {
-        if (SoundServerRequired())
-            QFAIL("scripts/test started a sound server, but it lists no output");
-        QSKIP("No sound server: run through scripts/test, which starts a null sink.");
-    }
+    PARLORA_REQUIRE_SOUND(SoundCardPresent(),
+                          "no sound output: run through scripts/test, which starts a null sink");
 }
 
 void TestSpeechDevice::init()

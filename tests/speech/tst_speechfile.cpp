@@ -1,9 +1,10 @@
+#include "Corrections.h"
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SpeechText.h"
 #include "engine/TextPieces.h"
 #include "export/SoundFileTransfer.h"
+#include "FileSizeLimit.h"
 #include "MonitorRecorder.h"
-#include "text/Pronunciation.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -11,9 +12,8 @@
 #include <QtEndian>
 #include <QTest>
 
-#include <csignal>
+#include <optional>
 #include <sndfile.h>
-#include <sys/resource.h>
 
 namespace
 {
@@ -359,12 +359,7 @@ void TestSpeechFile::fullDiskEndsTheFileWithAReport()
     QSignalSpy failures(&voice, &SpeechControl::SpeechFailed);
     const QString full = m_dir.filePath(QStringLiteral("full.wav"));
     const QString after = m_dir.filePath(QStringLiteral("after.wav"));
-    rlimit old{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = kLimit;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto limit = std::make_optional<FileSizeLimit>(kLimit);
     voice.SetOutputFile(full);
     const bool spoken = voice.Speak(kSentence.repeated(200)); // about 25 MB of WAV
     // A file job queued behind it still gets its turn.
@@ -379,8 +374,7 @@ void TestSpeechFile::fullDiskEndsTheFileWithAReport()
             return !busy;
         },
         30000);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.reset();
 
     QVERIFY(spoken && queued);
     QVERIFY(ended);

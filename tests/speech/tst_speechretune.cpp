@@ -1,3 +1,4 @@
+#include "engine/private/SpeechChannel.h"
 #include "engine/SpeechEngine.h"
 #include "engine/SpeechText.h"
 

@@ -4,25 +4,14 @@
 #include "PrivateSoundServer.h"
 #include "TestEnvironment.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/types.h>
-
 namespace
 {
-
-PrivateServer *g_server = nullptr;
-
-void signalServer(int signal)
-{
-    ::kill(pid_t(g_server->process.processId()), signal);
-}
 
 // The longest time the event loop went without running a 10 ms timer, while `work` runs
 // inside it for `ms`.
@@ -34,7 +23,7 @@ qint64 longestStall(int ms)
     qint64 longest = 0;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
         const qint64 now = clock.elapsed();
         longest = std::max(longest, now - last);
         last = now;
@@ -54,19 +43,21 @@ QStringList kWords = {"Alpha", "Echo",  "India", "Oscar", "Amber", "Olive",
 class TestSpeechServerHang : public QObject
 {
     Q_OBJECT
+public:
+    explicit TestSpeechServerHang(PrivateServer *server) : m_server(server) {}
+
 private Q_SLOTS:
     void initTestCase();
     void speakWhileTheServerIsStopped();
     void stalledSpeechGoesOnWhereItStopped();
+
+private:
+    PrivateServer *m_server;
 };
 
 void TestSpeechServerHang::initTestCase()
 {
-    if (!g_server) {
-        if (SoundServerRequired())
-            QFAIL("pulseaudio could not be started");
-        QSKIP("pulseaudio could not be started");
-    }
+    PARLORA_REQUIRE_SOUND(m_server, "pulseaudio could not be started");
     QVERIFY(SoundCardPresent());
 }
 
@@ -78,7 +69,7 @@ void TestSpeechServerHang::speakWhileTheServerIsStopped()
     std::vector<qint32> words;
     connect(&voice, &SpeechControl::WordPosition, this,
             [&](qint32, qint32, qint32 offset) { words.push_back(offset / 2); });
-    signalServer(SIGSTOP);
+    m_server->signal(SIGSTOP);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(voice.Speak(QStringLiteral("This is not heard now.")));
@@ -98,7 +89,7 @@ void TestSpeechServerHang::speakWhileTheServerIsStopped()
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(words.empty());
 
-    signalServer(SIGCONT);
+    m_server->signal(SIGCONT);
     QVERIFY(QTest::qWaitFor([&] { return voice.Busy() == 0; }, 20000));
     QVERIFY(!voice.failed());
     QCOMPARE(failures.count(), 0);
@@ -119,7 +110,7 @@ void TestSpeechServerHang::stalledSpeechGoesOnWhereItStopped()
     QTRY_VERIFY_WITH_TIMEOUT(words >= 2, 10000);
 
     // Six seconds without the server taking a sample: longer than any buffer.
-    signalServer(SIGSTOP);
+    m_server->signal(SIGSTOP);
     const int before = words;
     const qint64 stall = longestStall(6000);
     QVERIFY2(stall < 1000, qPrintable(QString::number(stall)));
@@ -127,7 +118,7 @@ void TestSpeechServerHang::stalledSpeechGoesOnWhereItStopped()
     QVERIFY(!voice.failed());
     // The marks wait with the sound (the position may have been carried on a little).
     QVERIFY(words <= before + 1);
-    signalServer(SIGCONT);
+    m_server->signal(SIGCONT);
 
     QVERIFY(QTest::qWaitFor([&] { return voice.Busy() == 0; }, 30000));
     QVERIFY(!voice.failed());
@@ -156,15 +147,7 @@ void TestSpeechServerHang::stalledSpeechGoesOnWhereItStopped()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    PrivateServer server;
-    if (server.start())
-        g_server = &server;
-    TestSpeechServerHang test;
-    const int result = QTest::qExec(&test, argc, argv);
-    if (g_server)
-        signalServer(SIGCONT);
-    return result;
+    return RunWithPrivateServer<TestSpeechServerHang>(argc, argv);
 }
 
 #include "tst_speechserverhang.moc"

@@ -3,33 +3,27 @@
 #include "PrivateSoundServer.h"
 #include "TestEnvironment.h"
 
-#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace
-{
-
-PrivateServer *g_server = nullptr;
-
-} // namespace
 
 // The sound server going away in the middle of speech, and a new one coming.
 class TestSpeechServerLoss : public QObject
 {
     Q_OBJECT
+public:
+    explicit TestSpeechServerLoss(PrivateServer *server) : m_server(server) {}
+
 private Q_SLOTS:
     void speechEndsWhenTheServerGoes();
+
+private:
+    PrivateServer *m_server;
 };
 
 void TestSpeechServerLoss::speechEndsWhenTheServerGoes()
 {
-    if (!g_server) {
-        if (SoundServerRequired())
-            QFAIL("pulseaudio could not be started");
-        QSKIP("pulseaudio could not be started");
-    }
+    PARLORA_REQUIRE_SOUND(m_server, "pulseaudio could not be started");
     QVERIFY(SoundCardPresent());
     QTemporaryDir dir;
     EspeakSpeechControl voice;
@@ -41,8 +35,8 @@ void TestSpeechServerLoss::speechEndsWhenTheServerGoes()
     QVERIFY(voice.Speak(QStringLiteral("The server is about to go away. ").repeated(50)));
     QTRY_VERIFY_WITH_TIMEOUT(words >= 5, 10000);
 
-    g_server->process.kill();
-    QVERIFY(g_server->process.waitForFinished(5000));
+    m_server->process.kill();
+    QVERIFY(m_server->process.waitForFinished(5000));
     // Said once, for the speak being heard, and once by Busy.
     QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 10000);
     QCOMPARE(failures[0].at(0).toInt(), 2);
@@ -73,12 +67,7 @@ void TestSpeechServerLoss::speechEndsWhenTheServerGoes()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    PrivateServer server;
-    if (server.start())
-        g_server = &server;
-    TestSpeechServerLoss test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWithPrivateServer<TestSpeechServerLoss>(argc, argv);
 }
 
 #include "tst_speechserverloss.moc"

@@ -37,11 +37,8 @@ private:
 void TestSpeechTiming::init()
 {
     m_recorder = std::make_unique<MonitorRecorder>();
-    if (!m_recorder->start()) {
-        if (SoundServerRequired())
-            QFAIL("the sound server's monitor cannot be recorded");
-        QSKIP("no sound server: run through scripts/test, which starts a null sink");
-    }
+    PARLORA_REQUIRE_SOUND(m_recorder->start(), "the sound server's monitor cannot be recorded "
+                                               "(scripts/test starts a server with a null sink)");
 }
 
 void TestSpeechTiming::wordEventsComeWithTheirSound()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 // Makes writes past `bytes` fail with "File too large", as a full disk fails them, also for
@@ -14,7 +18,8 @@ public:
         getrlimit(RLIMIT_FSIZE, &m_saved);
         rlimit limited = m_saved;
         limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
+        if (setrlimit(RLIMIT_FSIZE, &limited) != 0)
+            qFatal("setrlimit: %s", std::strerror(errno));
     }
     ~FileSizeLimit()
     {

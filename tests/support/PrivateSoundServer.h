@@ -1,11 +1,17 @@
 #pragma once
 
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 // A sound server of the test program's own (PulseAudio with a null sink), so that it can be
 // taken away. Points PULSE_SERVER at itself: start it before the sound system is first used.
@@ -40,9 +46,24 @@ struct PrivateServer {
             return false;
         return QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000);
     }
+    // SIGSTOP makes it stop answering, SIGCONT answer again.
+    void signal(int number) { ::kill(pid_t(process.processId()), number); }
     ~PrivateServer()
     {
+        // A test that failed while the server was stopped leaves it so.
+        if (process.state() != QProcess::NotRunning)
+            signal(SIGCONT);
         process.kill();
         process.waitForFinished(5000);
     }
 };
+
+// The main of a test program with a sound server of its own: `Test` is made with the server,
+// or with nullptr when it could not be started.
+template <class Test> int RunWithPrivateServer(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    PrivateServer server;
+    Test test(server.start() ? &server : nullptr);
+    return QTest::qExec(&test, argc, argv);
+}

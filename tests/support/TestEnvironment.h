@@ -36,3 +36,14 @@ inline bool SoundServerRequired()
 {
     return qEnvironmentVariableIsSet("PARLORA_SOUND_SERVER");
 }
+
+// A sound test that finds no sound: it fails under scripts/test, which starts a sound server
+// and says so, and is skipped elsewhere.
+#define PARLORA_REQUIRE_SOUND(available, why)                                                      \
+    do {                                                                                           \
+        if (!(available)) {                                                                        \
+            if (SoundServerRequired())                                                             \
+                QFAIL(why);                                                                        \
+            QSKIP(why);                                                                            \
+        }                                                                                          \
+    } while (false)

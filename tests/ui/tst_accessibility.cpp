@@ -2,16 +2,16 @@
 // languages, names that follow a change of language, and Tab going the way the window is laid
 // out.
 #include "AccessibleControls.h"
+#include "dialogs/AboutDialog.h"
 #include "dialogs/ChapterDialog.h"
+#include "dialogs/ErrorReportDialog.h"
 #include "dialogs/ExportProgressDialog.h"
-#include "dialogs/Form2.h"
-#include "dialogs/Form3.h"
-#include "dialogs/Form4.h"
-#include "dialogs/Form9.h"
-#include "dialogs/frmAbout.h"
 #include "dialogs/ImportProgressDialog.h"
+#include "dialogs/LanguageDialog.h"
 #include "dialogs/ManualPage.h"
-#include "Form1Harness.h"
+#include "dialogs/ProgramSettingsDialog.h"
+#include "dialogs/StartWindow.h"
+#include "MainWindowHarness.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -68,8 +68,8 @@ class TestAccessibility : public QObject
     ScriptedPrompts prompts;
     RecordingLauncher launcher;
     std::unique_ptr<TextLookup> texts;
-    std::unique_ptr<Form1Harness> harness;
-    std::unique_ptr<Form9> report; // owns the manual page
+    std::unique_ptr<MainWindowHarness> harness;
+    std::unique_ptr<ErrorReportDialog> report; // owns the manual page
     std::unique_ptr<QWidget> dialog;
 
     // Opens the window called `name` in `language`, as the program shows it.
@@ -83,21 +83,21 @@ class TestAccessibility : public QObject
         texts->SetCurrentLanguage(language);
         QWidget *window = nullptr;
         if (name == u"Form1") {
-            harness = std::make_unique<Form1Harness>(env, settings);
+            harness = std::make_unique<MainWindowHarness>(env, settings);
             window = &harness->load();
         } else if (name == u"Form2") {
-            auto *splash = new Form2(settings, *texts, nullptr);
+            auto *splash = new StartWindow(settings, *texts, nullptr);
             dialog.reset(splash);
-            splash->Form_Load();
+            splash->load();
             window = splash;
         } else if (name == u"Form3") {
-            dialog = std::make_unique<Form3>(settings, *texts, prompts, nullptr);
+            dialog = std::make_unique<LanguageDialog>(settings, *texts, prompts, nullptr);
         } else if (name == u"Form4") {
-            dialog = std::make_unique<Form4>(settings, *texts);
+            dialog = std::make_unique<ProgramSettingsDialog>(settings, *texts);
         } else if (name == u"Form9") {
-            dialog = std::make_unique<Form9>(launcher, *texts);
+            dialog = std::make_unique<ErrorReportDialog>(launcher, *texts);
         } else if (name == u"frmAbout") {
-            dialog = std::make_unique<frmAbout>(*texts);
+            dialog = std::make_unique<AboutDialog>(*texts);
         } else if (name == u"ExportProgress") {
             dialog = std::make_unique<ExportProgressDialog>(*texts);
         } else if (name == u"ImportProgress") {
@@ -109,9 +109,9 @@ class TestAccessibility : public QObject
                 *texts);
         } else if (name == u"ManualPage") {
             // As the error report's Information shows it.
-            report = std::make_unique<Form9>(launcher, *texts);
+            report = std::make_unique<ErrorReportDialog>(launcher, *texts);
             report->setError(ErrorRecord{53, QStringLiteral("File not found")});
-            report->Command2_Click();
+            report->showInformation();
             window = report->manualPage();
         }
         if (!window)
@@ -204,7 +204,7 @@ private Q_SLOTS:
                  QStringLiteral("Language: German, Sex: female"));
 
         harness->child<QComboBox>("Combo1")->setCurrentIndex(1); // male voices
-        harness->form->Combo1_Click();
+        harness->window->voicePanel().onSexFilterChosen();
         QCOMPARE(box->text(QAccessible::Description),
                  QStringLiteral("Language: German, Sex: male"));
     }
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(AccessibleTexts(shown) != fresh);
         // As the language chooser's OK does it.
         harness->texts.SetCurrentLanguage(to);
-        harness->form->SetLanguage();
+        harness->window->applyLanguage();
         QCOMPARE(AccessibleTexts(shown), fresh);
     }
 

@@ -5,7 +5,8 @@
 #include "engine/SoundDevices.h"
 #include "engine/SpeechEngine.h"
 #include "i18n/TextLookup.h"
-#include "mainwindow/Form1.h"
+#include "mainwindow/BookCommands.h"
+#include "mainwindow/MainWindow.h"
 #include "RecordingErrorReporter.h"
 #include "RecordingLauncher.h"
 #include "ScriptedPrompts.h"
@@ -38,7 +39,7 @@ class TestBookSpeaking : public QObject
     RecordingLauncher launcher;
     RecordingErrorReporter reporter;
     std::unique_ptr<EspeakSpeechControl> voice, voice2;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
     QPlainTextEdit *doc = nullptr;
 
 private Q_SLOTS:
@@ -64,10 +65,10 @@ private Q_SLOTS:
         texts.SetCurrentLanguage(QStringLiteral("deutsch"));
         voice = std::make_unique<EspeakSpeechControl>(SpeechEngine::shared());
         voice2 = std::make_unique<EspeakSpeechControl>(SpeechEngine::shared());
-        form = std::make_unique<Form1>(MainWindowServices{
+        form = std::make_unique<MainWindow>(MainWindowServices{
             settings, texts, prompts, launcher, reporter, *voice, *voice2, [] { return true; }});
-        form->Form_Load(dir.filePath(QStringLiteral("buch.epub")));
-        QTRY_VERIFY_WITH_TIMEOUT(!form->importJob().running(), 20000);
+        form->load(dir.filePath(QStringLiteral("buch.epub")));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->books().importJob().running(), 20000);
         QCOMPARE(form->document().chapters().size(), 3);
         auto *speed = form->findChild<QSlider *>("Slider1");
         speed->setValue(speed->maximum());
@@ -94,11 +95,11 @@ private Q_SLOTS:
             dialog->findChild<QListWidget *>("lstChapters")->setCurrentRow(1);
             dialog->accept();
         });
-        form->mnuGoToChapter_Click();
+        form->goToChapter();
         const QList<Chapter> chapters = form->document().chapters();
         QCOMPARE(doc->textCursor().position(), chapters[1].position);
 
-        form->mnuSpeakFromCursor_Click();
+        form->speakFromCursor();
         QVERIFY(reporter.shown.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(voice->Busy() == 0, 30000);
         // From the first word of the second chapter on; none before it.
@@ -115,7 +116,7 @@ private Q_SLOTS:
     {
         const QString target = dir.filePath(QStringLiteral("hören.wav"));
         prompts.answerSave(target);
-        form->mnuExportChapters_Click();
+        form->exportChapters();
         QVERIFY2(prompts.pending() == 0, "the dialog was asked");
         QStringList files =
             QDir(dir.path()).entryList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name);

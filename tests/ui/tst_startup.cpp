@@ -1,10 +1,10 @@
 // A normal start: Main opens the start-up window, which hands the command line to the
 // main window's load.
-#include "dialogs/Form2.h"
-#include "dialogs/Form9Reporter.h"
+#include "dialogs/DialogErrorReporter.h"
+#include "dialogs/StartWindow.h"
 #include "FakeSpeechControl.h"
 #include "i18n/TextLookup.h"
-#include "mainwindow/Form1.h"
+#include "mainwindow/MainWindow.h"
 #include "mainwindow/StartUp.h"
 #include "program/ProgramStart.h"
 #include "RecordingErrorReporter.h"
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QVERIFY(startUp.startWindow()->isVisible());
         QVERIFY(!startUp.mainWindow());
 
-        startUp.startWindow()->Timer2_Timer();
+        startUp.startWindow()->onStartDelayOver();
         QVERIFY(startUp.mainWindow());
         QVERIFY(startUp.mainWindow()->isVisible());
         QVERIFY(!startUp.startWindow()->isVisible());
@@ -110,7 +110,7 @@ private Q_SLOTS:
             TextLookup texts(env.folder());
             ScriptedPrompts prompts;
             RecordingLauncher launcher;
-            Form9Reporter reporter(launcher, texts);
+            DialogErrorReporter reporter(launcher, texts);
             FakeSpeechControl voice;
             FakeSpeechControl voice2;
             StartUp startUp(StartUpServices{settings, texts, prompts, launcher, reporter,
@@ -124,7 +124,7 @@ private Q_SLOTS:
             int shownFor = 0;
             QTimer user;
             user.setInterval(20);
-            QObject::connect(&user, &QTimer::timeout, [&] {
+            QObject::connect(&user, &QTimer::timeout, &user, [&] {
                 QWidget *modal = QApplication::activeModalWidget();
                 if (modal && modal->objectName() == u"Form9" && modal->isVisible()) {
                     ++reports;
@@ -141,7 +141,7 @@ private Q_SLOTS:
             user.start();
             QTimer stuck;
             stuck.setSingleShot(true);
-            QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+            QObject::connect(&stuck, &QTimer::timeout, &stuck, [] { QCoreApplication::exit(99); });
             stuck.start(20000);
             Main(QString(), settings, texts, prompts,
                  [&](const QString &line) { startUp.open(line); });
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return startUp.speechStarted(); }, 5000));
         QVERIFY(startWindowShown);
         QVERIFY(!mainWindowMade);
-        startUp.startWindow()->Timer2_Timer();
+        startUp.startWindow()->onStartDelayOver();
         QVERIFY(startUp.mainWindow()->isVisible());
         QVERIFY(!voice.callsNamed(QStringLiteral("VoiceCount")).isEmpty());
     }

@@ -20,58 +20,58 @@ NovafetchWindow::NovafetchWindow(TextLookup &texts, Launcher &launcher, QWidget 
     setWindowIcon(QIcon(QStringLiteral(":/images/parlora.png")));
     setFont(WindowFont(9));
 
-    lblResult = new QLabel(this);
-    lblResult->setObjectName(QStringLiteral("lblResult"));
-    lblResult->setWordWrap(true);
-    lblResult->setTextFormat(Qt::PlainText); // the feed's words are never markup
-    txtNotes = new QPlainTextEdit(this);
-    txtNotes->setObjectName(QStringLiteral("txtNotes"));
-    txtNotes->setReadOnly(true);
-    txtNotes->setAccessibleName(texts.GetLanguageString(QStringLiteral("acc_novafetch_notes")));
-    txtNotes->hide();
-    cmdOpenLink = new QPushButton(texts.GetLanguageString(QStringLiteral("novafetch_open")), this);
-    cmdOpenLink->setObjectName(QStringLiteral("cmdOpenLink"));
-    cmdOpenLink->hide();
-    cmdClose = new QPushButton(texts.GetLanguageString(QStringLiteral("companion_close")), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    m_result = new QLabel(this);
+    m_result->setObjectName(QStringLiteral("lblResult"));
+    m_result->setWordWrap(true);
+    m_result->setTextFormat(Qt::PlainText); // the feed's words are never markup
+    m_notes = new QPlainTextEdit(this);
+    m_notes->setObjectName(QStringLiteral("txtNotes"));
+    m_notes->setReadOnly(true);
+    m_notes->setAccessibleName(texts.GetLanguageString(QStringLiteral("acc_novafetch_notes")));
+    m_notes->hide();
+    m_openLink = new QPushButton(texts.GetLanguageString(QStringLiteral("novafetch_open")), this);
+    m_openLink->setObjectName(QStringLiteral("cmdOpenLink"));
+    m_openLink->hide();
+    m_close = new QPushButton(texts.GetLanguageString(QStringLiteral("companion_close")), this);
+    m_close->setObjectName(QStringLiteral("cmdClose"));
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdOpenLink);
+    buttons->addWidget(m_openLink);
     buttons->addStretch();
-    buttons->addWidget(cmdClose);
+    buttons->addWidget(m_close);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblResult);
-    layout->addWidget(txtNotes, 1);
+    layout->addWidget(m_result);
+    layout->addWidget(m_notes, 1);
     layout->addLayout(buttons);
     resize(460, 160);
 
-    connect(cmdOpenLink, &QPushButton::clicked, this, &NovafetchWindow::cmdOpenLink_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_openLink, &QPushButton::clicked, this, &NovafetchWindow::openLink);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void NovafetchWindow::showChecking(const QString &product)
 {
-    lblResult->setText(FillPlaceholders(
+    m_result->setText(FillPlaceholders(
         m_texts.GetLanguageString(QStringLiteral("novafetch_checking")), {product}));
 }
 
 void NovafetchWindow::showOutcome(const UpdateOutcome &outcome)
 {
-    lblResult->setText(outcome.message);
-    txtNotes->setPlainText(outcome.notes);
-    txtNotes->setVisible(!outcome.notes.isEmpty());
+    m_result->setText(outcome.message);
+    m_notes->setPlainText(outcome.notes);
+    m_notes->setVisible(!outcome.notes.isEmpty());
     m_link = outcome.link;
-    cmdOpenLink->setVisible(outcome.kind == UpdateOutcome::NewVersion && m_link.isValid());
-    cmdOpenLink->setToolTip(m_link.toString());
-    if (cmdOpenLink->isVisible())
-        cmdOpenLink->setFocus();
+    m_openLink->setVisible(outcome.kind == UpdateOutcome::NewVersion && m_link.isValid());
+    m_openLink->setToolTip(m_link.toString());
+    if (m_openLink->isVisible())
+        m_openLink->setFocus();
     else
-        cmdClose->setFocus();
-    if (txtNotes->isVisible())
+        m_close->setFocus();
+    if (m_notes->isVisible())
         resize(width(), std::max(height(), 320));
 }
 
-void NovafetchWindow::cmdOpenLink_Click()
+void NovafetchWindow::openLink()
 {
     if (m_link.isValid())
         m_launcher.openUrl(m_link);

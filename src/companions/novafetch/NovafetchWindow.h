@@ -20,14 +20,14 @@ public:
 
     void showChecking(const QString &product);
     void showOutcome(const UpdateOutcome &outcome);
-    void cmdOpenLink_Click();
+    void openLink();
 
 private:
     TextLookup &m_texts;
     Launcher &m_launcher;
     QUrl m_link;
-    QLabel *lblResult = nullptr;
-    QPlainTextEdit *txtNotes = nullptr;
-    QPushButton *cmdOpenLink = nullptr;
-    QPushButton *cmdClose = nullptr;
+    QLabel *m_result = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    QPushButton *m_openLink = nullptr;
+    QPushButton *m_close = nullptr;
 };

@@ -21,42 +21,42 @@ SnipvoxWindow::SnipvoxWindow(SnipvoxSession &session, TextLookup &texts, QWidget
     setWindowIcon(QIcon(QStringLiteral(":/images/parlora.png")));
     setFont(WindowFont(9));
 
-    txtText = new QPlainTextEdit(this);
-    txtText->setObjectName(QStringLiteral("txtText"));
-    txtText->setReadOnly(true);
-    txtText->setAccessibleName(texts.GetLanguageString(QStringLiteral("acc_snipvox_text")));
-    txtText->setAccessibleDescription(
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(QStringLiteral("txtText"));
+    m_text->setReadOnly(true);
+    m_text->setAccessibleName(texts.GetLanguageString(QStringLiteral("acc_snipvox_text")));
+    m_text->setAccessibleDescription(
         texts.GetLanguageString(QStringLiteral("acc_Doc_description")));
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setWordWrap(true);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setWordWrap(true);
     const auto button = [this, &texts](const char *name, const char *key) {
         auto *b = new QPushButton(texts.GetLanguageString(QString::fromLatin1(key)), this);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    cmdSpeak = button("cmdSpeak", "snipvox_speak");
-    cmdPause = button("cmdPause", "snipvox_pause");
-    cmdStop = button("cmdStop", "snipvox_stop");
+    m_speak = button("cmdSpeak", "snipvox_speak");
+    m_pause = button("cmdPause", "snipvox_pause");
+    m_stop = button("cmdStop", "snipvox_stop");
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdSpeak);
-    buttons->addWidget(cmdPause);
-    buttons->addWidget(cmdStop);
+    buttons->addWidget(m_speak);
+    buttons->addWidget(m_pause);
+    buttons->addWidget(m_stop);
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(txtText, 1);
-    layout->addWidget(lblStatus);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_status);
     layout->addLayout(buttons);
     resize(420, 220);
 
-    connect(cmdSpeak, &QPushButton::clicked, &m_session, &SnipvoxSession::SpeakClipboard);
-    connect(cmdPause, &QPushButton::clicked, &m_session, &SnipvoxSession::Pause);
-    connect(cmdStop, &QPushButton::clicked, &m_session, &SnipvoxSession::Stop);
-    connect(&m_session, &SnipvoxSession::textChanged, txtText, &QPlainTextEdit::setPlainText);
-    connect(&m_session, &SnipvoxSession::statusChanged, lblStatus, &QLabel::setText);
-    txtText->setPlainText(m_session.text());
-    lblStatus->setText(m_session.status());
+    connect(m_speak, &QPushButton::clicked, &m_session, &SnipvoxSession::SpeakClipboard);
+    connect(m_pause, &QPushButton::clicked, &m_session, &SnipvoxSession::Pause);
+    connect(m_stop, &QPushButton::clicked, &m_session, &SnipvoxSession::Stop);
+    connect(&m_session, &SnipvoxSession::textChanged, m_text, &QPlainTextEdit::setPlainText);
+    connect(&m_session, &SnipvoxSession::statusChanged, m_status, &QLabel::setText);
+    m_text->setPlainText(m_session.text());
+    m_status->setText(m_session.status());
 }
 
 void SnipvoxWindow::markWord(qint32 byteOffset)
@@ -72,8 +72,8 @@ void SnipvoxWindow::markWord(qint32 byteOffset)
     const auto position = [&text](qsizetype offset) {
         return int(offset - text.left(offset).count(QStringLiteral("\r\n")));
     };
-    QTextCursor cursor(txtText->document());
+    QTextCursor cursor(m_text->document());
     cursor.setPosition(position(start));
     cursor.setPosition(position(end), QTextCursor::KeepAnchor);
-    txtText->setTextCursor(cursor);
+    m_text->setTextCursor(cursor);
 }

@@ -21,9 +21,9 @@ public:
 
 private:
     SnipvoxSession &m_session;
-    QPlainTextEdit *txtText = nullptr;
-    QLabel *lblStatus = nullptr;
-    QPushButton *cmdSpeak = nullptr;
-    QPushButton *cmdPause = nullptr;
-    QPushButton *cmdStop = nullptr;
+    QPlainTextEdit *m_text = nullptr;
+    QLabel *m_status = nullptr;
+    QPushButton *m_speak = nullptr;
+    QPushButton *m_pause = nullptr;
+    QPushButton *m_stop = nullptr;
 };

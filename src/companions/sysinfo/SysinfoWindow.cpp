@@ -26,43 +26,43 @@ SysinfoWindow::SysinfoWindow(const QString &report, TextLookup &texts, Prompts &
     setWindowIcon(QIcon(QStringLiteral(":/images/parlora.png")));
     setFont(WindowFont(9));
 
-    lblDescription = new QLabel(text("sysinfo_description"), this);
-    lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    lblDescription->setWordWrap(true);
-    txtReport = new QPlainTextEdit(m_report, this);
-    txtReport->setObjectName(QStringLiteral("txtReport"));
-    txtReport->setReadOnly(true);
-    txtReport->setAccessibleName(text("sysinfo_caption"));
-    txtReport->setAccessibleDescription(text("sysinfo_description"));
-    txtReport->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    txtReport->setLineWrapMode(QPlainTextEdit::NoWrap);
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setWordWrap(true);
+    m_description = new QLabel(text("sysinfo_description"), this);
+    m_description->setObjectName(QStringLiteral("lblDescription"));
+    m_description->setWordWrap(true);
+    m_reportView = new QPlainTextEdit(m_report, this);
+    m_reportView->setObjectName(QStringLiteral("txtReport"));
+    m_reportView->setReadOnly(true);
+    m_reportView->setAccessibleName(text("sysinfo_caption"));
+    m_reportView->setAccessibleDescription(text("sysinfo_description"));
+    m_reportView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_reportView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setWordWrap(true);
     const auto button = [this](const char *name, const char *key) {
         auto *b = new QPushButton(text(key), this);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    cmdCopy = button("cmdCopy", "sysinfo_copy");
-    cmdSave = button("cmdSave", "sysinfo_save");
-    cmdClose = button("cmdClose", "companion_close");
+    m_copy = button("cmdCopy", "sysinfo_copy");
+    m_save = button("cmdSave", "sysinfo_save");
+    m_close = button("cmdClose", "companion_close");
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdCopy);
-    buttons->addWidget(cmdSave);
+    buttons->addWidget(m_copy);
+    buttons->addWidget(m_save);
     buttons->addStretch();
-    buttons->addWidget(cmdClose);
+    buttons->addWidget(m_close);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblDescription);
-    layout->addWidget(txtReport, 1);
-    layout->addWidget(lblStatus);
+    layout->addWidget(m_description);
+    layout->addWidget(m_reportView, 1);
+    layout->addWidget(m_status);
     layout->addLayout(buttons);
     resize(640, 480);
 
-    connect(cmdCopy, &QPushButton::clicked, this, &SysinfoWindow::cmdCopy_Click);
-    connect(cmdSave, &QPushButton::clicked, this, &SysinfoWindow::cmdSave_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_copy, &QPushButton::clicked, this, &SysinfoWindow::copyReport);
+    connect(m_save, &QPushButton::clicked, this, &SysinfoWindow::saveReport);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 }
 
 QString SysinfoWindow::text(const char *key, const QString &detail) const
@@ -71,13 +71,13 @@ QString SysinfoWindow::text(const char *key, const QString &detail) const
     return detail.isNull() ? value : FillPlaceholders(value, {detail});
 }
 
-void SysinfoWindow::cmdCopy_Click()
+void SysinfoWindow::copyReport()
 {
     QGuiApplication::clipboard()->setText(m_report);
-    lblStatus->setText(text("sysinfo_copied"));
+    m_status->setText(text("sysinfo_copied"));
 }
 
-void SysinfoWindow::cmdSave_Click()
+void SysinfoWindow::saveReport()
 {
     const QString filter = text("textfiles") + QStringLiteral(" (*.txt)|*.txt|") +
                            text("allfiles") + QStringLiteral(" (*.*)|*.*");
@@ -88,8 +88,8 @@ void SysinfoWindow::cmdSave_Click()
     // Whole or not at all: an existing file of that name stays as it was on failure.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_report.toUtf8()) < 0 || !file.commit()) {
-        lblStatus->setText(text("sysinfo_save_failed", file.errorString()));
+        m_status->setText(text("sysinfo_save_failed", file.errorString()));
         return;
     }
-    lblStatus->setText(text("sysinfo_saved", QDir::toNativeSeparators(path)));
+    m_status->setText(text("sysinfo_saved", QDir::toNativeSeparators(path)));
 }

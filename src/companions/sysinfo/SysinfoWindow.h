@@ -16,8 +16,8 @@ public:
     SysinfoWindow(const QString &report, TextLookup &texts, Prompts &prompts,
                   QWidget *parent = nullptr);
 
-    void cmdCopy_Click();
-    void cmdSave_Click();
+    void copyReport();
+    void saveReport();
 
 private:
     QString text(const char *key, const QString &detail = QString()) const;
@@ -25,10 +25,10 @@ private:
     QString m_report;
     TextLookup &m_texts;
     Prompts &m_prompts;
-    QLabel *lblDescription = nullptr;
-    QPlainTextEdit *txtReport = nullptr;
-    QLabel *lblStatus = nullptr;
-    QPushButton *cmdCopy = nullptr;
-    QPushButton *cmdSave = nullptr;
-    QPushButton *cmdClose = nullptr;
+    QLabel *m_description = nullptr;
+    QPlainTextEdit *m_reportView = nullptr;
+    QLabel *m_status = nullptr;
+    QPushButton *m_copy = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_close = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "sysinfo/SystemReport.h"
 
 #include "engine/SoundDevices.h"
+#include "engine/SpeechEngine.h"
 #include "program/ProgramVersion.h"
 
 #include <QDir>
@@ -13,8 +14,6 @@
 #include <QStorageInfo>
 #include <QSysInfo>
 #include <QThread>
-
-#include <espeak-ng/speak_lib.h>
 
 namespace
 {
@@ -127,13 +126,12 @@ QList<ReportSection> BuildSystemReport(const ReportSources &sources)
     // Counting the voices starts the engine, which tells eSpeak NG where its data is.
     const QString voices =
         sources.voiceCount ? QString::number(sources.voiceCount()) : QStringLiteral("unknown");
-    const char *dataPath = nullptr;
-    const char *espeak = espeak_Info(&dataPath);
+    const SpeechLibraryInfo library = SpeechEngine::libraryInfo();
     report.append({QStringLiteral("Software"),
                    {{QStringLiteral("Parlora"), ProgramVersion::Text()},
                     {QStringLiteral("Qt"), QString::fromLatin1(qVersion())},
-                    {QStringLiteral("eSpeak NG"), OrUnknown(QString::fromLatin1(espeak))},
-                    {QStringLiteral("eSpeak NG data"), OrUnknown(QString::fromLocal8Bit(dataPath))},
+                    {QStringLiteral("eSpeak NG"), OrUnknown(library.version)},
+                    {QStringLiteral("eSpeak NG data"), OrUnknown(library.dataFolder)},
                     {QStringLiteral("Voices"), voices}}});
 
     const SoundReport sound = sources.sound ? sources.sound() : SoundReport{};

@@ -1,5 +1,4 @@
 // sysinfo: the system report for bug reports. "-s" shows it in a window, "--text" prints it.
-#include "engine/EspeakSpeechControl.h"
 #include "engine/SpeechEngine.h"
 #include "i18n/TextLookup.h"
 #include "program/ProgramFolder.h"
@@ -23,9 +22,7 @@ QString Report()
     sources.programFolder = ProgramFolder::ofExecutable().path();
     sources.settingsFile = NativeSettings::location();
     sources.cacheFolder = TempWaveFolder();
-    sources.voiceCount = [] {
-        return int(EspeakSpeechControl(SpeechEngine::shared()).VoiceCount());
-    };
+    sources.voiceCount = [] { return int(SpeechEngine::shared()->voices().size()); };
     sources.sound = CurrentSound;
     return ReportText(BuildSystemReport(sources));
 }

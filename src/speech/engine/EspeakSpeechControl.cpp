@@ -1,6 +1,7 @@
 #include "engine/EspeakSpeechControl.h"
 
-#include "engine/PulseOutput.h"
+#include "engine/private/PulseOutput.h"
+#include "engine/private/SpeechChannel.h"
 #include "engine/SpeechText.h"
 #include "export/SoundFileWriter.h"
 
@@ -24,7 +25,7 @@ EspeakSpeechControl::EspeakSpeechControl(QObject *parent)
 }
 
 EspeakSpeechControl::EspeakSpeechControl(std::shared_ptr<SpeechEngine> engine, QObject *parent)
-    : SpeechControl(parent), m_engine(std::move(engine))
+    : SpeechControl(parent), m_engine(std::move(engine)), m_voice(m_engine)
 {
     PulseOutput::Callbacks callbacks;
     callbacks.pull = [this](char *data, qint64 maxBytes) {
@@ -50,14 +51,6 @@ EspeakSpeechControl::EspeakSpeechControl(std::shared_ptr<SpeechEngine> engine, Q
     m_tick.setSingleShot(true);
     m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, &EspeakSpeechControl::onTick);
-    // Start with an English voice where there is one.
-    const auto &voices = m_engine->voices();
-    for (size_t i = 0; i < voices.size(); ++i) {
-        if (voices[i].language == "en-gb" || voices[i].language == "en") {
-            m_voice = qint32(i) + 1;
-            break;
-        }
-    }
 }
 
 EspeakSpeechControl::~EspeakSpeechControl()
@@ -67,97 +60,28 @@ EspeakSpeechControl::~EspeakSpeechControl()
     m_output.reset();
 }
 
-bool EspeakSpeechControl::checkEngine()
-{
-    if (m_engine->ready())
-        return true;
-    setError(NoEngine, m_engine->initError());
-    return false;
-}
-
-bool EspeakSpeechControl::checkVoice(qint32 voice)
-{
-    if (!checkEngine())
-        return false;
-    if (voice >= 1 && voice <= qint32(m_engine->voices().size()))
-        return true;
-    setError(InvalidCall, QStringLiteral("There is no voice number %1.").arg(voice));
-    return false;
-}
-
-qint32 EspeakSpeechControl::VoiceCount()
-{
-    clearError();
-    return qint32(m_engine->voices().size());
-}
-
-QString EspeakSpeechControl::VoiceName(qint32 voice)
-{
-    clearError();
-    if (voice == 0)
-        return {};
-    return checkVoice(voice) ? m_engine->voices()[size_t(voice - 1)].name : QString();
-}
-
-qint32 EspeakSpeechControl::VoiceGender(qint32 voice)
-{
-    clearError();
-    return checkVoice(voice) ? m_engine->voices()[size_t(voice - 1)].gender : 0;
-}
-
-qint32 EspeakSpeechControl::VoiceLanguage(qint32 voice)
-{
-    clearError();
-    return checkVoice(voice) ? m_engine->voices()[size_t(voice - 1)].languageId : 0;
-}
-
-qint32 EspeakSpeechControl::CurrentVoice()
-{
-    clearError();
-    return m_voice;
-}
-
-bool EspeakSpeechControl::SetCurrentVoice(qint32 voice)
-{
-    clearError();
-    if (!checkVoice(voice))
-        return false;
-    m_voice = voice;
-    return true;
-}
-
-bool EspeakSpeechControl::SelectVoice(qint32 voice)
-{
-    // The voice is loaded on the worker with each job; selecting only makes it current.
-    return SetCurrentVoice(voice);
-}
-
 bool EspeakSpeechControl::SetSpeed(qint32 value)
 {
-    clearError();
-    m_speed = std::clamp(value, kMinSpeed, kMaxSpeed);
-    return true;
+    m_voice.SetSpeed(value);
+    return relay(true);
 }
 
 bool EspeakSpeechControl::SetPitch(qint32 value)
 {
-    clearError();
-    m_pitch = std::clamp(value, kMinPitch, kMaxPitch);
-    return true;
+    m_voice.SetPitch(value);
+    return relay(true);
 }
 
 bool EspeakSpeechControl::SetVolume(qint32 value)
 {
-    clearError();
-    m_volume = std::clamp(value, kMinVolume, kMaxVolume);
-    return true;
+    m_voice.SetVolume(value);
+    return relay(true);
 }
 
 bool EspeakSpeechControl::SetSecondVolume(qint32 value)
 {
-    clearError();
-    m_secondVolume = std::clamp(value, kMinVolume, kMaxVolume);
-    return true;
+    m_voice.SetSecondVolume(value);
+    return relay(true);
 }
 
 bool EspeakSpeechControl::SetOutputFile(const QString &path)
@@ -175,9 +99,8 @@ QString EspeakSpeechControl::OutputFile()
 
 bool EspeakSpeechControl::SetPronunciationList(std::shared_ptr<const PronunciationList> list)
 {
-    clearError();
-    m_pronunciation = std::move(list);
-    return true;
+    m_voice.SetPronunciationList(std::move(list));
+    return relay(true);
 }
 
 bool EspeakSpeechControl::Speak(const QString &text)
@@ -185,24 +108,9 @@ bool EspeakSpeechControl::Speak(const QString &text)
     return Speak(SpeechText::whole(text));
 }
 
-std::shared_ptr<SpeechJob> EspeakSpeechControl::makeJob(std::shared_ptr<SpeechText> text)
-{
-    clearError();
-    if (!checkVoice(m_voice))
-        return nullptr;
-    auto job = std::make_shared<SpeechJob>();
-    job->text = std::move(text);
-    job->voice = m_engine->voices()[size_t(m_voice - 1)].espeakName;
-    job->rate = m_speed;
-    job->pitch = m_pitch;
-    job->gain = gain();
-    job->pronunciation = m_pronunciation;
-    return job;
-}
-
 bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)
 {
-    auto job = makeJob(std::move(text));
+    auto job = relay(m_voice.makeJob(std::move(text)));
     if (!job)
         return false;
     job->speak = m_speaks + 1;
@@ -234,12 +142,9 @@ bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)
 
 bool EspeakSpeechControl::ChangeSpeaking(qint32 speed, qint32 volume, qint32 pitch)
 {
-    clearError();
-    m_speed = std::clamp(speed, kMinSpeed, kMaxSpeed);
-    m_volume = m_secondVolume = std::clamp(volume, kMinVolume, kMaxVolume);
-    m_pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
-    m_engine->retune(*m_channel, m_speed, m_pitch, gain());
-    return true;
+    m_voice.Change(speed, volume, pitch);
+    m_engine->retune(*m_channel, m_voice.Speed(), m_voice.Pitch(), m_voice.gain());
+    return relay(true);
 }
 
 bool EspeakSpeechControl::Pause()

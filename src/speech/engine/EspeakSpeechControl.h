@@ -2,6 +2,7 @@
 
 #include "engine/SpeechControl.h"
 #include "engine/SpeechEngine.h"
+#include "engine/SpeechVoice.h"
 
 #include <QTimer>
 
@@ -22,25 +23,26 @@ public:
     explicit EspeakSpeechControl(std::shared_ptr<SpeechEngine> engine, QObject *parent = nullptr);
     ~EspeakSpeechControl() override;
 
-    qint32 VoiceCount() override;
-    QString VoiceName(qint32 voice) override;
-    qint32 VoiceGender(qint32 voice) override;
-    qint32 VoiceLanguage(qint32 voice) override;
-    qint32 CurrentVoice() override;
-    bool SetCurrentVoice(qint32 voice) override;
-    bool SelectVoice(qint32 voice) override;
+    qint32 VoiceCount() override { return relay(m_voice.VoiceCount()); }
+    QString VoiceName(qint32 voice) override { return relay(m_voice.VoiceName(voice)); }
+    qint32 VoiceGender(qint32 voice) override { return relay(m_voice.VoiceGender(voice)); }
+    qint32 VoiceLanguage(qint32 voice) override { return relay(m_voice.VoiceLanguage(voice)); }
+    qint32 CurrentVoice() override { return relay(m_voice.CurrentVoice()); }
+    bool SetCurrentVoice(qint32 voice) override { return relay(m_voice.SetCurrentVoice(voice)); }
+    // The voice is loaded on the worker with each job; selecting only makes it current.
+    bool SelectVoice(qint32 voice) override { return SetCurrentVoice(voice); }
 
-    qint32 Speed() override { return get(m_speed); }
-    qint32 MinSpeed() override { return get(kMinSpeed); }
-    qint32 MaxSpeed() override { return get(kMaxSpeed); }
+    qint32 Speed() override { return relay(m_voice.Speed()); }
+    qint32 MinSpeed() override { return relay(m_voice.MinSpeed()); }
+    qint32 MaxSpeed() override { return relay(m_voice.MaxSpeed()); }
     bool SetSpeed(qint32 value) override;
-    qint32 Pitch() override { return get(m_pitch); }
-    qint32 MinPitch() override { return get(kMinPitch); }
-    qint32 MaxPitch() override { return get(kMaxPitch); }
+    qint32 Pitch() override { return relay(m_voice.Pitch()); }
+    qint32 MinPitch() override { return relay(m_voice.MinPitch()); }
+    qint32 MaxPitch() override { return relay(m_voice.MaxPitch()); }
     bool SetPitch(qint32 value) override;
-    qint32 Volume() override { return get(m_volume); }
-    qint32 MinVolume() override { return get(kMinVolume); }
-    qint32 MaxVolume() override { return get(kMaxVolume); }
+    qint32 Volume() override { return relay(m_voice.Volume()); }
+    qint32 MinVolume() override { return relay(m_voice.MinVolume()); }
+    qint32 MaxVolume() override { return relay(m_voice.MaxVolume()); }
     bool SetVolume(qint32 value) override;
     bool SetSecondVolume(qint32 value) override;
 
@@ -57,9 +59,6 @@ public:
     qint32 Busy() override;
 
     SpeechEngine &engine() const { return *m_engine; }
-    // What a Speak of `text` hands to the engine now: the current voice, values and
-    // pronunciation list; nothing (and lastError()) when the voice is not there.
-    std::shared_ptr<SpeechJob> makeJob(std::shared_ptr<SpeechText> text);
     // Lets benchmarks see each hand-over of samples to the sound server. Called on the
     // output's own thread.
     void setConsumeObserver(std::function<void(qint64 bytes, qint64 consumedSamples)> observer);
@@ -68,22 +67,16 @@ public:
     // Samples of the device stream the listener has heard.
     qint64 heardSamples();
 
-    // eSpeak NG's ranges; speed stays below the point where its speed-up breaks the word
-    // positions.
-    static constexpr qint32 kMinSpeed = 80, kMaxSpeed = 449, kDefaultSpeed = 175;
-    static constexpr qint32 kMinPitch = 0, kMaxPitch = 99, kDefaultPitch = 50;
-    static constexpr qint32 kMinVolume = 0, kMaxVolume = 200, kDefaultVolume = 100;
-
 private:
-    qint32 get(qint32 value)
+    // The voice's result, with its failure as this control's.
+    template <typename T> T relay(T result)
     {
-        clearError();
-        return value;
+        if (m_voice.failed())
+            setError(m_voice.lastError().Number, m_voice.lastError().Description);
+        else
+            clearError();
+        return result;
     }
-    // Mono output: the two volumes are the two channels' gains, mixed down.
-    int gain() const { return (m_volume + m_secondVolume) * 4096 / 200; }
-    bool checkVoice(qint32 voice);
-    bool checkEngine();
     void onWake();
     void onTick();
     void onOutputFailed(bool everConnected, const QString &description);
@@ -97,13 +90,8 @@ private:
 
     std::shared_ptr<SpeechEngine> m_engine;
     std::shared_ptr<SpeechChannel> m_channel;
-    qint32 m_voice = 1;
-    qint32 m_speed = kDefaultSpeed;
-    qint32 m_pitch = kDefaultPitch;
-    qint32 m_volume = kDefaultVolume;
-    qint32 m_secondVolume = kDefaultVolume;
+    SpeechVoice m_voice;
     QString m_outputFile;
-    std::shared_ptr<const PronunciationList> m_pronunciation;
     bool m_paused = false;
     qint32 m_speaks = 0;
     qint32 m_deviceSpeak = 0; // the last speak queued for the device

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/VoiceSource.h"
 #include "errors/ErrorRecord.h"
 
 #include <QObject>
@@ -11,43 +12,25 @@ class PronunciationList;
 class SpeechText;
 
 // One speech output of the main window (the window holds two: `Voice` for the sound device,
-// `Voice2` for the temporary WAV file). Voices are numbered from 1 to VoiceCount().
+// `Voice2` for the temporary WAV file), with the voices and values of a VoiceSource.
 //
 // Every operation clears lastError() first; one that fails returns false (or 0 / the empty
 // text for a getter), leaves its value unchanged and records a number and a description in
 // lastError(). Nothing is thrown.
-class SpeechControl : public QObject
+class SpeechControl : public QObject, public VoiceSource
 {
     Q_OBJECT
 public:
     using QObject::QObject;
     ~SpeechControl() override = default;
 
-    virtual qint32 VoiceCount() = 0;
-    // Voice 0 gives the empty text and does not fail.
-    virtual QString VoiceName(qint32 voice) = 0;
-    // 2 male, 1 female.
-    virtual qint32 VoiceGender(qint32 voice) = 0;
-    // The Windows language identifier (LCID) of the voice's language, 4096 where none exists.
-    virtual qint32 VoiceLanguage(qint32 voice) = 0;
-
     virtual qint32 CurrentVoice() = 0;
     virtual bool SetCurrentVoice(qint32 voice) = 0;
     virtual bool SelectVoice(qint32 voice) = 0;
 
-    // Speed in words per minute; pitch and volume on the engine's scales. The limits are
-    // those of the current voice; a value outside them is clamped.
-    virtual qint32 Speed() = 0;
-    virtual qint32 MinSpeed() = 0;
-    virtual qint32 MaxSpeed() = 0;
+    // A value outside the current voice's limits is clamped.
     virtual bool SetSpeed(qint32 value) = 0;
-    virtual qint32 Pitch() = 0;
-    virtual qint32 MinPitch() = 0;
-    virtual qint32 MaxPitch() = 0;
     virtual bool SetPitch(qint32 value) = 0;
-    virtual qint32 Volume() = 0;
-    virtual qint32 MinVolume() = 0;
-    virtual qint32 MaxVolume() = 0;
     virtual bool SetVolume(qint32 value) = 0;
     virtual bool SetSecondVolume(qint32 value) = 0;
 
@@ -77,7 +60,7 @@ public:
     virtual qint32 Busy() = 0;
 
     const ErrorRecord &lastError() const { return m_lastError; }
-    bool failed() const { return m_lastError.Number != 0; }
+    bool failed() const override { return m_lastError.Number != 0; }
 
 Q_SIGNALS:
     // Raised on the GUI thread when playback reaches a word. `byteOffset` is twice the word's

@@ -1,6 +1,9 @@
 #include "export/SpeechRenderer.h"
 
+#include "engine/private/SpeechChannel.h"
 #include "engine/SpeechEngine.h"
+#include "engine/SpeechText.h"
+#include "engine/SpeechVoice.h"
 #include "errors/ErrorNumbers.h"
 
 #include <chrono>
@@ -34,12 +37,15 @@ SpeechRenderer::~SpeechRenderer()
     m_engine->closeChannel(m_channel);
 }
 
-ErrorRecord SpeechRenderer::render(const std::shared_ptr<SpeechJob> &job, const Sink &sink,
+ErrorRecord SpeechRenderer::render(SpeechVoice &voice, const QString &text, const Sink &sink,
                                    const Progress &progress, const Cancelled &cancelled,
                                    ErrorRecord *warning)
 {
+    auto job = voice.makeJob(SpeechText::whole(text));
+    if (!job)
+        return voice.lastError();
     ErrorRecord failure;
-    m_engine->enqueue(*m_channel, job);
+    m_engine->enqueue(*m_channel, std::move(job));
     std::vector<int16_t> block(static_cast<size_t>(kBlock));
     const auto takeFailures = [&] {
         for (const SpeechFailure &f : m_engine->takeFailures(*m_channel)) {

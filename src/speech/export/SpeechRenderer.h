@@ -11,12 +11,12 @@
 #include <mutex>
 
 class SpeechEngine;
+class SpeechVoice;
 struct SpeechChannel;
-struct SpeechJob;
 
-// Speech rendered on the calling thread, for a program without a window: the engine
-// synthesizes on its worker while this thread hands the samples before on (to an encoder),
-// so that the two run side by side.
+// Speech rendered on the calling thread, for a program without a window (no event loop, no
+// sound output): the engine synthesizes on its worker while this thread hands the samples
+// before on (to an encoder), so that the two run side by side.
 class SpeechRenderer
 {
 public:
@@ -32,10 +32,11 @@ public:
     SpeechRenderer(const SpeechRenderer &) = delete;
     SpeechRenderer &operator=(const SpeechRenderer &) = delete;
 
-    // Speaks `job` into `sink`. The failure that ended it, if any: the engine's (its voice,
-    // its text), the sink's (`sinkError`), or a cancel. A failure of the pronunciation list,
-    // after which the text is spoken as corrected so far, comes in `warning`.
-    ErrorRecord render(const std::shared_ptr<SpeechJob> &job, const Sink &sink,
+    // Speaks `text` with `voice` into `sink`. The failure that ended it, if any: the voice's
+    // or the engine's (the voice, the text), the sink's (number FileAccess, no description),
+    // or a cancel (number 0). A failure of the pronunciation list, after which the text is
+    // spoken as corrected so far, comes in `warning`.
+    ErrorRecord render(SpeechVoice &voice, const QString &text, const Sink &sink,
                        const Progress &progress, const Cancelled &cancelled,
                        ErrorRecord *warning = nullptr);
 

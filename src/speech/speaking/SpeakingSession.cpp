@@ -2,24 +2,19 @@
 
 #include "engine/SpeechControl.h"
 #include "engine/SpeechText.h"
-#include "engine/TextPieces.h"
 #include "settings/Settings.h"
 #include "speaking/DocumentSentences.h"
 #include "speaking/TempWaveFiles.h"
+#include "text/Pronunciation.h"
 
 #include <algorithm>
 #include <chrono>
 #include <QFile>
-#include <QTextCursor>
 #include <QTextDocument>
 
 namespace
 {
 
-// The first part is small, so that speech starts at once; the others are taken one per turn
-// of the event loop, each in a few milliseconds.
-constexpr qsizetype kFirstPart = 4 * 1024;
-constexpr qsizetype kPart = 512 * 1024;
 // Back within this of a sentence's first word goes back to the sentence before.
 constexpr qint64 kBackToPreviousMs = 1000;
 
@@ -37,17 +32,9 @@ SpeakingSession::SpeakingSession(SpeechControl &voice, SpeechControl &voice2, Se
     : m_voice(voice), m_voice2(voice2), m_settings(settings), m_folder(folder),
       m_clock(clock ? std::move(clock) : steadyMilliseconds)
 {
-    m_takeTimer.setSingleShot(true);
-    QObject::connect(&m_takeTimer, &QTimer::timeout, [this] {
-        if (takePart(kPart))
-            m_takeTimer.start(0);
-    });
 }
 
-SpeakingSession::~SpeakingSession()
-{
-    stopTaking();
-}
+SpeakingSession::~SpeakingSession() = default;
 
 void SpeakingSession::SelectVoice(qint32 voice)
 {
@@ -97,18 +84,15 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     recordFailure(m_voice2);
 
     // A Speak before the text of the last one was all taken: that one is completed first.
-    takeRest();
+    m_feed.takeRest();
     auto text = std::make_shared<SpeechText>();
-    Spoken spoken;
-    bool more = false;
+    auto map = std::make_shared<SpokenTextMap>();
     if (request.document) {
         // The first part before the speak, so that it starts at once; the rest from the
         // event loop.
-        m_taking = Taking{text, request.document, request.documentStart,
-                          std::max(request.documentStart, request.documentEnd), 0};
-        more = takePart(kFirstPart, &spoken);
+        m_feed.start(text, *request.document, request.documentStart, request.documentEnd, map);
     } else {
-        addSegment(spoken, 0, request.documentStart, request.text);
+        map->add(request.documentStart, request.text);
         text->append(request.text);
         text->finish();
     }
@@ -122,10 +106,7 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     Issued issued;
     if (m_voice.Speak(text)) {
         issued.voiceSpeak = ++m_speaks;
-        spoken.speak = issued.voiceSpeak;
-        m_spoken.push_back(std::move(spoken));
-        if (m_taking)
-            m_taking->speak = issued.voiceSpeak;
+        m_spoken.push_back({issued.voiceSpeak, std::move(map)});
     }
     m_current = Current();
     m_document = request.document;
@@ -144,82 +125,19 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     if (m_voice2.Speak(text))
         issued.voice2Speak = ++m_speaks2;
     recordFailure(m_voice2);
-    m_issued.push_back(issued);
-    // Failures come while a speak is heard; a few hundred speaks back is plenty.
-    if (m_issued.size() > 256)
-        m_issued.pop_front();
-    if (more)
-        m_takeTimer.start(0);
+    noteIssued(issued);
     // Deleting a long rendering takes a moment: after the speech has started.
     if (!previousTempFile.isEmpty())
         QFile::remove(previousTempFile);
     return error;
 }
 
-bool SpeakingSession::takePart(qsizetype positions, Spoken *into)
+void SpeakingSession::noteIssued(const Issued &issued)
 {
-    if (!m_taking)
-        return false;
-    Taking &taking = *m_taking;
-    if (!taking.document || taking.position >= taking.end) {
-        stopTaking();
-        return false;
-    }
-    const qsizetype from = taking.position;
-    const qsizetype to = std::min(taking.end, from + positions);
-    QTextCursor cursor(const_cast<QTextDocument *>(taking.document.data()));
-    cursor.setPosition(int(from));
-    cursor.setPosition(int(to), QTextCursor::KeepAnchor);
-    // The text box's line breaks are one position each.
-    QString part = cursor.selectedText();
-    TextPieces::Piece cut{part.size(), true};
-    if (to < taking.end)
-        cut = TextPieces::lastBreak(part);
-    part.truncate(cut.end);
-    taking.position = from + cut.end;
-    part.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    if (Spoken *spoken = into ? into : findSpoken(taking.speak))
-        addSegment(*spoken, taking.text->size(), from, part);
-    taking.text->append(part, cut.sentenceEnd);
-    if (taking.position < taking.end)
-        return true;
-    stopTaking();
-    return false;
-}
-
-void SpeakingSession::takeRest()
-{
-    while (takePart(kPart)) {
-    }
-    m_takeTimer.stop();
-}
-
-void SpeakingSession::stopTaking()
-{
-    // What was taken is all there is: the speech ends there.
-    if (m_taking)
-        m_taking->text->finish();
-    m_taking.reset();
-    m_takeTimer.stop();
-}
-
-SpeakingSession::Spoken *SpeakingSession::findSpoken(qint32 speak)
-{
-    for (Spoken &spoken : m_spoken) {
-        if (spoken.speak == speak)
-            return &spoken;
-    }
-    return nullptr;
-}
-
-void SpeakingSession::addSegment(Spoken &spoken, qsizetype textOffset, qsizetype documentStart,
-                                 const QString &text)
-{
-    Segment segment;
-    segment.textOffset = textOffset;
-    segment.documentStart = documentStart;
-    segment.text = CorrectedText(text);
-    spoken.segments.push_back(std::move(segment));
+    m_issued.push_back(issued);
+    // Failures come while a speak is heard; a few hundred speaks back is plenty.
+    if (m_issued.size() > 256)
+        m_issued.pop_front();
 }
 
 bool SpeakingSession::Pause()
@@ -238,7 +156,7 @@ bool SpeakingSession::Pause()
 
 void SpeakingSession::StopSpeech()
 {
-    stopTaking();
+    m_feed.stop();
     m_voice.Stop();
     m_voice2.Stop();
     // Nothing is left to resume.
@@ -280,23 +198,17 @@ bool SpeakingSession::skipTo(qsizetype position)
     if (position >= m_current.end)
         return false;
     // The text of the Speak is completed first: the temporary file renders all of it.
-    takeRest();
+    m_feed.takeRest();
     m_voice.Stop();
     auto text = std::make_shared<SpeechText>();
-    m_taking = Taking{text, m_document, position, m_current.end, 0};
-    Spoken spoken;
-    const bool more = takePart(kFirstPart, &spoken);
+    auto map = std::make_shared<SpokenTextMap>();
+    m_feed.start(text, *m_document, position, m_current.end, map);
     const Current skipped = m_current;
     m_current = Current();
     if (m_voice.Speak(text)) {
         const qint32 speak = ++m_speaks;
-        spoken.speak = speak;
-        m_spoken.push_back(std::move(spoken));
-        if (m_taking)
-            m_taking->speak = speak;
-        m_issued.push_back({speak, 0, false});
-        if (m_issued.size() > 256)
-            m_issued.pop_front();
+        m_spoken.push_back({speak, std::move(map)});
+        noteIssued({speak, 0, false});
         m_current.speak = speak;
         m_current.start = skipped.start;
         m_current.end = skipped.end;
@@ -305,8 +217,6 @@ bool SpeakingSession::skipTo(qsizetype position)
     // A paused speech stays paused at its new place.
     if (m_isPaused != 0)
         m_voice.Pause();
-    if (more)
-        m_takeTimer.start(0);
     return m_current.speak != 0;
 }
 
@@ -324,21 +234,6 @@ void SpeakingSession::heardWord(qint32 speak, qsizetype position)
     m_current.sentenceHeardAt = m_clock();
 }
 
-qsizetype SpeakingSession::toDocument(Segment &segment, qsizetype offset)
-{
-    // The spoken text counts a line break as CR LF, the document box as one position.
-    const QString &text = segment.text.text();
-    offset = std::clamp<qsizetype>(offset, 0, text.size());
-    const auto isBreak = [&text](qsizetype at) {
-        return text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n';
-    };
-    for (; segment.countedTo < offset; ++segment.countedTo)
-        segment.breaksBefore += isBreak(segment.countedTo) ? 1 : 0;
-    for (; segment.countedTo > offset; --segment.countedTo)
-        segment.breaksBefore -= isBreak(segment.countedTo - 1) ? 1 : 0;
-    return segment.documentStart + offset - segment.breaksBefore;
-}
-
 std::optional<DocumentSelection> SpeakingSession::WordInDocument(qint32 speak, qint32 byteOffset,
                                                                  qsizetype documentLength)
 {
@@ -347,78 +242,30 @@ std::optional<DocumentSelection> SpeakingSession::WordInDocument(qint32 speak, q
         m_spoken.pop_front();
     if (m_spoken.empty() || m_spoken.front().speak != speak)
         return std::nullopt;
-    Spoken &spoken = m_spoken.front();
-    const qsizetype offset = WordEventOffset(byteOffset);
-    auto after = std::upper_bound(
-        spoken.segments.begin(), spoken.segments.end(), offset,
-        [](qsizetype value, const Segment &segment) { return value < segment.textOffset; });
-    if (after == spoken.segments.begin())
-        return std::nullopt;
-    Segment &segment = *(after - 1);
-
-    const DocumentSelection word =
-        SpokenWordSelection(segment.text.text(), 0, segment.text, offset - segment.textOffset);
-    qsizetype start = toDocument(segment, word.start);
-    qsizetype end = toDocument(segment, word.start + word.length);
-    // Through the edits made since: a word whose text was changed is not in view any more.
-    for (const Edit &edit : segment.edits) {
-        if (end <= edit.position)
-            continue;
-        if (start >= edit.position + edit.removed) {
-            start += edit.added - edit.removed;
-            end += edit.added - edit.removed;
-            continue;
-        }
-        return std::nullopt;
-    }
-    const qsizetype last = std::max<qsizetype>(0, documentLength);
-    start = std::min(start, last);
-    end = std::min(end, last);
-    heardWord(speak, start);
-    return DocumentSelection{start, end - start};
+    const auto word = m_spoken.front().map->word(WordEventOffset(byteOffset), documentLength);
+    if (word)
+        heardWord(speak, word->start);
+    return word;
 }
 
 void SpeakingSession::DocumentEdited(qsizetype position, qsizetype removed, qsizetype added)
 {
-    for (Spoken &spoken : m_spoken) {
-        for (Segment &segment : spoken.segments) {
-            // Typing is one insertion after another: they add up to one.
-            if (!segment.edits.empty() && removed == 0) {
-                Edit &last = segment.edits.back();
-                if (last.removed == 0 && last.position + last.added == position) {
-                    last.added += added;
-                    continue;
-                }
-            }
-            segment.edits.push_back({position, removed, added});
-        }
-    }
-    const auto move = [&](qsizetype &at) {
-        if (position + removed <= at)
-            at += added - removed;
-        else if (position < at)
-            at = position + added;
-    };
-    // The rest still to be taken is taken as the document stands now.
-    if (m_taking) {
-        move(m_taking->position);
-        move(m_taking->end);
-        m_taking->end = std::max(m_taking->end, m_taking->position);
-    }
+    const DocumentEdit edit{position, removed, added};
+    for (Spoken &spoken : m_spoken)
+        spoken.map->edited(edit);
+    m_feed.edited(edit);
     if (m_current.speak != 0) {
-        move(m_current.start);
-        move(m_current.end);
-        move(m_current.from);
+        for (qsizetype *at : {&m_current.start, &m_current.end, &m_current.from,
+                              &m_current.sentenceStart, &m_current.sentenceEnd})
+            *at = edit.moved(*at);
         if (m_current.heard)
-            move(*m_current.heard);
-        move(m_current.sentenceStart);
-        move(m_current.sentenceEnd);
+            m_current.heard = edit.moved(*m_current.heard);
     }
 }
 
 void SpeakingSession::DocumentReplaced()
 {
-    stopTaking();
+    m_feed.stop();
     m_spoken.clear();
     m_current = Current();
 }

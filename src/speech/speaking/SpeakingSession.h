@@ -2,7 +2,8 @@
 
 #include "errors/ErrorRecord.h"
 #include "program/ProgramFolder.h"
-#include "text/Pronunciation.h"
+#include "speaking/DocumentFeed.h"
+#include "speaking/SpokenTextMap.h"
 
 #include <deque>
 #include <functional>
@@ -10,13 +11,10 @@
 #include <optional>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
-#include <vector>
 
 class QTextDocument;
 class Settings;
 class SpeechControl;
-class SpeechText;
 
 // What one Speak hands over: the text, where it starts in the document, and the voice and
 // slider values at that moment. The text is either given whole, or taken from `document`
@@ -35,9 +33,10 @@ struct SpeakRequest {
 
 // The speaking of the main window over its two controls: `voice` speaks to the sound device,
 // `voice2` renders the same speech into a temporary WAV file. Runs the speaking pipeline,
-// numbers the temporary files, keeps pause and stop, finds each spoken word in the document,
-// also while several speaks are queued and while the document is edited, and says which
-// failures in the background to report.
+// numbers the temporary files, keeps pause, stop and the sentence skip, finds each spoken word
+// in the document through the map of its speak (also while several speaks are queued and
+// while the document is edited), and says which failures in the background to report. The
+// text of a document is taken a part at a time by a DocumentFeed.
 class SpeakingSession
 {
 public:
@@ -56,7 +55,7 @@ public:
     // both controls, which rewrite the text piece by piece as they speak it.
     ErrorRecord SpeakText(const SpeakRequest &request);
     // True while the text of the last Speak is still being taken from the document.
-    bool TakingText() const { return m_taking.has_value(); }
+    bool TakingText() const { return m_feed.running(); }
     // Toggles pause and resume; true when speech is paused afterwards.
     bool Pause();
     // Stops both controls and ends a pause.
@@ -103,11 +102,6 @@ public:
     void DeleteAllWaveFiles();
 
 private:
-    struct Edit {
-        qsizetype position;
-        qsizetype removed;
-        qsizetype added;
-    };
     // The Speak of the document that `voice` speaks now, in document positions.
     struct Current {
         qint32 speak = 0;
@@ -120,22 +114,10 @@ private:
         qsizetype sentenceEnd = -1;
         qint64 sentenceHeardAt = 0;
     };
-    // A stretch of what one speak handed to `voice`, as taken from the document in one go.
-    struct Segment {
-        qsizetype textOffset = 0; // in the spoken text
-        qsizetype documentStart = 0;
-        CorrectedText text; // the stretch, positions as spoken
-        // Line breaks (CR LF) in `text` before `countedTo`: the words of a speak come in
-        // order, so each count goes on from the last.
-        qsizetype countedTo = 0;
-        qsizetype breaksBefore = 0;
-        // Changes of the document since the stretch was taken, oldest first.
-        std::vector<Edit> edits;
-    };
     // What one speak handed to `voice`, to find its words in the document.
     struct Spoken {
         qint32 speak = 0;
-        std::vector<Segment> segments;
+        std::shared_ptr<SpokenTextMap> map;
     };
     // Which speak of each control one Speak was, and whether a failure of it was reported.
     struct Issued {
@@ -143,29 +125,13 @@ private:
         qint32 voice2Speak = 0;
         bool reported = false;
     };
-    // The text of the last Speak while the rest of it is still being taken.
-    struct Taking {
-        std::shared_ptr<SpeechText> text;
-        QPointer<const QTextDocument> document;
-        qsizetype position = 0; // the next part starts here
-        qsizetype end = 0;
-        qint32 speak = 0; // voice's number, 0 when it refused the text
-    };
 
     // Draws a new temporary file and points voice2 at it; returns the file before when it is
     // now to be deleted.
     QString drawTempWaveFile();
-    // Takes the next part of the text being taken, its words found through `into` (or the
-    // speak's own record); false once it is complete.
-    bool takePart(qsizetype positions, Spoken *into = nullptr);
-    void takeRest();
-    void stopTaking();
-    Spoken *findSpoken(qint32 speak);
     void heardWord(qint32 speak, qsizetype position);
     bool skipTo(qsizetype position);
-    static void addSegment(Spoken &spoken, qsizetype textOffset, qsizetype documentStart,
-                           const QString &text);
-    static qsizetype toDocument(Segment &segment, qsizetype offset);
+    void noteIssued(const Issued &issued);
 
     SpeechControl &m_voice;
     SpeechControl &m_voice2;
@@ -183,8 +149,7 @@ private:
     std::deque<Spoken> m_spoken;
     // The latest Speaks, oldest first.
     std::deque<Issued> m_issued;
-    std::optional<Taking> m_taking;
-    QTimer m_takeTimer;
+    DocumentFeed m_feed;
     QPointer<const QTextDocument> m_document;
     Current m_current;
     std::function<qint64()> m_clock;

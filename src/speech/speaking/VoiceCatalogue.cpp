@@ -1,7 +1,7 @@
 #include "speaking/VoiceCatalogue.h"
 
 #include "engine/LanguageCodes.h"
-#include "engine/SpeechControl.h"
+#include "engine/VoiceSource.h"
 #include "text/LanguageNames.h"
 
 #include <QCollator>
@@ -26,7 +26,7 @@ qint32 primaryLanguage(qint32 languageId)
 }
 } // namespace
 
-VoiceCatalogue::VoiceCatalogue(SpeechControl &voice, const ProgramFolder &folder,
+VoiceCatalogue::VoiceCatalogue(VoiceSource &voice, const ProgramFolder &folder,
                                const QLocale &locale)
     : m_voice(voice), m_folder(folder), m_locale(locale),
       m_bookLanguage(LanguageCodes::NoLanguageId)
@@ -114,18 +114,17 @@ VoiceCatalogue::range(Getter min, Getter max, Getter value, int belowMin, int ab
 
 std::optional<VoiceCatalogue::SliderRange> VoiceCatalogue::SpeedRange()
 {
-    return range(&SpeechControl::MinSpeed, &SpeechControl::MaxSpeed, &SpeechControl::Speed, 0, 1);
+    return range(&VoiceSource::MinSpeed, &VoiceSource::MaxSpeed, &VoiceSource::Speed, 0, 1);
 }
 
 std::optional<VoiceCatalogue::SliderRange> VoiceCatalogue::VolumeRange()
 {
-    return range(&SpeechControl::MinVolume, &SpeechControl::MaxVolume, &SpeechControl::Volume, 0,
-                 0);
+    return range(&VoiceSource::MinVolume, &VoiceSource::MaxVolume, &VoiceSource::Volume, 0, 0);
 }
 
 std::optional<VoiceCatalogue::SliderRange> VoiceCatalogue::PitchRange()
 {
-    return range(&SpeechControl::MinPitch, &SpeechControl::MaxPitch, &SpeechControl::Pitch, 1, 0);
+    return range(&VoiceSource::MinPitch, &VoiceSource::MaxPitch, &VoiceSource::Pitch, 1, 0);
 }
 
 std::optional<QString> VoiceCatalogue::LanguageName(const QString &voiceName,

@@ -7,11 +7,11 @@
 #include <QString>
 #include <QStringList>
 
-class SpeechControl;
+class VoiceSource;
 
-// The voices of the speech control as the main window offers them: filtered by sex, found by
+// The voices of a speech output as the main window offers them: filtered by sex, found by
 // name, with the facts the window shows and the slider ranges of the current voice. Reads the
-// control at every call; nothing is cached.
+// output at every call; nothing is cached.
 class VoiceCatalogue
 {
 public:
@@ -26,7 +26,7 @@ public:
     };
 
     // `locale` is the system's: its language's voices come first.
-    VoiceCatalogue(SpeechControl &voice, const ProgramFolder &folder,
+    VoiceCatalogue(VoiceSource &voice, const ProgramFolder &folder,
                    const QLocale &locale = QLocale::system());
 
     // The names of the voices that pass `filter`: first those of the open book's language
@@ -42,21 +42,21 @@ public:
     bool IsMale(qint32 voice);
 
     // The current voice's ranges; speed reaches one above its maximum and pitch one below its
-    // minimum. Nothing when the control cannot tell them.
+    // minimum. Nothing when the output cannot tell them.
     std::optional<SliderRange> SpeedRange();
     std::optional<SliderRange> VolumeRange();
     std::optional<SliderRange> PitchRange();
 
     // The name of the language of the voice called `voiceName` in `interfaceLanguage`'s list.
-    // Nothing when the control, the list or a record in it fails, or the code is not listed.
+    // Nothing when the output, the list or a record in it fails, or the code is not listed.
     std::optional<QString> LanguageName(const QString &voiceName, const QString &interfaceLanguage);
 
 private:
-    using Getter = qint32 (SpeechControl::*)();
+    using Getter = qint32 (VoiceSource::*)();
     std::optional<SliderRange> range(Getter min, Getter max, Getter value, int belowMin,
                                      int aboveMax);
 
-    SpeechControl &m_voice;
+    VoiceSource &m_voice;
     ProgramFolder m_folder;
     QLocale m_locale;
     qint32 m_bookLanguage;

@@ -26,22 +26,22 @@ ExportProgressDialog::ExportProgressDialog(TextLookup &texts, QWidget *parent)
     setFixedSize(px(5400), px(1800));
     setWindowTitle(texts.GetLanguageString(QStringLiteral("ExportProgress_caption")));
 
-    lblPercent = new QLabel(this);
-    lblPercent->setObjectName(QStringLiteral("lblPercent"));
-    lblPercent->setGeometry(place(240, 180, 4920, 255));
-    barProgress = new QProgressBar(this);
-    barProgress->setObjectName(QStringLiteral("barProgress"));
-    barProgress->setGeometry(place(240, 480, 4920, 300));
-    barProgress->setRange(0, 1000);
-    barProgress->setTextVisible(false);
-    barProgress->setAccessibleName(windowTitle());
-    lblTimeLeft = new QLabel(this);
-    lblTimeLeft->setObjectName(QStringLiteral("lblTimeLeft"));
-    lblTimeLeft->setGeometry(place(240, 840, 4920, 255));
-    cmdCancel = new QPushButton(texts.GetLanguageString(QStringLiteral("command2")), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(place(3825, 1260, 1335, 375));
-    connect(cmdCancel, &QPushButton::clicked, this, &ExportProgressDialog::reject);
+    m_percent = new QLabel(this);
+    m_percent->setObjectName(QStringLiteral("lblPercent"));
+    m_percent->setGeometry(place(240, 180, 4920, 255));
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("barProgress"));
+    m_bar->setGeometry(place(240, 480, 4920, 300));
+    m_bar->setRange(0, 1000);
+    m_bar->setTextVisible(false);
+    m_bar->setAccessibleName(windowTitle());
+    m_timeLeft = new QLabel(this);
+    m_timeLeft->setObjectName(QStringLiteral("lblTimeLeft"));
+    m_timeLeft->setGeometry(place(240, 840, 4920, 255));
+    m_cancel = new QPushButton(texts.GetLanguageString(QStringLiteral("command2")), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cancel->setGeometry(place(3825, 1260, 1335, 375));
+    connect(m_cancel, &QPushButton::clicked, this, &ExportProgressDialog::reject);
     showProgress(0, std::nullopt);
 }
 
@@ -61,10 +61,10 @@ void ExportProgressDialog::showProgress(double fraction, std::optional<qint64> m
 {
     const int percent = int(std::floor(std::clamp(fraction, 0.0, 1.0) * 100.0));
     QString text = m_texts.GetLanguageString(QStringLiteral("ExportProgress_percent"));
-    lblPercent->setText(text.replace(QStringLiteral("%p"), QString::number(percent)));
-    barProgress->setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000.0)));
+    m_percent->setText(text.replace(QStringLiteral("%p"), QString::number(percent)));
+    m_bar->setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000.0)));
     QString left = m_texts.GetLanguageString(QStringLiteral("ExportProgress_timeleft"));
-    lblTimeLeft->setText(
+    m_timeLeft->setText(
         left.replace(QStringLiteral("%t"), msLeft ? Duration(*msLeft) : QStringLiteral("…")));
 }
 

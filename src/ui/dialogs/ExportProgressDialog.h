@@ -33,8 +33,8 @@ protected:
 
 private:
     TextLookup &m_texts;
-    QLabel *lblPercent = nullptr;
-    QLabel *lblTimeLeft = nullptr;
-    QProgressBar *barProgress = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    QLabel *m_percent = nullptr;
+    QLabel *m_timeLeft = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QPushButton *m_cancel = nullptr;
 };

@@ -29,13 +29,13 @@ ManualPage::ManualPage(TextLookup &texts, QWidget *parent) : QWidget(parent, Qt:
 {
     setObjectName(QStringLiteral("frmManualPage"));
     setAttribute(Qt::WA_DeleteOnClose);
-    txtPage = new QTextBrowser(this);
-    txtPage->setObjectName(QStringLiteral("txtPage"));
-    txtPage->setOpenExternalLinks(true);
-    txtPage->setAccessibleName(texts.GetLanguageString(QStringLiteral("acc_manual")));
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("txtPage"));
+    m_browser->setOpenExternalLinks(true);
+    m_browser->setAccessibleName(texts.GetLanguageString(QStringLiteral("acc_manual")));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(txtPage);
+    layout->addWidget(m_browser);
     resize(640, 560);
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
@@ -48,23 +48,23 @@ void ManualPage::showPage(const QUrl &url)
     const QString file = page.toLocalFile();
     if (!QFileInfo(file).isFile()) {
         // Only the error report opens pages here, and its texts are German.
-        txtPage->setPlainText(QStringLiteral("Die Seite \"%1\" des Handbuchs fehlt. Bitte "
-                                             "installieren Sie Parlora neu.")
-                                  .arg(file));
+        m_browser->setPlainText(QStringLiteral("Die Seite \"%1\" des Handbuchs fehlt. Bitte "
+                                               "installieren Sie Parlora neu.")
+                                    .arg(file));
         setWindowTitle(QStringLiteral("Parlora"));
         m_anchor.clear();
         return;
     }
-    txtPage->setSource(page, QTextDocument::HtmlResource);
-    setWindowTitle(txtPage->documentTitle().isEmpty() ? QStringLiteral("Parlora")
-                                                      : txtPage->documentTitle());
+    m_browser->setSource(page, QTextDocument::HtmlResource);
+    setWindowTitle(m_browser->documentTitle().isEmpty() ? QStringLiteral("Parlora")
+                                                        : m_browser->documentTitle());
     m_anchor = url.fragment();
-    if (!m_anchor.isEmpty() && !HasAnchor(*txtPage->document(), m_anchor))
+    if (!m_anchor.isEmpty() && !HasAnchor(*m_browser->document(), m_anchor))
         m_anchor = QStringLiteral("error-other");
-    if (!HasAnchor(*txtPage->document(), m_anchor))
+    if (!HasAnchor(*m_browser->document(), m_anchor))
         m_anchor.clear();
     if (m_anchor.isEmpty())
-        txtPage->moveCursor(QTextCursor::Start);
+        m_browser->moveCursor(QTextCursor::Start);
     else
-        txtPage->scrollToAnchor(m_anchor);
+        m_browser->scrollToAnchor(m_anchor);
 }

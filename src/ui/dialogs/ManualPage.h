@@ -21,6 +21,6 @@ public:
     QString shownAnchor() const { return m_anchor; }
 
 private:
-    QTextBrowser *txtPage = nullptr;
+    QTextBrowser *m_browser = nullptr;
     QString m_anchor;
 };

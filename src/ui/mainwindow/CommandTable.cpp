@@ -1,7 +1,7 @@
 #include "mainwindow/CommandTable.h"
 
 #include "i18n/LanguageKeys.h"
-#include "mainwindow/Form1.h"
+#include "mainwindow/MainWindow.h"
 
 namespace
 {
@@ -11,41 +11,41 @@ constexpr QKeyCombination kNone = Qt::Key_unknown;
 // clang-format off
 const Command kCommands[] = {
     {"mnuFile", "mnuFile", nullptr, kNone, nullptr},
-    {"mnuNew", "mnuNew", "mnuFile", Qt::CTRL | Qt::Key_N, &Form1::mnuNew_Click, false, 1, "new", "Neu"},
-    {"mnuOpen", "mnuOpen", "mnuFile", Qt::CTRL | Qt::Key_O, &Form1::mnuOpen_Click, false, 2, "open", "Öffnen"},
-    {"mnuSave", "mnuSave", "mnuFile", Qt::CTRL | Qt::Key_S, &Form1::mnuSave_Click, false, 3, "save", "Speichern"},
-    {"mnuSaveAs", "mnuSaveAs", "mnuFile", kNone, &Form1::mnuSaveAs_Click},
-    {"mnuExport", "mnuExport", "mnuFile", Qt::CTRL | Qt::Key_E, &Form1::mnuExport_Click, true, 10, "export", "Exportieren"},
-    {"mnuExportChapters", "mnuExportChapters", "mnuFile", Qt::CTRL | Qt::SHIFT | Qt::Key_E, &Form1::mnuExportChapters_Click},
-    {"mnuClose", "mnuClose", "mnuFile", kNone, &Form1::mnuClose_Click, true},
+    {"mnuNew", "mnuNew", "mnuFile", Qt::CTRL | Qt::Key_N, &MainWindow::newDocument, false, 1, "new", "Neu"},
+    {"mnuOpen", "mnuOpen", "mnuFile", Qt::CTRL | Qt::Key_O, &MainWindow::openDocument, false, 2, "open", "Öffnen"},
+    {"mnuSave", "mnuSave", "mnuFile", Qt::CTRL | Qt::Key_S, &MainWindow::save, false, 3, "save", "Speichern"},
+    {"mnuSaveAs", "mnuSaveAs", "mnuFile", kNone, &MainWindow::saveAs},
+    {"mnuExport", "mnuExport", "mnuFile", Qt::CTRL | Qt::Key_E, &MainWindow::exportSpeech, true, 10, "export", "Exportieren"},
+    {"mnuExportChapters", "mnuExportChapters", "mnuFile", Qt::CTRL | Qt::SHIFT | Qt::Key_E, &MainWindow::exportChapters},
+    {"mnuClose", "mnuClose", "mnuFile", kNone, &MainWindow::exitProgram, true},
 
     {"mnuEdit", "mnuEdit", nullptr, kNone, nullptr},
-    {"mnuCut", "mnuCut", "mnuEdit", Qt::CTRL | Qt::Key_X, &Form1::mnuCut_Click},
-    {"mnuCopy", "mnuCopy", "mnuEdit", Qt::CTRL | Qt::Key_C, &Form1::mnuCopy_Click},
-    {"mnuPaste", "mnuPaste", "mnuEdit", Qt::CTRL | Qt::Key_V, &Form1::mnuPaste_Click},
-    {"mnuDelete", "mnuDelete", "mnuEdit", kNone, &Form1::mnuDelete_Click},
-    {"mnuGoToChapter", "mnuGoToChapter", "mnuEdit", Qt::CTRL | Qt::Key_G, &Form1::mnuGoToChapter_Click, true},
-    {"mnuLanguageSettings", "mnuLanguageSetting", "mnuEdit", kNone, &Form1::mnuLanguageSettings_Click, true},
-    {"mnuProgramSettings", "mnuProgramSettings", "mnuEdit", kNone, &Form1::mnuProgramSettings_Click},
+    {"mnuCut", "mnuCut", "mnuEdit", Qt::CTRL | Qt::Key_X, &MainWindow::cut},
+    {"mnuCopy", "mnuCopy", "mnuEdit", Qt::CTRL | Qt::Key_C, &MainWindow::copy},
+    {"mnuPaste", "mnuPaste", "mnuEdit", Qt::CTRL | Qt::Key_V, &MainWindow::paste},
+    {"mnuDelete", "mnuDelete", "mnuEdit", kNone, &MainWindow::deleteSelection},
+    {"mnuGoToChapter", "mnuGoToChapter", "mnuEdit", Qt::CTRL | Qt::Key_G, &MainWindow::goToChapter, true},
+    {"mnuLanguageSettings", "mnuLanguageSetting", "mnuEdit", kNone, &MainWindow::chooseLanguage, true},
+    {"mnuProgramSettings", "mnuProgramSettings", "mnuEdit", kNone, &MainWindow::showProgramSettings},
 
     {"mnuAction", "mnuAction", nullptr, kNone, nullptr},
-    {"mnuSpeak", "mnuSpeak", "mnuAction", Qt::Key_F5, &Form1::mnuSpeak_Click, false, 5, "speak", "Sprechen"},
-    {"mnuStop", "mnuStop", "mnuAction", Qt::Key_F6, &Form1::mnuStop_Click, false, 6, "stop", "Stop"},
-    {"mnuPause", "mnuPause", "mnuAction", Qt::Key_F7, &Form1::mnuPause_Click, false, 7, "pause", "Pause"},
-    {"mnuSpeakFromCursor", "mnuSpeakFromCursor", "mnuAction", Qt::SHIFT | Qt::Key_F5, &Form1::mnuSpeakFromCursor_Click, true},
-    {"mnuPreviousSentence", "mnuPreviousSentence", "mnuAction", Qt::ALT | Qt::Key_Left, &Form1::mnuPreviousSentence_Click},
-    {"mnuNextSentence", "mnuNextSentence", "mnuAction", Qt::ALT | Qt::Key_Right, &Form1::mnuNextSentence_Click},
+    {"mnuSpeak", "mnuSpeak", "mnuAction", Qt::Key_F5, &MainWindow::speak, false, 5, "speak", "Sprechen"},
+    {"mnuStop", "mnuStop", "mnuAction", Qt::Key_F6, &MainWindow::stopSpeech, false, 6, "stop", "Stop"},
+    {"mnuPause", "mnuPause", "mnuAction", Qt::Key_F7, &MainWindow::pause, false, 7, "pause", "Pause"},
+    {"mnuSpeakFromCursor", "mnuSpeakFromCursor", "mnuAction", Qt::SHIFT | Qt::Key_F5, &MainWindow::speakFromCursor, true},
+    {"mnuPreviousSentence", "mnuPreviousSentence", "mnuAction", Qt::ALT | Qt::Key_Left, &MainWindow::previousSentence},
+    {"mnuNextSentence", "mnuNextSentence", "mnuAction", Qt::ALT | Qt::Key_Right, &MainWindow::nextSentence},
 
     {"mnuTools", "mnuTools", nullptr, kNone, nullptr},
-    {"mnuSnipvox", "mnuSnipvox", "mnuTools", kNone, &Form1::mnuSnipvox_Click},
-    {"mnuGetMoreTools", "mnuGetMoreTools", "mnuTools", kNone, &Form1::mnuGetMoreTools_Click, true},
+    {"mnuSnipvox", "mnuSnipvox", "mnuTools", kNone, &MainWindow::startSnipvox},
+    {"mnuGetMoreTools", "mnuGetMoreTools", "mnuTools", kNone, &MainWindow::openMoreToolsPage, true},
 
     {"mnuAboutnHelp", "mnuAboutnHelp", nullptr, kNone, nullptr},
-    {"mnuHelp", "mnuHelp", "mnuAboutnHelp", Qt::Key_F1, &Form1::mnuHelp_Click},
-    {"mnuSearchForUpdates", "mnuSearchForUpdates", "mnuAboutnHelp", kNone, &Form1::mnuSearchForUpdates_Click},
-    {"mnuGetMoreVoices", "mnuGetMoreVoices", "mnuAboutnHelp", kNone, &Form1::mnuGetMoreVoices_Click, true},
-    {"mnuSubmitBugReport", "mnuSubmitBugReport", "mnuAboutnHelp", kNone, &Form1::mnuSubmitBugReport_Click, true},
-    {"mnuAbout", "mnuAbout", "mnuAboutnHelp", Qt::Key_F12, &Form1::mnuAbout_Click},
+    {"mnuHelp", "mnuHelp", "mnuAboutnHelp", Qt::Key_F1, &MainWindow::showManual},
+    {"mnuSearchForUpdates", "mnuSearchForUpdates", "mnuAboutnHelp", kNone, &MainWindow::searchForUpdates},
+    {"mnuGetMoreVoices", "mnuGetMoreVoices", "mnuAboutnHelp", kNone, &MainWindow::openMoreVoicesPage, true},
+    {"mnuSubmitBugReport", "mnuSubmitBugReport", "mnuAboutnHelp", kNone, &MainWindow::openBugReportPage, true},
+    {"mnuAbout", "mnuAbout", "mnuAboutnHelp", Qt::Key_F12, &MainWindow::showAbout},
 };
 
 const ControlText kPanelTexts[] = {

@@ -5,21 +5,21 @@
 
 #include <span>
 
-class Form1;
+class MainWindow;
 
 // One entry of the main window's menu bar: a top-level menu or a command in one. The table
 // creates the menus and the toolbar, names each action, gives it its shortcut and its text
-// (SetLanguage), binds it to its handler, and lists the language keys the window uses.
+// (applyLanguage), binds it to its handler, and lists the language keys the window uses.
 struct Command {
     const char *name;                  // objectName of the action (and of the menu for a menu)
     const char *key;                   // language key of its text
     const char *menu;                  // the menu it is in; nullptr for a top-level menu
     QKeyCombination shortcut;          // Qt::Key_unknown for none
-    void (Form1::*handler)();          // nullptr: a menu, or a command still to come (disabled)
+    void (MainWindow::*handler)();     // nullptr: a menu, or a command still to come (disabled)
     bool separatorBefore = false;      // a separator line above it in its menu
     int toolbarSlot = 0;               // its toolbar button, 1 to 10; 0 for none
     const char *icon = nullptr;        // the toolbar button's picture
-    const char *initialText = nullptr; // the toolbar button's text before SetLanguage
+    const char *initialText = nullptr; // the toolbar button's text before applyLanguage
 };
 
 // The menu bar from left to right, each menu followed by its entries from top to bottom.

@@ -1,7 +1,7 @@
 #include "mainwindow/StartUp.h"
 
-#include "dialogs/Form2.h"
-#include "mainwindow/Form1.h"
+#include "dialogs/StartWindow.h"
+#include "mainwindow/MainWindow.h"
 
 #include <QEvent>
 #include <QEventLoopLocker>
@@ -22,18 +22,18 @@ SpeechControls &StartUp::speech()
 void StartUp::open(const QString &commandLine)
 {
     m_running = std::make_unique<QEventLoopLocker>();
-    m_startWindow = std::make_unique<Form2>(
+    m_startWindow = std::make_unique<StartWindow>(
         m_services.settings, m_services.texts, [this, commandLine]() -> QWidget * {
             SpeechControls &controls = speech();
-            m_mainWindow = std::make_unique<Form1>(
+            m_mainWindow = std::make_unique<MainWindow>(
                 MainWindowServices{m_services.settings, m_services.texts, m_services.prompts,
                                    m_services.launcher, m_services.errorReporter, controls.voice,
                                    controls.voice2, m_services.soundCardPresent});
-            m_mainWindow->Form_Load(commandLine);
+            m_mainWindow->load(commandLine);
             return m_mainWindow.get();
         });
     m_startWindow->installEventFilter(this);
-    m_startWindow->Form_Load();
+    m_startWindow->load();
 }
 
 bool StartUp::eventFilter(QObject *watched, QEvent *event)

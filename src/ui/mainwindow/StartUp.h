@@ -6,13 +6,13 @@
 #include <QString>
 
 class ErrorReporter;
-class Form1;
-class Form2;
 class Launcher;
+class MainWindow;
 class Prompts;
 class QEventLoopLocker;
 class Settings;
 class SpeechControl;
+class StartWindow;
 class TextLookup;
 
 // The main window's two speech controls.
@@ -45,8 +45,8 @@ public:
     // Opens the start-up window; `commandLine` reaches the main window's load.
     void open(const QString &commandLine);
 
-    Form2 *startWindow() const { return m_startWindow.get(); }
-    Form1 *mainWindow() const { return m_mainWindow.get(); }
+    StartWindow *startWindow() const { return m_startWindow.get(); }
+    MainWindow *mainWindow() const { return m_mainWindow.get(); }
     // True once the speech controls were asked for.
     bool speechStarted() const { return m_speech != nullptr; }
 
@@ -58,8 +58,8 @@ private:
 
     StartUpServices m_services;
     std::unique_ptr<SpeechControls> m_speech;
-    std::unique_ptr<Form1> m_mainWindow;
-    std::unique_ptr<Form2> m_startWindow;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<StartWindow> m_startWindow;
     // Until the main window shows, no other window (an error report of the load) is the
     // program's last one: closing it must not end the program.
     std::unique_ptr<QEventLoopLocker> m_running;

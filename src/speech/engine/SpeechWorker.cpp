@@ -1,0 +1,291 @@
+// The engine's worker thread: it starts the library, picks the next piece among the channels'
+// jobs and synthesizes it into the channel's device stream or the job's sound file.
+#include "engine/private/EspeakLibrary.h"
+#include "engine/private/SpeechChannel.h"
+#include "engine/SpeechEngine.h"
+#include "engine/SpeechText.h"
+#include "engine/TextPieces.h"
+#include "errors/ErrorNumbers.h"
+#include "export/SoundFileWriter.h"
+#include "text/Pronunciation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+namespace
+{
+constexpr int kUnityGain = 4096;
+} // namespace
+
+// One piece being synthesized, as the library hands its sound back.
+struct SpeechEngine::Run final : EspeakLibrary::Receiver {
+    Run(SpeechEngine &engine, SpeechChannel &channel, SpeechJob &job, const Step &step)
+        : engine(engine), channel(channel), job(job), generation(step.generation), gain(step.gain),
+          device(!job.writer)
+    {
+    }
+    bool sound(const int16_t *samples, int count, const std::vector<SpokenWord> &words) override
+    {
+        return engine.onSound(*this, samples, count, words);
+    }
+
+    SpeechEngine &engine;
+    SpeechChannel &channel;
+    SpeechJob &job;
+    const std::uint64_t generation;
+    const int gain;
+    const bool device;
+    const std::vector<qint32> *codePoints = nullptr;
+    // The piece as spoken, when the pronunciation list rewrote it: positions go back through it.
+    const CorrectedText *corrected = nullptr;
+    qsizetype textBase = 0;
+    qint64 sampleBase = 0;
+    bool aborted = false;
+};
+
+void SpeechEngine::initialize()
+{
+    EspeakLibrary &library = EspeakLibrary::instance();
+    m_sampleRate = library.start();
+    if (m_sampleRate <= 0) {
+        m_initError = QStringLiteral("The eSpeak NG speech engine could not be started.");
+        return;
+    }
+    m_voices = library.voices();
+}
+
+std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJob> &job)
+{
+    // A device stream about to run dry comes first; then round robin over whatever may run,
+    // so that a file renders at full speed while the device jobs wait for their sinks.
+    const size_t n = m_channels.size();
+    std::shared_ptr<SpeechChannel> candidate;
+    for (size_t k = 0; k < n; ++k) {
+        auto &ch = m_channels[(m_nextChannel + k) % n];
+        if (ch->jobs.empty() || ch->paused)
+            continue;
+        const auto &head = ch->jobs.front();
+        if (stateOf(*head) == JobState::WaitingForText) {
+            m_waitingForText = true;
+            continue;
+        }
+        if (!head->writer) {
+            const qint64 ahead = ch->stream.written() - ch->stream.consumed();
+            if (ahead >= m_aheadLimit)
+                continue;
+            if (ahead < m_lowWater) {
+                candidate = ch;
+                break;
+            }
+        }
+        if (!candidate)
+            candidate = ch;
+    }
+    if (candidate) {
+        job = candidate->jobs.front();
+        const auto at = std::find(m_channels.begin(), m_channels.end(), candidate);
+        m_nextChannel = size_t(at - m_channels.begin() + 1) % n;
+    }
+    return candidate;
+}
+
+SpeechEngine::JobState SpeechEngine::stateOf(const SpeechJob &job)
+{
+    if (job.part < job.text->partCount())
+        return JobState::Ready;
+    return job.text->complete() ? JobState::Done : JobState::WaitingForText;
+}
+
+void SpeechEngine::workerMain()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        std::shared_ptr<SpeechJob> job;
+        m_waitingForText = false;
+        std::shared_ptr<SpeechChannel> channel = m_quit ? nullptr : pickLocked(job);
+        if (m_quit)
+            return;
+        if (!channel) {
+            // The rest of a text comes within moments of its start: look again soon.
+            if (m_waitingForText)
+                m_workAvailable.wait_for(lock, std::chrono::milliseconds(5));
+            else
+                m_workAvailable.wait(lock);
+            continue;
+        }
+        Ending ending;
+        if (stateOf(*job) != JobState::Done) {
+            const Step step{job->part, job->position, channel->generation,
+                            job->rate, job->pitch,    job->gain};
+            channel->inWorker = true;
+            lock.unlock();
+            ending = synthesizePiece(*channel, job, step);
+            lock.lock();
+        }
+        if (!ending.ended && job->generation == channel->generation && !channel->jobs.empty() &&
+            channel->jobs.front() == job && stateOf(*job) == JobState::Done)
+            ending = finishJobLocked(*channel);
+        if (ending.file) {
+            // Still busy for stop() and Busy() until the file is whole.
+            channel->inWorker = true;
+            lock.unlock();
+            ending.file->finish();
+            lock.lock();
+        }
+        channel->inWorker = false;
+        if (ending.ended && channel->wake)
+            channel->wake();
+        m_channelReleased.notify_all();
+    }
+}
+
+SpeechEngine::Ending SpeechEngine::finishJobLocked(SpeechChannel &channel)
+{
+    const auto job = channel.jobs.front();
+    channel.jobs.pop_front();
+    // The next speak to the same file goes on in it; otherwise the file is complete.
+    if (job->writer && (channel.jobs.empty() || channel.jobs.front()->writer != job->writer))
+        return {true, job->writer};
+    return {true, nullptr};
+}
+
+SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
+                                                   const std::shared_ptr<SpeechJob> &job,
+                                                   const Step &step)
+{
+    EspeakLibrary::Turn library = EspeakLibrary::instance().turn();
+    SpeechText::Part part;
+    if (!job->text->part(step.part, part))
+        return {};
+    const qsizetype start = step.position;
+    TextPieces::Piece piece = TextPieces::next(part.text, start);
+    // A part cut where no sentence ends goes on in the next without a pause.
+    if (piece.end == part.text.size() && !part.sentenceEnd)
+        piece.sentenceEnd = false;
+    const QString source = part.text.sliced(start, piece.end - start);
+    // The list rewrites one piece at a time, here on the worker, so that a long text starts
+    // as soon as a short one.
+    std::optional<CorrectedText> corrected;
+    ErrorRecord correctionError;
+    if (job->pronunciation && !job->pronunciation->isEmpty())
+        corrected = job->pronunciation->correct(source, correctionError);
+    TextPieces::Encoded encoded;
+    TextPieces::encode(corrected ? QStringView(corrected->text()) : QStringView(source), encoded);
+
+    ErrorRecord failure;
+    if (!library.setVoice(job->voice))
+        failure.set(ErrorNumber::VoiceNotLoaded, QStringLiteral("The voice could not be loaded."));
+    if (!failure.failed()) {
+        library.setRateAndPitch(step.rate, step.pitch);
+        Run run(*this, channel, *job, step);
+        run.codePoints = &encoded.codePointOffsets;
+        run.corrected = corrected ? &*corrected : nullptr;
+        run.textBase = part.offset + start;
+        if (run.device) {
+            std::lock_guard lock(m_mutex);
+            if (step.generation != channel.generation)
+                return {}; // retuned or stopped meanwhile
+            run.sampleBase = channel.stream.written();
+            channel.stream.beginPiece(job, step.part, start, piece.end);
+        }
+        const bool spoken = library.synthesize(encoded.utf8, piece.sentenceEnd, run);
+        SoundFileWriter *writer = job->writer.get();
+        if (!spoken) {
+            failure.set(ErrorNumber::EngineFailed,
+                        QStringLiteral("The speech engine refused the text."));
+        } else if (writer && (writer->failed() || (!run.aborted && !writer->flush()))) {
+            // A full disk, a quota or a file size limit: this file ends here.
+            failure.set(ErrorNumber::FileAccess,
+                        QStringLiteral("The sound file %1 could not be written: %2")
+                            .arg(writer->path(), writer->errorString()));
+        }
+        if (run.aborted && !failure.failed())
+            return {}; // stopped
+    }
+    std::lock_guard lock(m_mutex);
+    if (step.generation != channel.generation)
+        return {};
+    if (!job->writer)
+        channel.stream.endPiece(job);
+    if (correctionError.failed() && !job->correctionReported) {
+        // The piece is spoken as corrected so far; the speech goes on.
+        job->correctionReported = true;
+        reportLocked(channel, job->speak, correctionError.Number, correctionError.Description);
+        if (channel.wake)
+            channel.wake();
+    }
+    if (!failure.failed()) {
+        job->position = piece.end;
+        job->part = step.part;
+        if (job->position >= part.text.size()) {
+            ++job->part;
+            job->position = 0;
+        }
+        if (!job->writer) {
+            if (const auto cut = channel.stream.cutPending())
+                requeueLocked(channel, *cut);
+        }
+        return {};
+    }
+    // A failed job ends, and with it every job that would go on in the same file.
+    reportLocked(channel, job->speak, failure.Number, failure.Description);
+    const auto writer = job->writer;
+    channel.jobs.pop_front();
+    while (writer && !channel.jobs.empty() && channel.jobs.front()->writer == writer)
+        channel.jobs.pop_front();
+    return {true, writer};
+}
+
+bool SpeechEngine::onSound(Run &run, const int16_t *wav, int count,
+                           const std::vector<SpokenWord> &words)
+{
+    if (run.aborted)
+        return false;
+    const int16_t *samples = wav;
+    // A device stream takes its gain as it is read.
+    if (wav && count > 0 && !run.device && run.gain != kUnityGain) {
+        m_scratch.resize(size_t(count));
+        const int gain = run.gain;
+        for (int i = 0; i < count; ++i) {
+            const int v = (int(wav[i]) * gain) >> 12;
+            m_scratch[size_t(i)] = int16_t(std::clamp(v, -32768, 32767));
+        }
+        samples = m_scratch.data();
+    }
+
+    if (!run.device) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (run.generation != run.channel.generation || m_quit) {
+                run.aborted = true;
+                return false;
+            }
+        }
+        if (wav && count > 0 && !run.job.writer->write(samples, count)) {
+            run.aborted = true;
+            return false;
+        }
+        return true;
+    }
+
+    std::lock_guard lock(m_mutex);
+    SpeechChannel &ch = run.channel;
+    if (run.generation != ch.generation || m_quit) {
+        run.aborted = true;
+        return false;
+    }
+    for (const SpokenWord &word : words) {
+        if (word.codePoint >= run.codePoints->size())
+            continue;
+        qsizetype offset = (*run.codePoints)[word.codePoint];
+        if (run.corrected)
+            offset = run.corrected->toSource(offset);
+        offset += run.textBase;
+        ch.stream.addMark({run.sampleBase + word.sample, qint32(offset), run.job.speak});
+    }
+    // The gain as it is now: a change during the piece holds for all of it.
+    if (wav && count > 0 && ch.stream.append(samples, count, run.job.gain, m_aheadLimit) && ch.wake)
+        ch.wake();
+    return true;
+}

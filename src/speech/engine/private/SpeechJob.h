@@ -1,0 +1,32 @@
+#pragma once
+
+#ifndef PARLORA_SPEECH_PRIVATE
+#error "engine/private/ belongs to the speech library: include engine/SpeechEngine.h instead"
+#endif
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <memory>
+
+class PronunciationList;
+class SoundFileWriter;
+class SpeechText;
+
+// What one speak hands to the engine: the text and the control's values at that moment.
+struct SpeechJob {
+    std::shared_ptr<SpeechText> text;
+    QByteArray voice;
+    int rate = 175;
+    int pitch = 50;
+    int gain = 4096;                         // on the samples, 4096 = unity
+    std::shared_ptr<SoundFileWriter> writer; // null: the sound device
+    // Rewrites each piece before it is spoken; word positions stay those of `text`.
+    std::shared_ptr<const PronunciationList> pronunciation;
+    qint32 speak = 0;                // the control's number of this speak
+    size_t part = 0;                 // next piece starts in this part of the text...
+    qsizetype position = 0;          // ...here (under the engine's mutex)
+    bool correctionReported = false; // worker only
+    std::uint64_t generation = 0;
+};

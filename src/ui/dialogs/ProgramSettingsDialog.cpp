@@ -1,0 +1,105 @@
+#include "dialogs/ProgramSettingsDialog.h"
+
+#include "i18n/TextLookup.h"
+#include "settings/Settings.h"
+#include "widgets/Accessibility.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowFont.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+using Twips::place;
+using Twips::px;
+
+namespace
+{
+
+template <typename T> T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// A stored text checks its box only when it is "1"; anything else ("0", or a value edited by
+// hand) leaves it unchecked.
+Qt::CheckState stateOf(const QString &stored)
+{
+    return stored == u"1" ? Qt::Checked : Qt::Unchecked;
+}
+
+QString textOf(const QCheckBox *box)
+{
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+ProgramSettingsDialog::ProgramSettingsDialog(Settings &settings, TextLookup &texts, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_settings(settings), m_texts(texts)
+{
+    setObjectName(QStringLiteral("Form4"));
+    setFont(WindowFont());
+    setFixedSize(px(5070), px(2430));
+
+    m_description = named(new QLabel(QStringLiteral("Hier ist es möglich einige technische "
+                                                    "Einstellungen zu verändern."),
+                                     this),
+                          "Label1");
+    m_description->setGeometry(place(120, 120, 4815, 435));
+    m_description->setWordWrap(true);
+    m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_asyncExport = named(new QCheckBox(QStringLiteral("Ansynchrone WAV Daten verarbeitung"), this),
+                          "chkAnsynchronProgressing");
+    m_asyncExport->setGeometry(place(120, 660, 4815, 255));
+    m_hideSecondFile = named(new QCheckBox(QStringLiteral("2. Datenspur verstecken"), this),
+                             "chkHideSecondWAVData");
+    m_hideSecondFile->setGeometry(place(120, 960, 4815, 255));
+    m_correctSpeech =
+        named(new QCheckBox(QStringLiteral("Sprachkorrektur für eingedeutschte Wörter"), this),
+              "chkCorrectSpeech");
+    m_correctSpeech->setGeometry(place(120, 1260, 4815, 255));
+
+    m_ok = named(new QPushButton(QStringLiteral("OK"), this), "Command1");
+    m_ok->setGeometry(place(2280, 1800, 1215, 375));
+    m_ok->setDefault(true);
+    m_cancel = named(new QPushButton(QStringLiteral("Abbrechen"), this), "Command2");
+    m_cancel->setGeometry(place(3720, 1800, 1215, 375));
+    connect(m_ok, &QPushButton::clicked, this, &ProgramSettingsDialog::store);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    load();
+}
+
+void ProgramSettingsDialog::load()
+{
+    setWindowIcon(QIcon());
+    setWindowTitle(QStringLiteral(" ")); // no text in the title bar
+    const auto text = [this](const char *key) {
+        return m_texts.GetLanguageString(QString::fromLatin1(key));
+    };
+    m_description->setText(text("Form4_description"));
+    // The title bar has no text; screen readers announce the command that opened the dialog.
+    setAccessibleName(PlainCaption(text("mnuProgramSettings")));
+    setAccessibleDescription(m_description->text());
+    m_asyncExport->setText(text("Form4_chkAnsynchronProgressing"));
+    m_hideSecondFile->setText(text("Form4_chkHideSecondWAVData"));
+    m_correctSpeech->setText(text("Form4_chkCorrectSpeech"));
+    m_ok->setText(text("command1"));
+    m_cancel->setText(text("command2"));
+
+    m_asyncExport->setCheckState(stateOf(m_settings.value(SettingKeys::AsyncExport)));
+    m_correctSpeech->setCheckState(stateOf(m_settings.value(SettingKeys::CorrectSpeech)));
+    m_hideSecondFile->setCheckState(stateOf(m_settings.value(SettingKeys::HideSecondWavData)));
+}
+
+void ProgramSettingsDialog::store()
+{
+    m_settings.setValue(SettingKeys::CorrectSpeech, textOf(m_correctSpeech));
+    m_settings.setValue(SettingKeys::HideSecondWavData, textOf(m_hideSecondFile));
+    m_settings.setValue(SettingKeys::AsyncExport, textOf(m_asyncExport));
+    accept();
+}

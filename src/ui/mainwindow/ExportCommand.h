@@ -1,0 +1,63 @@
+#pragma once
+
+#include "export/SpeechExporter.h"
+#include "mainwindow/MainWindowServices.h"
+
+#include <functional>
+#include <QPointer>
+#include <QString>
+
+class Document;
+class ExportProgressDialog;
+class QWidget;
+class SpeakingSession;
+
+// The main window's Export command: asks for the sound file and its format, renders the
+// speech into it through SpeechExporter while the window stays usable, shows the progress
+// window when it takes a while, and reports how it ended. It remembers the name it was last
+// given for the next export's dialog, while the document keeps the file it had then. Export
+// chapter by chapter writes a book's chapters into a file each.
+class ExportCommand
+{
+public:
+    // `window` owns the dialogs; `speak` speaks as the window's Speak command does (a
+    // synchronous export records that speech), `speakRange` a stretch of the document (a
+    // chapter); `showStatus` sets the window's status text.
+    ExportCommand(const MainWindowServices &services, Document &document, SpeakingSession &session,
+                  QWidget &window, std::function<void()> speak,
+                  std::function<void(qsizetype, qsizetype)> speakRange,
+                  std::function<void(const QString &)> showStatus);
+
+    // Runs one export to its end. While one runs, a second request brings its progress
+    // window forward.
+    void run();
+    // Each chapter of the open book spoken straight into a file of its own, named after the
+    // chosen one with its number and title ("book-002 Title.mp3"); text before the first
+    // chapter into a file of its own. Stops at the first failure or Cancel.
+    void runChapters();
+    // Ends a running export, leaving no file.
+    void cancel();
+    // The next export's dialog starts from the document's own file name.
+    void forgetName() { m_lastExportName.clear(); }
+
+private:
+    QString text(const char *key) const;
+    // One export to its end, the window usable meanwhile; `done` of `parts` place it among
+    // several for the progress shown.
+    ExportOutcome render(const ExportOrder &order, int done = 0, int parts = 1);
+    void reportFailure(const ExportOutcome &outcome, const QString &path);
+    // Brings a running export's progress forward; false when none runs.
+    bool raiseRunning();
+
+    const MainWindowServices &m_services;
+    Document &m_document;
+    SpeakingSession &m_session;
+    QWidget &m_window;
+    std::function<void()> m_speak;
+    std::function<void(qsizetype, qsizetype)> m_speakRange;
+    std::function<void(const QString &)> m_showStatus;
+    QPointer<SpeechExporter> m_exporter;
+    QPointer<ExportProgressDialog> m_progress;
+    QString m_lastExportName;
+    QString m_documentNameAtExport;
+};

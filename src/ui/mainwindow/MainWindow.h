@@ -1,0 +1,161 @@
+#pragma once
+
+#include "document/Document.h"
+#include "errors/ErrorRecord.h"
+#include "mainwindow/ExportCommand.h"
+#include "mainwindow/MainWindowServices.h"
+#include "settings/ControlStates.h"
+#include "speaking/SpeakingSession.h"
+#include "speaking/VoiceCatalogue.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <deque>
+
+class BookCommands;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class VoicePanel;
+class WindowKeys;
+
+// The document window. Its load step brings the program up; its commands are bound to the
+// menus, the toolbar and F4. The document, the voices, the speaking and the export live in
+// classes of their own, the voice choice in its panel; the window wires its controls to
+// them. Every control carries its name as objectName.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(const MainWindowServices &services, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // What the window works on, for its dialogs and for tests.
+    Document &document() { return m_document; }
+    VoiceCatalogue &voices() { return m_voices; }
+    SpeakingSession &session() { return m_session; }
+    VoicePanel &voicePanel() { return *m_voicePanel; }
+
+    // Load and close. Runs once before the window is first shown; `commandLine` is the whole
+    // argument text.
+    void load(const QString &commandLine);
+    // Every text of the window in the current interface language.
+    void applyLanguage();
+
+    // Document. The steps that can fail say whether the document was written.
+    void newDocument();
+    void openDocument();
+    bool saveDocument();
+    bool saveDocumentAs();
+    bool writeDocument(const QString &fileName);
+    void onDocumentChanged();
+    // Opens a document of any kind Parlora reads (Open, the command line and a dropped file
+    // come here): a text file as the text, any other read into a new text while the window
+    // stays usable. A failure keeps the document as it was.
+    void openFile(const QString &path);
+    BookCommands &books() { return *m_books; }
+
+    // Commands of the menus and the toolbar.
+    void save() { saveDocument(); }
+    void saveAs() { saveDocumentAs(); }
+    void exitProgram();
+    void cut();
+    void copy();
+    void paste();
+    void deleteSelection();
+    void nextSentence() { m_session.NextSentence(); }
+    void previousSentence() { m_session.PreviousSentence(); }
+    void exportSpeech() { m_export.run(); }
+    void exportChapters() { m_export.runChapters(); }
+    void goToChapter();
+    void showProgramSettings();
+    void onToolbarButtonClicked(int index);
+    // F4: the program folder in the desktop's file manager.
+    void openProgramFolder();
+    // The language chooser, the About box, the manual, the updater, the clipboard reader and
+    // the maker's web pages.
+    void chooseLanguage();
+    void showAbout();
+    void showManual();
+    void searchForUpdates();
+    void startSnipvox();
+    void openMoreToolsPage();
+    void openMoreVoicesPage();
+    void openBugReportPage();
+
+    // Speaking.
+    virtual void speak();
+    // From the start of the sentence the caret is in to the end of the document.
+    void speakFromCursor();
+    virtual void stopSpeech();
+    virtual void pause();
+    void onWordHeard(qint32 speak, qint32 unused, qint32 byteOffset);
+    // Speech of `control` failed in the background: reported once per Speak.
+    void onSpeechFailed(const SpeechControl &control, qint32 speak, qint32 number,
+                        const QString &description);
+
+    // Ends a running export, leaving no file (closing the window, Exit).
+    void cancelExport() { m_export.cancel(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void createToolbar();
+    void connectSpeaking();
+    void arrangeSplitter();
+    bool restoreControlStates();
+    void storeControlStates();
+    void loadSidePicture();
+    void speakRange(qsizetype start, qsizetype end);
+    QAction *action(const char *name) const;
+    // Asks before the document is replaced or dropped; false when the user kept it.
+    bool confirmDiscard();
+    QString text(const char *key) const;
+    void setStatusText(const QString &text);
+    void showCharacterCount();
+    void showModified(bool modified);
+    void reportFailure(const char *key, const QString &path);
+    // Keeps the voice and the slider values for the clipboard reader.
+    void storeSpeechChoice();
+    // An open book's title in the caption, its language in the status bar and first in the
+    // voice list, the chapter commands; all as without a book when there is none.
+    void showBook();
+
+    MainWindowServices m_services;
+    Document m_document;
+    VoiceCatalogue m_voices;
+    SpeakingSession m_session;
+    ControlStates m_controlStates;
+    ExportCommand m_export;
+    // The error record of the load: its last failure is reported at the end.
+    ErrorRecord m_loadError;
+    // Failures of speech in the background wait while a report is shown.
+    std::deque<ErrorRecord> m_pendingReports;
+    bool m_reporting = false;
+    QString m_fileFilter; // set once at load: a later language change keeps it
+    QString m_openFilter; // every readable kind of document, likewise
+    bool m_centred = false;
+
+    QToolBar *m_toolbar = nullptr;
+    QLabel *m_sidePicture = nullptr;
+    QFrame *m_splitterFrame = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QPlainTextEdit *m_editor = nullptr;
+    VoicePanel *m_voicePanel = nullptr;
+    QCheckBox *m_readSelectionOnly = nullptr;
+    QCheckBox *m_markSpokenWord = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QLabel *m_bookLanguage = nullptr;
+    WindowKeys *m_keys = nullptr;
+    BookCommands *m_books = nullptr;
+};

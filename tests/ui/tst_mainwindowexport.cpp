@@ -1,0 +1,289 @@
+// The Export command in the main window: its dialog, both modes with their status texts and
+// message boxes, the format the user chose, the remembered name, the progress window and
+// Cancel, a second export and closing the window while one runs.
+#include "dialogs/ExportProgressDialog.h"
+#include "export/SoundFileTransfer.h"
+#include "export/SoundFileWriter.h"
+#include "MainWindowHarness.h"
+#include "SoundFiles.h"
+#include "speaking/TempWaveFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cmath>
+
+namespace
+{
+using Harness = MainWindowHarnessOf<MainWindow>;
+
+} // namespace
+
+using namespace SoundFiles;
+
+Q_DECLARE_METATYPE(SoundFormat)
+
+class TestMainWindowExport : public QObject
+{
+    Q_OBJECT
+    TestEnvironment env;
+    MemorySettings settings;
+    QTemporaryDir m_dir;
+
+    QString target(const QString &name) const { return m_dir.filePath(name); }
+    // The temporary file of the last Speak, as the second control would have rendered it.
+    static void spoken(Harness &h, double seconds = 1.0)
+    {
+        h.window->speak();
+        WriteTone(TempWaveFileName(h.window->session().TempWaveNumber()), seconds);
+    }
+    // The first control renders a synchronous export: once it has an output file, speech
+    // appears in it and busy ends.
+    static void renderLikeTheEngine(Harness &h, QObject *context)
+    {
+        h.voice.setBusy(1);
+        auto *timer = new QTimer(context);
+        QObject::connect(timer, &QTimer::timeout, context, [&h, timer] {
+            const QString path = h.voice.OutputFile();
+            if (path.isEmpty() || QFileInfo(path).size() > 0)
+                return;
+            WriteTone(path, 1.0);
+            h.voice.setBusy(0);
+            timer->stop();
+        });
+        timer->start(10);
+    }
+    QString status(Harness &h) { return h.child<QStatusBar>("StatusBar1")->currentMessage(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        settings.deleteAll();
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        env.writeFile(QStringLiteral("resources/language.dat"), QByteArray());
+    }
+    void cleanup() { DeleteAllWaveFiles(); }
+
+    void everyWayToExportAsksForAFile_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("Ctrl+E") << "keys";
+        QTest::newRow("toolbar button 10") << "toolbar";
+    }
+    void everyWayToExportAsksForAFile()
+    {
+        QFETCH(QString, way);
+        Harness h(env, settings);
+        auto &window = h.load();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        h.prompts.answerSave(QString());
+        if (way == u"menu")
+            h.action("mnuExport")->trigger();
+        else if (way == u"keys")
+            QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_E));
+        else
+            window.onToolbarButtonClicked(10);
+        const auto asked = h.prompts.takeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, ScriptedPrompts::Kind::Save);
+        QCOMPARE(asked[0].entry, 0);
+        QCOMPARE(asked[0].filter, h.text("Wavefiles") + QStringLiteral(" (*.wav)|*.wav|") +
+                                      h.text("Mp3files") + QStringLiteral(" (*.mp3)|*.mp3|") +
+                                      h.text("Oggfiles") + QStringLiteral(" (*.ogg)|*.ogg|") +
+                                      h.text("Opusfiles") + QStringLiteral(" (*.opus)|*.opus|") +
+                                      h.text("Flacfiles") + QStringLiteral(" (*.flac)|*.flac"));
+        // A cancelled dialog changes nothing.
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
+        QCOMPARE(window.document().fileName(), QString());
+    }
+
+    void asynchronousExportReportsInTheStatusBar()
+    {
+        Harness h(env, settings);
+        h.load(QStringLiteral("*SPEAK*Zwei Sätze. Hier."));
+        spoken(h);
+        h.prompts.answerSave(target(QStringLiteral("speech.wav")));
+        h.window->exportSpeech();
+        QCOMPARE(h.prompts.pending(), 0);
+        QCOMPARE(h.prompts.asked().size(), 1); // no message box
+        QCOMPARE(status(h), h.text("export_suceeded"));
+        QCOMPARE(SoundFileFormat(target(QStringLiteral("speech.wav"))),
+                 std::optional<SoundFormat>(SoundFormat::Wav));
+        // The export does not become the document's file.
+        QCOMPARE(h.window->document().fileName(), QString());
+    }
+
+    void exportBeforeAnySpeakFails()
+    {
+        Harness h(env, settings);
+        h.load();
+        h.prompts.answerSave(target(QStringLiteral("speech.mp3")));
+        h.prompts.answerMessage(Prompts::Ok);
+        h.window->exportSpeech();
+        const auto asked = h.prompts.asked();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[1].icon, Prompts::Warning);
+        QCOMPARE(asked[1].title, QStringLiteral("Parlora"));
+        QVERIFY(asked[1].text.startsWith(h.text("export_failure_msg")));
+        QVERIFY(asked[1].text.contains(target(QStringLiteral("speech.mp3"))));
+        QCOMPARE(status(h), h.text("export_failed"));
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
+    }
+
+    void synchronousExportSpeaksIntoTheFile()
+    {
+        settings.setValue(SettingKeys::AsyncExport, QStringLiteral("0"));
+        Harness h(env, settings);
+        h.load(QStringLiteral("*SPEAK*Zwei Sätze. Hier."));
+        const QString before = status(h);
+        renderLikeTheEngine(h, this);
+        h.prompts.answerMessage(Prompts::Ok);
+        h.prompts.answerSave(target(QStringLiteral("speech.ogg")));
+        h.prompts.answerMessage(Prompts::Ok);
+        h.window->exportSpeech();
+        const auto asked = h.prompts.asked();
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked[0].text, h.text("ExportInfo"));
+        QCOMPARE(asked[0].icon, Prompts::Information);
+        QCOMPARE(asked[2].text, h.text("ExportFinished"));
+        QCOMPARE(asked[2].icon, Prompts::Information);
+        QCOMPARE(status(h), before);
+        QCOMPARE(h.voice.spokenTexts(), QStringList{QStringLiteral("Zwei Sätze. Hier.")});
+        QCOMPARE(SoundFileFormat(target(QStringLiteral("speech.ogg"))),
+                 std::optional<SoundFormat>(SoundFormat::OggVorbis));
+        QCOMPARE(h.voice.OutputFile(), QString());
+    }
+
+    // A failed rendering is no finished export.
+    void synchronousFailureIsReported()
+    {
+        settings.setValue(SettingKeys::AsyncExport, QStringLiteral("2")); // not "1": synchronous
+        Harness h(env, settings);
+        h.load(QStringLiteral("*SPEAK*Text"));
+        h.voice.failOn(QStringLiteral("Busy"));
+        h.prompts.answerMessage(Prompts::Ok);
+        h.prompts.answerSave(target(QStringLiteral("speech.wav")));
+        h.prompts.answerMessage(Prompts::Ok);
+        h.window->exportSpeech();
+        const auto asked = h.prompts.asked();
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked[2].icon, Prompts::Warning);
+        QVERIFY(asked[2].text.startsWith(h.text("export_failure_msg")));
+        QCOMPARE(status(h), h.text("export_failed"));
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
+    }
+
+    void chosenEntryOrExtensionSelectsTheFormat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<SoundFormat>("format");
+        QTest::newRow("entry, no extension") << "speech" << 1 << SoundFormat::Mp3;
+        QTest::newRow("extension over entry") << "speech.flac" << 1 << SoundFormat::Flac;
+        QTest::newRow("letter case") << "speech.OGG" << 3 << SoundFormat::OggVorbis;
+        QTest::newRow("unknown extension, first entry") << "speech.txt" << 0 << SoundFormat::Wav;
+        QTest::newRow("opus") << "speech.opus" << 0 << SoundFormat::Opus;
+    }
+    void chosenEntryOrExtensionSelectsTheFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, entry);
+        QFETCH(SoundFormat, format);
+        Harness h(env, settings);
+        h.load(QStringLiteral("*SPEAK*Text"));
+        spoken(h);
+        h.prompts.answerSave(target(name), entry);
+        h.window->exportSpeech();
+        QCOMPARE(SoundFileFormat(target(name)), std::optional<SoundFormat>(format));
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{name});
+    }
+
+    void dialogRemembersTheLastName()
+    {
+        Harness h(env, settings);
+        h.load();
+        spoken(h);
+        h.prompts.answerSave(target(QStringLiteral("first.wav")));
+        h.window->exportSpeech();
+        h.prompts.answerSave(QString());
+        h.window->exportSpeech();
+        QCOMPARE(h.prompts.asked().last().initialPath, target(QStringLiteral("first.wav")));
+        // New brings the document's empty name, a saved document its own.
+        h.window->newDocument();
+        h.prompts.answerSave(QString());
+        h.window->exportSpeech();
+        QCOMPARE(h.prompts.asked().last().initialPath, QString());
+        h.prompts.answerSave(target(QStringLiteral("second.wav")));
+        h.window->exportSpeech();
+        QVERIFY(h.window->document().save(target(QStringLiteral("doc.txt"))));
+        h.prompts.answerSave(QString());
+        h.window->exportSpeech();
+        QCOMPARE(h.prompts.asked().last().initialPath, target(QStringLiteral("doc.txt")));
+    }
+
+    // A long wait shows the progress; its Cancel ends the export without a file, and meanwhile
+    // the window takes commands, a second export among them.
+    void progressWindowCancels()
+    {
+        Harness h(env, settings);
+        auto &window = h.load(QStringLiteral("*SPEAK*Text"));
+        spoken(h);
+        h.voice2.setBusy(1);
+        const QString path = target(QStringLiteral("speech.wav"));
+        WriteContent(path, "old");
+        h.prompts.answerSave(path);
+        bool shownEarly = true;
+        bool shownLater = false;
+        int asked = -1;
+        QTimer::singleShot(200, this, [&] {
+            auto *progress = window.findChild<ExportProgressDialog *>();
+            shownEarly = progress && progress->isVisible();
+        });
+        QTimer::singleShot(900, this, [&] {
+            auto *progress = window.findChild<ExportProgressDialog *>();
+            shownLater = progress && progress->isVisible();
+            h.window->exportSpeech(); // a second export asks nothing
+            asked = int(h.prompts.asked().size());
+            h.child<QPlainTextEdit>("Doc")->insertPlainText(QStringLiteral("more "));
+            if (progress)
+                progress->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+        });
+        h.window->exportSpeech();
+        QVERIFY(!shownEarly);
+        QVERIFY(shownLater);
+        QCOMPARE(asked, 1);
+        QCOMPARE(h.window->document().text(), QStringLiteral("more Text"));
+        QCOMPARE(h.prompts.asked().size(), 1); // no message after Cancel
+        QCOMPARE(Content(path), QByteArray("old"));
+        QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech.wav")});
+    }
+
+    void closingTheWindowEndsTheExport()
+    {
+        settings.setValue(SettingKeys::AsyncExport, QStringLiteral("0"));
+        Harness h(env, settings);
+        auto &window = h.load();
+        window.show();
+        h.voice.setBusy(1);
+        h.prompts.answerMessage(Prompts::Ok);
+        h.prompts.answerSave(target(QStringLiteral("speech.mp3")));
+        QTimer::singleShot(300, &window, [&window] { window.close(); });
+        h.window->exportSpeech();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(h.prompts.asked().size(), 2); // no message after the window closed
+        QCOMPARE(h.voice.callsNamed(QStringLiteral("Stop")).size(), 1);
+        QVERIFY(FilesIn(m_dir.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainWindowExport)
+#include "tst_mainwindowexport.moc"
