@@ -81,8 +81,14 @@ QString LanguageNameOfTag(const ProgramFolder &folder, const QString &language, 
         LanguageCodes::lcidForLanguage(tag.toLower().replace(u'_', u'-').toLatin1());
     ErrorRecord ignored;
     if (code != LanguageCodes::NoLanguageId) {
-        if (const auto name = LookUpLanguageName(folder, language, code, ignored))
+        if (auto name = LookUpLanguageName(folder, language, code, ignored)) {
+            // A tag without a region names no country: "en" is English, not English
+            // (United Kingdom), though it is spoken with that voice.
+            const qsizetype region = name->indexOf(QStringLiteral(" ("));
+            if (!tag.contains(u'-') && !tag.contains(u'_') && region > 0 && name->endsWith(u')'))
+                name->truncate(region);
             return *name;
+        }
     }
     return tag;
 }
