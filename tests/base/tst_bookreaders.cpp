@@ -207,10 +207,14 @@ void TestBookReaders::readAloud_data()
                       "<meta name=\"author\" content=\"Eva\"><style>p{}</style></head><body>"
                       "<h1>Kopf</h1><p>Ein <b>fetter</b> Satz.<br>Zeile.</p><ol><li>eins</li>"
                       "<li>zwei</li></ol><table><tr><td>a</td><td>b</td></tr></table>"
-                      "<h2>Unter</h2><p>Ende <code>x</code>.</p><script>no()</script></body>")
+                      "<h2>\n<a name=\"u\"></a>2.&nbsp;\nUnter <code>x</code>\n</h2><p>Ende "
+                      "<code>x</code>."
+                      "</p><script>no()</script></body>")
         << "page.bin"
-        << "Kopf\n\nEin fetter Satz.\nZeile.\n\neins\nzwei\n\na\tb\n\nUnter\n\nEnde x."
-        << QStringList{"1 Kopf@Kopf\n\nEin fe", "2 Unter@Unter\n\nEnde "}
+        << QStringLiteral(
+               "Kopf\n\nEin fetter Satz.\nZeile.\n\neins\nzwei\n\na\tb\n\n2.\u00a0 Unter "
+               "x\n\nEnde x.")
+        << QStringList{"1 Kopf@Kopf\n\nEin fe", QStringLiteral("2 2. Unter x@2.\u00a0 Unter x\n")}
         << QStringList{"Seite", "Eva", "de"};
 
     QTest::newRow("markdown")

@@ -92,9 +92,7 @@ void TextBuilder::endBlock(Kind kind, int level)
             m_anchors.insert(key, start);
         m_pendingAnchors.clear();
         if (level > 0) {
-            QString title = m_block;
-            title.replace(u'\n', u' ').replace(u'\t', u' ');
-            m_headings.append({title, start, level});
+            m_headings.append({m_block.simplified(), start, level});
         }
     }
     m_block.clear();
