@@ -10,8 +10,8 @@ PACKAGES=(cmake g++ make pkg-config qt6-base-dev libpulse-dev libgl-dev
   libsndfile1-dev libsoxr-dev lame opus-tools flac
   libpoppler-qt6-dev libzip-dev pandoc poppler-utils)
 # Checks of the installed layout (scripts/test) and the package build (scripts/package).
-INSTALL_TOOLS=(desktop-file-utils appstream strace)
-PACKAGE_TOOLS=(dpkg-dev lintian)
+INSTALL_TOOLS=(desktop-file-utils appstream strace man-db file)
+PACKAGE_TOOLS=(dpkg-dev debhelper devscripts lintian xz-utils)
 
 install_missing_packages() {
   local missing=()

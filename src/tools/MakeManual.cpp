@@ -2,10 +2,13 @@
 // chapter into the HTML page that the error report shows at an error's anchor.
 //   parlora-make-manual <manual.pdf> <page.html> <page chapter.md> <chapter.md>...
 // A heading may end in "{#name}": the heading gets that anchor. Each top-level chapter after
-// the first starts on a new page.
+// the first starts on a new page. The same chapters give the same PDF: fonts are embedded in a
+// fixed order, and the creation date is that of SOURCE_DATE_EPOCH when it is set.
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHashSeed>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -76,10 +79,35 @@ QString Title(const QTextDocument &document)
     return QStringLiteral("Parlora");
 }
 
+// Puts the time of SOURCE_DATE_EPOCH in place of the creation date that Qt wrote, in a text of
+// the same length ("D:" 14 digits, then "Z" or "+HH'mm'"), so that no offset in the file moves.
+bool StampSourceDate(const QString &path)
+{
+    bool valid = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&valid);
+    if (!valid)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray pdf = file.readAll();
+    static const QRegularExpression date(
+        QStringLiteral("/CreationDate \\(D:(\\d{14})(Z|[+-]\\d\\d'\\d\\d')\\)"));
+    const QRegularExpressionMatch match = date.match(QString::fromLatin1(pdf));
+    if (!match.hasMatch())
+        return false;
+    const QByteArray stamp =
+        QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC).toString(u"yyyyMMddHHmmss").toLatin1() +
+        (match.capturedLength(2) == 1 ? QByteArray("Z") : QByteArray("Z00'00'"));
+    pdf.replace(match.capturedStart(1), stamp.size(), stamp);
+    return file.seek(0) && file.write(pdf) == pdf.size();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QHashSeed::setDeterministicGlobalSeed(); // Qt embeds the fonts in the order of a hash
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 4) {
@@ -104,6 +132,10 @@ int main(int argc, char *argv[])
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                   QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     manual.print(&pdf);
+    if (!StampSourceDate(args.at(0))) {
+        std::fprintf(stderr, "cannot date %s\n", qPrintable(args.at(0)));
+        return 1;
+    }
 
     QString pageText;
     if (!ReadText(args.at(2), pageText))

@@ -127,6 +127,40 @@ private Q_SLOTS:
         }
     }
 
+    // A distributor's own place for faults; anything else leaves the link server's page.
+    void bugReportPlace_data()
+    {
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<QString>("expected");
+        const QString maker = QStringLiteral("https://www.quenlow.com/submit_bug/");
+        QTest::newRow("none") << QByteArray("LinkServer=www.quenlow.com\r\n") << maker;
+        QTest::newRow("a tracker") << QByteArray("BugReport=https://bugs.debian.org/parlora\r\n")
+                                   << "https://bugs.debian.org/parlora";
+        QTest::newRow("plain http") << QByteArray("BugReport=http://bugs.example.org/?p=1\r\n")
+                                    << "http://bugs.example.org/?p=1";
+        QTest::newRow("a mail address")
+            << QByteArray("BugReport=mailto:bugs@example.org\r\n") << "mailto:bugs@example.org";
+        QTest::newRow("the link server is not asked")
+            << QByteArray("LinkServer=links.example.net\r\nBugReport=https://b.example/\r\n")
+            << "https://b.example/";
+        QTest::newRow("a program") << QByteArray("BugReport=file:///bin/sh\r\n") << maker;
+        QTest::newRow("no scheme") << QByteArray("BugReport=bugs.example.org\r\n") << maker;
+        QTest::newRow("no host") << QByteArray("BugReport=https:///x\r\n") << maker;
+        QTest::newRow("a blank") << QByteArray("BugReport=https://b.example/a b c\r\n") << maker;
+        QTest::newRow("empty") << QByteArray("BugReport=\r\n") << maker;
+    }
+    void bugReportPlace()
+    {
+        QFETCH(QByteArray, package);
+        QFETCH(QString, expected);
+        writePackage(package);
+        QCOMPARE(HelpLinks::WebLink(texts, HelpLinks::WebPage::BugReport).toString(), expected);
+        // The other pages stay on the link server.
+        QVERIFY(HelpLinks::WebLink(texts, HelpLinks::WebPage::MoreVoices)
+                    .toString()
+                    .endsWith(QStringLiteral("/parlora/getmorevoices/")));
+    }
+
     void updaterVersion_data()
     {
         QTest::addColumn<int>("major");

@@ -49,6 +49,7 @@ public:
     }
     Mode mode = Serve;
     QByteArray body = kJsonFeed;
+    QTcpServer &listener() { return m_server; }
 
 private:
     void answer(QTcpSocket *socket)
@@ -338,6 +339,37 @@ private Q_SLOTS:
         QCOMPARE(int(outcome.kind), int(UpdateOutcome::Failed));
         const QString reason = text(qPrintable(reasonKey)).section(u'%', 0, 0);
         QVERIFY2(outcome.message.contains(reason), qPrintable(outcome.message));
+    }
+
+    // A system package: the package manager brings updates, no feed is asked, and the user
+    // learns where faults are reported.
+    void packageManagerAsksNoFeed()
+    {
+        FeedServer server;
+        int requests = 0;
+        connect(&server.listener(), &QTcpServer::newConnection, this, [&requests] { ++requests; });
+        env.writeFile(QStringLiteral("novafetch.ini"),
+                      "[novafetch]\r\nFeed=" + server.url().toEncoded() +
+                          "\r\nPackageManager= apt \r\n");
+        env.writeFile(QStringLiteral("shareware.ini"),
+                      "[shareware]\r\nBugReport=https://bugs.debian.org/parlora\r\n");
+        UpdateCheck check(texts, 64 * 1024, 3000);
+        const UpdateOutcome outcome =
+            check.checkAndWait(QStringLiteral("Parlora"), QStringLiteral("1.32"));
+        QCOMPARE(int(outcome.kind), int(UpdateOutcome::FromPackageManager));
+        QCOMPARE(outcome.message,
+                 text("novafetch_packagemanager", {"Parlora", "1.3.2", "apt"}) + u'\n' +
+                     text("novafetch_bugreport", {"https://bugs.debian.org/parlora"}));
+        QVERIFY(outcome.link.isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(requests, 0);
+
+        // A wrong version is still said to be wrong.
+        QCOMPARE(int(check.checkAndWait(QStringLiteral("Parlora"), QStringLiteral("latest")).kind),
+                 int(UpdateOutcome::Failed));
+        QFile::remove(env.programFolder() + QStringLiteral("/shareware.ini"));
+        QFile::copy(QStringLiteral(PARLORA_RUNTIME_DIR "/shareware.ini"),
+                    env.programFolder() + QStringLiteral("/shareware.ini"));
     }
 
     void unreachableServer()

@@ -49,6 +49,8 @@ class TestSysinfo : public QObject
     {
         ReportSources s;
         s.programFolder = QStringLiteral("/opt/parlora");
+        s.dataFolder = QStringLiteral("/opt/share/parlora");
+        s.distributorSettings = QStringLiteral("/etc/opt/parlora/shareware.ini");
         s.settingsFile = env.programFolder() + QStringLiteral("/Parlora.conf");
         s.cacheFolder = env.programFolder() + QStringLiteral("/cache/Parlora/Parlora");
         s.voiceCount = [] { return 262; };
@@ -96,6 +98,8 @@ private Q_SLOTS:
             {"Sound", "Sound server", QStringLiteral("PulseAudio (on PipeWire 0.3.65)")},
             {"Sound", "Default output", QStringLiteral("Speakers")},
             {"Parlora", "Program folder", QStringLiteral("/opt/parlora")},
+            {"Parlora", "Data folder", QStringLiteral("/opt/share/parlora")},
+            {"Parlora", "Distributor settings", QStringLiteral("/etc/opt/parlora/shareware.ini")},
             {"Parlora", "Settings file",
              env.programFolder() + QStringLiteral("/Parlora.conf (not written yet)")},
             {"Parlora", "Cache folder",

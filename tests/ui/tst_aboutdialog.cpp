@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 class TestAboutDialog : public QObject
@@ -48,6 +49,23 @@ class TestAboutDialog : public QObject
         return shown;
     }
 
+    // The licence line names the folder of the licence texts, which no line breaks within.
+    static void licenceNamesItsText(AboutDialog &box)
+    {
+        auto *licence = box.findChild<QLabel *>(QStringLiteral("lblLicence"));
+        QString shown = licence->text();
+        shown.remove(QChar(0x2060));
+        const QString folder = QStringLiteral("/usr/share/common-licenses");
+        QVERIFY2(shown.endsWith(folder), qPrintable(shown));
+        QTextLayout layout(licence->text(), licence->font());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(licence->width());
+        layout.endLayout();
+        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+        QVERIFY(licence->text().mid(last.textStart()).remove(QChar(0x2060)).contains(folder));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -69,6 +87,9 @@ private Q_SLOTS:
         QCOMPARE(label(box, "Label3"),
                  texts.GetLanguageString(QStringLiteral("license_information")));
         QVERIFY(!label(box, "Label3").isEmpty());
+        QVERIFY(texts.GetLanguageString(QStringLiteral("license_terms"))
+                    .contains(QStringLiteral("GPL")));
+        licenceNamesItsText(box);
         QCOMPARE(label(box, "Label7"), texts.GetLanguageString(QStringLiteral("your_distributor")));
         QCOMPARE(label(box, "Label8"), QStringLiteral("Version 1.3.2"));
         QCOMPARE(label(box, "Label5"), QStringLiteral("Quenlow Software"));

@@ -23,9 +23,10 @@ QString PackageValue(const TextLookup &texts, const QString &key)
     return value == kMissing ? QString() : value;
 }
 
-QString InProgramFolder(const TextLookup &texts, const QString &name)
+// A bare name is a file of the data folder, where the manuals are.
+QString InDataFolder(const TextLookup &texts, const QString &name)
 {
-    return QDir::cleanPath(QDir(texts.programFolder().path()).absoluteFilePath(name));
+    return QDir::cleanPath(QDir(texts.programFolder().data()).absoluteFilePath(name));
 }
 
 bool IsPlainHost(const QString &host)
@@ -37,6 +38,16 @@ bool IsPlainHost(const QString &host)
     url.setScheme(QStringLiteral("https"));
     url.setHost(host, QUrl::StrictMode);
     return url.isValid() && !url.host().isEmpty();
+}
+
+// "BugReport" of shareware.ini when it is a web page or a mail address, else an empty URL.
+QUrl DistributorBugPage(const TextLookup &texts)
+{
+    const QUrl url(PackageValue(texts, QStringLiteral("BugReport")), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool web = (scheme == u"https" || scheme == u"http") && !url.host().isEmpty();
+    const bool mail = scheme == u"mailto" && !url.path().isEmpty();
+    return url.isValid() && (web || mail) ? url : QUrl();
 }
 
 } // namespace
@@ -61,6 +72,8 @@ QUrl WebLink(const TextLookup &texts, WebPage page)
         path = QStringLiteral("/parlora/getmorevoices/");
         break;
     case WebPage::BugReport:
+        if (const QUrl own = DistributorBugPage(texts); !own.isEmpty())
+            return own;
         path = QStringLiteral("/submit_bug/");
         break;
     }
@@ -76,13 +89,13 @@ QString ManualPath(const TextLookup &texts)
     const QString own =
         PackageValue(texts, QStringLiteral("ManualFile.") + texts.CurrentLanguage());
     if (!own.isEmpty() && !texts.CurrentLanguage().isEmpty()) {
-        const QString path = InProgramFolder(texts, own);
+        const QString path = InDataFolder(texts, own);
         if (QFileInfo(path).isFile())
             return path;
     }
     // Exactly "???" or empty: the fallback. Blanks around it were dropped by the reader.
     const QString value = texts.GetPackageString(QStringLiteral("ManualFile"));
-    return InProgramFolder(texts, value == kMissing || value.isEmpty() ? kManualFallback : value);
+    return InDataFolder(texts, value == kMissing || value.isEmpty() ? kManualFallback : value);
 }
 
 QString ErrorAnchor(qint32 number)
@@ -92,7 +105,7 @@ QString ErrorAnchor(qint32 number)
 
 QString TroubleshootingPage(const TextLookup &texts)
 {
-    const QDir manual(texts.programFolder().file(QStringLiteral("manual")));
+    const QDir manual(texts.programFolder().data() + QStringLiteral("/manual"));
     const QString language = texts.CurrentLanguage();
     // Folders are named after the language files; a language name may differ in letter case.
     const QStringList folders = manual.entryList(QDir::Dirs | QDir::NoDotAndDotDot);

@@ -15,17 +15,19 @@ enum class WebPage { MoreTools, MoreVoices, BugReport };
 // The host of the maker's web pages: "LinkServer" of shareware.ini when it is a plain host
 // name, else the maker's own.
 QString LinkServer(const TextLookup &texts);
+// The page on the link server; for a bug report, "BugReport" of shareware.ini instead when it
+// is a web page or a mail address (a system package names its distribution's bug tracker).
 QUrl WebLink(const TextLookup &texts, WebPage page);
 
 // The manual that Help opens, as a full path: the one shareware.ini names for the interface
 // language ("ManualFile.<language>") when that file exists, else "ManualFile", else
-// "Handbuch.pdf". A bare name is a file of the program folder.
+// "Handbuch.pdf". A bare name is a file of the data folder, beside resources/.
 QString ManualPath(const TextLookup &texts);
 
 // The anchor of an error number on the manual's troubleshooting page.
 QString ErrorAnchor(qint32 number);
 // The manual's troubleshooting page of the interface language (German where there is none),
-// shipped in the program folder's manual/ folder.
+// shipped in manual/ of the data folder.
 QString TroubleshootingPage(const TextLookup &texts);
 
 // Where the error report's Information leads: the web address of "ErrorPage" in shareware.ini

@@ -75,6 +75,7 @@ const QStringList &MessageLanguageKeys()
             // splash screen and About box
             QStringLiteral("loading"),
             QStringLiteral("license_information"),
+            QStringLiteral("license_terms"),
             QStringLiteral("your_distributor"),
             // help and updates
             QStringLiteral("manual_missing"),
@@ -111,6 +112,8 @@ const QStringList &MessageLanguageKeys()
             QStringLiteral("novafetch_err_garbage"),
             QStringLiteral("novafetch_err_unknownproduct"),
             QStringLiteral("novafetch_err_badversion"),
+            QStringLiteral("novafetch_packagemanager"),
+            QStringLiteral("novafetch_bugreport"),
             QStringLiteral("novafetch_usage"),
             QStringLiteral("acc_novafetch_notes"),
         } +

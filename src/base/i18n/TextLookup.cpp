@@ -55,5 +55,5 @@ QString TextLookup::GetLanguageString(const QString &key) const
 QString TextLookup::GetPackageString(const QString &key) const
 {
     return ReadIniString(QStringLiteral("shareware"), key, kMissing,
-                         m_folder.file(QStringLiteral("shareware.ini")), 2048);
+                         m_folder.distributorFile(QStringLiteral("shareware.ini")), 2048);
 }

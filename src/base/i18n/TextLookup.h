@@ -30,7 +30,7 @@ public:
 
     // The text of `key` in the current language file, or the empty text.
     QString GetLanguageString(const QString &key) const;
-    // The value of `key` in shareware.ini of the program folder, or "???".
+    // The value of `key` in the distributor's shareware.ini, or "???".
     QString GetPackageString(const QString &key) const;
 
     QString LanguageFilePath(const QString &language) const;

@@ -4,7 +4,7 @@
 
 ResellerInfo ReadResellerInfo(const ProgramFolder &folder)
 {
-    const QString file = folder.resource(QStringLiteral("reseller.ini"));
+    const QString file = folder.distributorFile(QStringLiteral("resources/reseller.ini"));
     const auto read = [&file](const char *key) {
         return ReadIniString(QStringLiteral("reseller"), QString::fromLatin1(key), QString(), file,
                              256);

@@ -1,5 +1,6 @@
 #include "novafetch/UpdateCheck.h"
 
+#include "help/HelpLinks.h"
 #include "i18n/Placeholders.h"
 #include "i18n/TextLookup.h"
 
@@ -12,13 +13,24 @@ UpdateCheck::UpdateCheck(TextLookup &texts, qint64 maxBytes, int timeoutMs, QObj
             [this](const FeedFetcher::Result &fetched) { finish(evaluate(fetched)); });
 }
 
+namespace
+{
+QString NovafetchValue(const ProgramFolder &folder, const QString &key)
+{
+    return ReadIniString(QStringLiteral("novafetch"), key, QString(),
+                         folder.distributorFile(QStringLiteral("novafetch.ini")), 2048)
+        .trimmed();
+}
+} // namespace
+
 QUrl UpdateCheck::FeedAddress(const ProgramFolder &folder)
 {
-    const QString value =
-        ReadIniString(QStringLiteral("novafetch"), QStringLiteral("Feed"), QString(),
-                      folder.file(QStringLiteral("novafetch.ini")), 2048)
-            .trimmed();
-    return QUrl(value, QUrl::StrictMode);
+    return QUrl(NovafetchValue(folder, QStringLiteral("Feed")), QUrl::StrictMode);
+}
+
+QString UpdateCheck::PackageManager(const ProgramFolder &folder)
+{
+    return NovafetchValue(folder, QStringLiteral("PackageManager"));
 }
 
 QString UpdateCheck::text(const char *key, const QStringList &arguments) const
@@ -43,6 +55,20 @@ void UpdateCheck::start(const QString &product, const QString &version)
         return;
     }
     m_version = *current;
+    const QString manager = PackageManager(m_texts.programFolder());
+    if (!manager.isEmpty()) {
+        const QString bugs =
+            HelpLinks::WebLink(m_texts, HelpLinks::WebPage::BugReport).toDisplayString();
+        const UpdateOutcome outcome{
+            UpdateOutcome::FromPackageManager,
+            text("novafetch_packagemanager", {m_product, VersionText(m_version), manager}) + u'\n' +
+                text("novafetch_bugreport", {bugs}),
+            {},
+            {}};
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { finish(outcome); }, Qt::QueuedConnection);
+        return;
+    }
     m_fetcher.fetch(FeedAddress(m_texts.programFolder()));
 }
 

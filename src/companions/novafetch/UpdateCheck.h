@@ -10,10 +10,11 @@
 
 class TextLookup;
 
-// What the updater tells the user: up to date, a new version with its notes and page, or why
-// it could not tell. The texts come from the language file.
+// What the updater tells the user: up to date, a new version with its notes and page, that
+// updates come from the system's package manager, or why it could not tell. The texts come from
+// the language file.
 struct UpdateOutcome {
-    enum Kind { UpToDate, NewVersion, Failed };
+    enum Kind { UpToDate, NewVersion, Failed, FromPackageManager };
     Kind kind = Failed;
     QString message;
     QString notes;
@@ -21,7 +22,9 @@ struct UpdateOutcome {
 };
 
 // Compares the newest version of a product in the update feed with the one given. The feed's
-// address is "Feed" in section [novafetch] of novafetch.ini in the program folder.
+// address is "Feed" in section [novafetch] of the distributor's novafetch.ini. Where that
+// section names a "PackageManager" (a system package), no feed is asked: the check says that
+// updates come from it, and where faults are reported.
 class UpdateCheck : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,8 @@ public:
                 QObject *parent = nullptr);
 
     static QUrl FeedAddress(const ProgramFolder &folder);
+    // The package manager that brings updates, or the empty text.
+    static QString PackageManager(const ProgramFolder &folder);
 
     // Checks; `finished` follows.
     void start(const QString &product, const QString &version);

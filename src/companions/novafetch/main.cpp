@@ -36,7 +36,8 @@ int main(int argc, char *argv[])
         const QByteArray usage =
             texts.GetLanguageString(QStringLiteral("novafetch_usage")).toLocal8Bit();
         std::fprintf(stderr, "%s\n",
-                     usage.isEmpty() ? "novafetch [--text] product version" : usage.constData());
+                     usage.isEmpty() ? "parlora-novafetch [--text] product version"
+                                     : usage.constData());
         return 2;
     }
     UpdateCheck check(texts);

@@ -149,6 +149,8 @@ QList<ReportSection> BuildSystemReport(const ReportSources &sources)
     report.append(
         {QStringLiteral("Parlora"),
          {{QStringLiteral("Program folder"), sources.programFolder},
+          {QStringLiteral("Data folder"), sources.dataFolder},
+          {QStringLiteral("Distributor settings"), sources.distributorSettings},
           {QStringLiteral("Settings file"),
            sources.settingsFile + (QFileInfo::exists(sources.settingsFile)
                                        ? QString()

@@ -21,6 +21,8 @@ struct SoundReport {
 // Where the report's facts come from; tests hand in their own.
 struct ReportSources {
     QString programFolder;
+    QString dataFolder;
+    QString distributorSettings; // the shareware.ini in use
     QString settingsFile;
     QString cacheFolder;
     std::function<int()> voiceCount;

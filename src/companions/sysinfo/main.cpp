@@ -19,7 +19,10 @@ namespace
 QString Report()
 {
     ReportSources sources;
-    sources.programFolder = ProgramFolder::ofExecutable().path();
+    const ProgramFolder folder = ProgramFolder::ofExecutable();
+    sources.programFolder = folder.path();
+    sources.dataFolder = folder.data();
+    sources.distributorSettings = folder.distributorFile(QStringLiteral("shareware.ini"));
     sources.settingsFile = NativeSettings::location();
     sources.cacheFolder = TempWaveFolder();
     sources.voiceCount = [] { return int(SpeechEngine::shared()->voices().size()); };
@@ -32,7 +35,7 @@ int main(int argc, char *argv[])
 {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("-s");
     if (mode != u"-s" && mode != u"--text") {
-        std::fprintf(stderr, "usage: sysinfo [-s | --text]\n");
+        std::fprintf(stderr, "usage: parlora-sysinfo [-s | --text]\n");
         return 2;
     }
     // Printing needs no display.

@@ -1,5 +1,6 @@
 #include "dialogs/AboutDialog.h"
 
+#include "i18n/Placeholders.h"
 #include "i18n/TextLookup.h"
 #include "program/ProgramVersion.h"
 #include "program/Reseller.h"
@@ -19,6 +20,20 @@
 
 using Twips::place;
 using Twips::px;
+
+namespace
+{
+// Where Debian systems keep the texts of the common licences, Parlora's GPL-3 among them.
+const QString kLicenceFolder = QStringLiteral("/usr/share/common-licenses");
+
+// A path that a wrapped line does not break within: a word joiner after each separator.
+QString Unbreakable(QString path)
+{
+    path.replace(u'/', QStringLiteral("/\u2060"));
+    path.replace(u'-', QStringLiteral("-\u2060"));
+    return path;
+}
+} // namespace
 
 AboutDialog::AboutDialog(TextLookup &texts, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_texts(texts)
@@ -84,6 +99,10 @@ AboutDialog::AboutDialog(TextLookup &texts, QWidget *parent)
     }
     m_licence = label("Label3", place(120, 2880, 4815, 855));
     m_licence->setWordWrap(true);
+    // Below the logo, left of the distributor block.
+    m_licenceTerms = label("lblLicence", place(120, 1860, 3090, 960));
+    m_licenceTerms->setWordWrap(true);
+    m_licenceTerms->setTextFormat(Qt::PlainText);
     for (int i = 0; i < 3; ++i) {
         m_animation[i] =
             label(qPrintable(QStringLiteral("Image1_%1").arg(i)), place(5040, 3000, 480, 480));
@@ -110,6 +129,8 @@ AboutDialog::AboutDialog(TextLookup &texts, QWidget *parent)
 void AboutDialog::load()
 {
     m_licence->setText(m_texts.GetLanguageString(QStringLiteral("license_information")));
+    m_licenceTerms->setText(FillPlaceholders(
+        m_texts.GetLanguageString(QStringLiteral("license_terms")), {Unbreakable(kLicenceFolder)}));
     m_distributorHeading->setText(m_texts.GetLanguageString(QStringLiteral("your_distributor")));
     m_version->setText(QStringLiteral("Version ") + ProgramVersion::Text());
     const ResellerInfo reseller = ReadResellerInfo(m_texts.programFolder());

@@ -35,6 +35,7 @@ private:
 
     QLabel *m_animation[3] = {};
     QLabel *m_licence = nullptr;
+    QLabel *m_licenceTerms = nullptr; // under which licence Parlora is distributed
     QLabel *m_distributorHeading = nullptr;
     QLabel *m_version = nullptr;
     QLabel *m_distributor = nullptr;
