@@ -62,6 +62,7 @@ public:
     bool Resume() override { return false; }
     bool Stop() override { return false; }
     bool SetOutputFile(const QString &) override { return false; }
+    bool SetFileReserve(qint64) override { return false; }
     QString OutputFile() override { return {}; }
     qint32 Busy() override { return 0; }
 };

@@ -12,7 +12,6 @@
 #include "export/SpeechExporter.h"
 #include "settings/MemorySettings.h"
 #include "speaking/SpeakingSession.h"
-#include "speaking/TempWaveFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -132,7 +131,7 @@ int main(int argc, char **argv)
     e.speak(text);
     e.voice.Stop(); // only the rendering into the temporary file is wanted
     e.waitFor(e.voice2);
-    const QString wav = TempWaveFileName(e.session.TempWaveNumber());
+    const QString wav = e.session.TempWavePath();
     std::printf("temporary WAV %lld bytes\n", qlonglong(QFileInfo(wav).size()));
 
     const auto asynchronous = [&](SoundFormat format, const QString &name) {

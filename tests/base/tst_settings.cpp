@@ -232,9 +232,11 @@ void TestSettings::typedValuesCompareTexts_data()
     QTest::newRow("hide on") << "chkHideSecondWAVData"
                              << "1" << true << true << true;
     QTest::newRow("hide other text") << "chkHideSecondWAVData"
-                                     << "nein" << true << true << true;
+                                     << "nein" << true << false << true;
     QTest::newRow("hide empty") << "chkHideSecondWAVData"
-                                << "" << true << true << true;
+                                << "" << true << false << true;
+    QTest::newRow("hide edited by hand") << "chkHideSecondWAVData"
+                                         << "-1" << true << false << true;
     QTest::newRow("async off") << "chkAnsynchronProgressing"
                                << "2" << true << false << false;
 }

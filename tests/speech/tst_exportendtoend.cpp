@@ -1,8 +1,11 @@
 // Two sentences spoken by the real engine and exported in every format, in both modes: what a
-// user gets in the file is that speech, as long as the temporary rendering.
+// user gets in the file is that speech, as long as the temporary rendering. No case needs a
+// sound server: ctest runs them with one and with none reachable.
 #include "engine/EspeakSpeechControl.h"
+#include "errors/ErrorNumbers.h"
 #include "export/SoundFileTransfer.h"
 #include "export/SpeechExporter.h"
+#include "FileSizeLimit.h"
 #include "settings/MemorySettings.h"
 #include "SoundFiles.h"
 #include "speaking/SpeakingSession.h"
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -55,9 +59,23 @@ class TestExportEndToEnd : public QObject
             {.text = kText, .voice = englishVoice(), .speed = 175, .volume = 100, .pitch = 50});
     }
 
+    ExportOrder orderFor(const QString &name, bool synchronous)
+    {
+        ExportOrder order;
+        order.synchronous = synchronous;
+        order.target = m_dir.filePath(name);
+        order.speak = [this] { speak(); };
+        return order;
+    }
+
     ExportOutcome exportTo(const ExportOrder &order)
     {
-        SpeechExporter exporter(*voice, *voice2, *session);
+        return exportTo(*voice, *voice2, *session, order);
+    }
+    ExportOutcome exportTo(SpeechControl &first, SpeechControl &second, SpeakingSession &with,
+                           const ExportOrder &order)
+    {
+        SpeechExporter exporter(first, second, with);
         ExportOutcome outcome{ExportOutcome::Cancelled, QStringLiteral("timed out")};
         QEventLoop loop;
         connect(&exporter, &SpeechExporter::finished, &loop, [&](const ExportOutcome &ended) {
@@ -84,7 +102,7 @@ private Q_SLOTS:
     {
         voice->Stop();
         voice2->Stop();
-        DeleteAllWaveFiles();
+        session->DeleteAllWaveFiles();
     }
 
     void init()
@@ -122,7 +140,7 @@ private Q_SLOTS:
 
         // The same speech as the second control's rendering of that Speak, once it is done.
         QTRY_COMPARE_WITH_TIMEOUT(voice2->Busy(), 0, 20000);
-        const QString temporary = TempWaveFileName(session->TempWaveNumber());
+        const QString temporary = session->TempWavePath();
         const Sound rendered{SoundFiles::Seconds(temporary), SoundFiles::Level(temporary)};
         const Sound exported{SoundFiles::Seconds(path), SoundFiles::Level(path)};
         QVERIFY2(rendered.seconds > 2.0 && rendered.seconds < 6.0,
@@ -158,6 +176,113 @@ private Q_SLOTS:
         const double seconds = SoundFiles::Seconds(path);
         QVERIFY2(seconds > 0 && seconds < 2000, qPrintable(QString::number(seconds)));
         QCOMPARE(voice->OutputFile(), QString());
+    }
+
+    // Pause is for the ear: an export started while the speech is paused renders all the same,
+    // and the speech stays paused.
+    void exportWhilePaused_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::newRow("background") << false;
+        QTest::newRow("synchronous") << true;
+    }
+    void exportWhilePaused()
+    {
+        QFETCH(bool, synchronous);
+        session->Pause();
+        if (!synchronous)
+            speak();
+        const ExportOrder order = orderFor(QStringLiteral("paused.wav"), synchronous);
+        const ExportOutcome outcome = exportTo(order);
+        const bool stillPaused = session->IsPaused() != 0;
+        session->StopSpeech();
+        QVERIFY2(outcome.kind == ExportOutcome::Finished, qPrintable(outcome.reason));
+        QVERIFY(stillPaused);
+        const double seconds = SoundFiles::Seconds(order.target);
+        QVERIFY2(seconds > 2.0 && seconds < 6.0, qPrintable(QString::number(seconds)));
+    }
+
+    // A failure belongs to the speak it happened in: a Speak that found no sound server fails,
+    // and a later export, which needs none, does not.
+    void anOldDeviceFailureDoesNotFailALaterExport_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::newRow("background") << false;
+        QTest::newRow("synchronous") << true;
+    }
+    void anOldDeviceFailureDoesNotFailALaterExport()
+    {
+        QFETCH(bool, synchronous);
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        const bool serverSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:/nonexistent/parlora-no-sound-server");
+        // Controls of their own, whose outputs look for the server anew.
+        EspeakSpeechControl first;
+        EspeakSpeechControl second;
+        SpeakingSession alone(first, second, settings, env.folder());
+        const SpeakRequest request{
+            .text = kText, .voice = englishVoice(), .speed = 175, .volume = 100, .pitch = 50};
+        QSignalSpy failures(&first, &SpeechControl::SpeechFailed);
+        alone.SpeakText(request);
+        const bool failed = QTest::qWaitFor([&] { return failures.count() > 0; }, 15000);
+        if (serverSet)
+            qputenv("PULSE_SERVER", server);
+        else
+            qunsetenv("PULSE_SERVER");
+        QVERIFY(failed);
+        QCOMPARE(failures.first().at(1).toInt(), ErrorNumber::NoDevice);
+
+        ExportOrder order = orderFor(QStringLiteral("after.wav"), synchronous);
+        order.speak = [&] { alone.SpeakText(request); };
+        const ExportOutcome outcome = exportTo(first, second, alone, order);
+        alone.StopSpeech();
+        QVERIFY2(outcome.kind == ExportOutcome::Finished, qPrintable(outcome.reason));
+        const double seconds = SoundFiles::Seconds(order.target);
+        QVERIFY2(seconds > 2.0 && seconds < 6.0, qPrintable(QString::number(seconds)));
+    }
+    // The temporary rendering of one Speak failed (the disk was full); the next Speak renders
+    // its own file, which the export takes.
+    void anOldFileFailureDoesNotFailALaterExport()
+    {
+        QSignalSpy failures(voice2.get(), &SpeechControl::SpeechFailed);
+        {
+            const FileSizeLimit limit(64 * 1024);
+            session->SpeakText({.text = kText.repeated(20),
+                                .voice = englishVoice(),
+                                .speed = 175,
+                                .volume = 100,
+                                .pitch = 50});
+            QVERIFY(QTest::qWaitFor([&] { return voice2->Busy() == 0; }, 20000));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 5000);
+        QCOMPARE(failures.first().at(1).toInt(), ErrorNumber::FileAccess);
+        speak();
+        const ExportOrder order = orderFor(QStringLiteral("after.wav"), false);
+        const ExportOutcome outcome = exportTo(order);
+        session->StopSpeech();
+        QVERIFY2(outcome.kind == ExportOutcome::Finished, qPrintable(outcome.reason));
+        const double seconds = SoundFiles::Seconds(order.target);
+        QVERIFY2(seconds > 2.0 && seconds < 6.0, qPrintable(QString::number(seconds)));
+    }
+
+    // "Silence the second output" is kept as a setting, but the file is always the speech as
+    // heard: never a silent file reported as exported.
+    void silencingTheSecondOutputLeavesTheFileAlone()
+    {
+        double levels[2] = {};
+        for (const char *hidden : {"0", "1"}) {
+            settings.setValue(SettingKeys::HideSecondWavData, QString::fromLatin1(hidden));
+            speak();
+            const ExportOrder order = orderFor(QStringLiteral("hidden%1.wav").arg(hidden), false);
+            const ExportOutcome outcome = exportTo(order);
+            settings.setValue(SettingKeys::HideSecondWavData, QStringLiteral("0"));
+            session->StopSpeech();
+            QVERIFY2(outcome.kind == ExportOutcome::Finished, qPrintable(outcome.reason));
+            levels[hidden[0] - '0'] = SoundFiles::Level(order.target);
+        }
+        QVERIFY2(levels[0] > 0.01, qPrintable(QString::number(levels[0])));
+        QVERIFY2(std::abs(levels[1] - levels[0]) < 0.2 * levels[0],
+                 qPrintable(QStringLiteral("%1 against %2").arg(levels[1]).arg(levels[0])));
     }
 };
 

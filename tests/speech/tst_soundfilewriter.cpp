@@ -203,6 +203,45 @@ private Q_SLOTS:
         QCOMPARE(writer.errorString(), QString::fromLocal8Bit(std::strerror(ENOTDIR)));
         QVERIFY(!writer.isOpen());
     }
+
+    // A file that keeps a reserve free on its disk ends with what it holds once the disk fills
+    // past it, and says why; the free space is looked at before the first samples and then
+    // after every megabyte, not at each write.
+    void aReserveEndsTheFileBeforeTheDiskIsFull()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("reserve.wav"));
+        SoundFileWriter writer(kRate);
+        qint64 free = qint64(5) << 20;
+        int looks = 0;
+        writer.setSpaceReserve(qint64(4) << 20, [&] {
+            ++looks;
+            return free;
+        });
+        QVERIFY(writer.open(path));
+        const auto second = tone(kRate);
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(writer.write(second.data(), kRate));
+        QCOMPARE(looks, 1);
+        free = qint64(3) << 20; // another program fills the disk
+        int written = 20;
+        while (writer.write(second.data(), kRate))
+            ++written;
+        QVERIFY2(written <= 20 + 24, qPrintable(QString::number(written)));
+        QVERIFY(writer.failed());
+        QVERIFY2(writer.errorString().contains(QStringLiteral("4 MB")),
+                 qPrintable(writer.errorString()));
+        writer.finish();
+        QCOMPARE(readBack(path).frames, qint64(written) * kRate);
+
+        // The file system's own count: a reserve beyond the whole disk takes nothing.
+        SoundFileWriter full(kRate);
+        full.setSpaceReserve(qint64(1) << 62);
+        QVERIFY(full.open(path));
+        QVERIFY(!full.write(second.data(), kRate));
+        QVERIFY(full.failed());
+        full.finish();
+        QCOMPARE(readBack(path).frames, qint64(0));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSoundFileWriter)

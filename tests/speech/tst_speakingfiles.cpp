@@ -1,5 +1,6 @@
 // The temporary WAV files of the speaking session with the real engine: one file however
-// often Speak is pressed, and a rendering into a name drawn again replaces the one before.
+// often Speak is pressed, and each Speak, of this copy or another, renders into a file of its
+// own.
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SoundDevices.h"
 #include "settings/MemorySettings.h"
@@ -8,6 +9,7 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
 #include <QTest>
@@ -16,14 +18,22 @@
 namespace
 {
 
+// Every temporary file of every copy, by its path below the cache folder.
 QStringList temporaryFiles()
 {
     QStringList names;
-    for (const QString &name : QDir(TempWaveFolder()).entryList(QDir::Files)) {
-        if (IsTempWaveFileName(name))
-            names << name;
+    QDirIterator it(TempWaveFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (IsTempWaveFileName(it.fileName()))
+            names << QDir(TempWaveFolder()).relativeFilePath(it.filePath());
     }
     return names;
+}
+
+QString relative(const QString &path)
+{
+    return QDir(TempWaveFolder()).relativeFilePath(path);
 }
 
 qint64 samplesIn(const QString &path)
@@ -63,7 +73,7 @@ private Q_SLOTS:
             "no sound server: run through scripts/test, which starts a null sink");
     }
 
-    void init() { DeleteAllWaveFiles(); }
+    void init() { QDir(TempWaveFolder()).removeRecursively(); }
 
     void manySpeaksLeaveOneFile()
     {
@@ -78,29 +88,39 @@ private Q_SLOTS:
             QTest::qWait(150);
         }
         QVERIFY(numbers.size() >= 2);
-        QCOMPARE(temporaryFiles(),
-                 QStringList{QFileInfo(TempWaveFileName(session.TempWaveNumber())).fileName()});
+        QCOMPARE(temporaryFiles(), QStringList{relative(session.TempWavePath())});
         // The last one renders on to its end.
         QVERIFY(QTest::qWaitFor([&] { return voice2.Busy() == 0; }, 60000));
         QVERIFY(!voice2.failed());
-        QVERIFY(samplesIn(TempWaveFileName(session.TempWaveNumber())) > 60 * 22050);
+        QVERIFY(samplesIn(session.TempWavePath()) > 60 * 22050);
         session.StopSpeech();
     }
 
-    void speakInTheSameSecondReplacesTheFile()
+    // Two Speaks within one second, in one copy and in two copies of the program: each has a
+    // file of its own with only its own speech, and a copy that starts deletes none of the
+    // other's.
+    void speaksInTheSameSecondKeepTheirOwnFiles()
     {
         const auto engine = SpeechEngine::shared();
-        EspeakSpeechControl voice(engine), voice2(engine);
+        EspeakSpeechControl voice(engine), voice2(engine), other(engine), other2(engine);
         SpeakingSession session(voice, voice2, settings, env.folder());
         const QString second = QStringLiteral("Only this is in the file.");
-        // Both at the start of a second: the same number is drawn twice.
+        // All at the start of a second: the same number is drawn each time.
         QVERIFY(QTest::qWaitFor([] { return QTime::currentTime().msec() < 200; }, 2000));
         session.SpeakText(request(longText()));
-        const qint32 first = session.TempWaveNumber();
+        const QString firstPath = session.TempWavePath();
         session.SpeakText(request(second));
-        QCOMPARE(session.TempWaveNumber(), first);
-        QVERIFY(QTest::qWaitFor([&] { return voice2.Busy() == 0; }, 30000));
-        session.StopSpeech();
+        const QString path = session.TempWavePath();
+        QVERIFY(path != firstPath);
+        // Another copy starts and speaks.
+        SpeakingSession copy(other, other2, settings, env.folder());
+        copy.DeleteAllWaveFiles();
+        copy.SpeakText(request(longText()));
+        QVERIFY(copy.TempWavePath() != path);
+        QVERIFY(QTest::qWaitFor([&] { return voice2.Busy() == 0 && other2.Busy() == 0; }, 60000));
+        QVERIFY(!voice2.failed() && !other2.failed());
+        QCOMPARE(temporaryFiles().size(), 2);
+        QVERIFY(!QFileInfo::exists(firstPath));
 
         EspeakSpeechControl alone(engine);
         const QString reference = env.programFolder() + QStringLiteral("/alone.wav");
@@ -110,9 +130,15 @@ private Q_SLOTS:
         const qint64 expected = samplesIn(reference);
         QVERIFY(expected > 22050);
         // The engine does not render a text to quite the same samples twice.
-        const qint64 got = samplesIn(TempWaveFileName(first));
+        const qint64 got = samplesIn(path);
         QVERIFY2(std::abs(got - expected) < expected / 10,
                  qPrintable(QStringLiteral("%1 samples for %2").arg(got).arg(expected)));
+        QVERIFY(samplesIn(copy.TempWavePath()) > 60 * 22050);
+        session.StopSpeech();
+        copy.StopSpeech();
+        // The copy closes: its files go, the first copy's stay.
+        copy.DeleteAllWaveFiles();
+        QCOMPARE(temporaryFiles(), QStringList{relative(path)});
     }
 };
 

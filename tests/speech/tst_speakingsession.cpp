@@ -69,7 +69,7 @@ private Q_SLOTS:
         SpeakingSession session(voice, voice2, settings, env.folder());
         QVERIFY(!session.SpeakText(request(QStringLiteral("Hallo"))).failed());
         QVERIFY(session.TempWaveNumber() >= 0 && session.TempWaveNumber() <= 9999);
-        QCOMPARE(voice2.OutputFile(), TempWaveFileName(session.TempWaveNumber()));
+        QCOMPARE(voice2.OutputFile(), session.TempWavePath());
         QCOMPARE(voice.spokenTexts(), QStringList{"Hallo"});
         QCOMPARE(voice2.spokenTexts(), QStringList{"Hallo"});
     }
@@ -402,6 +402,36 @@ private Q_SLOTS:
         QVERIFY(!session.NextSentence());
         session.StopSpeech();
         QVERIFY(!session.PreviousSentence());
+    }
+
+    // Two Speaks queued: a skip goes on within the one being heard, and the one behind it
+    // follows again from its start.
+    void skipStaysInTheSpeakBeingHeard()
+    {
+        FakeSpeechControl voice, voice2;
+        SpeakingSession session(voice, voice2, settings, env.folder());
+        QTextDocument document;
+        document.setPlainText(QStringLiteral("Eins eins. Zwei zwei. Drei drei. Vier vier."));
+        const qsizetype length = document.characterCount() - 1;
+        const QString second = QStringLiteral("Zwei zwei. Drei drei. Vier vier.");
+        session.SpeakText(wholeDocument(document));
+        SpeakRequest r = wholeDocument(document);
+        r.documentStart = 11;
+        session.SpeakText(r);
+        voice.setBusy(1);
+        // The first is heard, in its third sentence.
+        QCOMPARE(*session.WordInDocument(1, 22 * 2, length), (DocumentSelection{22, 4}));
+        voice.takeCalls();
+        QVERIFY(session.NextSentence());
+        QCOMPARE(voice.callsNamed(QStringLiteral("Stop")).size(), 1);
+        QCOMPARE(voice.spokenTexts().mid(2), (QStringList{QStringLiteral("Vier vier."), second}));
+        // Its words are marked where they stand, then those of the Speak behind it.
+        QCOMPARE(*session.WordInDocument(3, 0, length), (DocumentSelection{33, 4}));
+        QCOMPARE(*session.WordInDocument(4, 0, length), (DocumentSelection{11, 4}));
+        // Now the second is heard: back goes no further than its start.
+        QVERIFY(session.PreviousSentence());
+        QCOMPARE(voice.spokenTexts().last(), second);
+        QCOMPARE(voice.spokenTexts().size(), 5);
     }
 };
 

@@ -44,7 +44,7 @@ class TestSpeechExporter : public QObject
     std::unique_ptr<SpeechExporter> exporter;
 
     QString target(const QString &name) const { return m_dir.filePath(name); }
-    QString temporaryFile() const { return TempWaveFileName(session->TempWaveNumber()); }
+    QString temporaryFile() const { return session->TempWavePath(); }
 
     // Runs the export to its end; `during` runs once it has started.
     ExportOutcome run(const ExportOrder &order, const std::function<void()> &during = {})
@@ -110,7 +110,7 @@ private Q_SLOTS:
     void cleanup()
     {
         exporter.reset();
-        DeleteAllWaveFiles();
+        session->DeleteAllWaveFiles();
     }
 
     // --- asynchronous: the temporary file of the last Speak

@@ -7,6 +7,7 @@
 #include "MonitorRecorder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -144,8 +145,9 @@ private Q_SLOTS:
     void volumesAreGains();
     void queuedSpeakContinuesTheFile();
     void stopKeepsTheHeaderRight();
-    void pauseHoldsTheRendering();
+    void pauseLeavesTheRenderingGoing();
     void fullDiskEndsTheFileWithAReport();
+    void aFileReserveEndsTheRendering();
     void extensionChoosesTheFormat_data();
     void extensionChoosesTheFormat();
     void unwritablePathFails();
@@ -160,6 +162,7 @@ private Q_SLOTS:
     void wrappedLinesSoundLikeOneLine();
     void textInPartsSoundsAsAWhole();
     void correctionGoesPieceByPiece();
+    void correctionAtAPieceStart();
 
 private:
     QString render(EspeakSpeechControl &c, const QString &name, const QString &text);
@@ -259,11 +262,12 @@ void TestSpeechFile::queuedSpeakContinuesTheFile()
 
     const QString path = m_dir.filePath(QStringLiteral("ab.wav"));
     m_voice.SetOutputFile(path);
-    // Queued while paused, so that the first is still under way when the second comes.
-    QVERIFY(m_voice.Pause());
-    QVERIFY(m_voice.Speak(kSentence));
+    // The first text is still coming when the second is queued, so the first is under way.
+    auto first = std::make_shared<SpeechText>();
+    QVERIFY(m_voice.Speak(first));
     QVERIFY(m_voice.Speak(second));
-    QVERIFY(m_voice.Resume());
+    first->append(kSentence);
+    first->finish();
     QTRY_COMPARE_WITH_TIMEOUT(m_voice.Busy(), 0, 30000);
     const Wav ab = readWav(path);
     verifyConsistent(ab, m_voice.engine().sampleRate());
@@ -296,21 +300,49 @@ void TestSpeechFile::stopKeepsTheHeaderRight()
     QCOMPARE(QFileInfo(path).size(), w.fileSize);
 }
 
-void TestSpeechFile::pauseHoldsTheRendering()
+void TestSpeechFile::pauseLeavesTheRenderingGoing()
 {
+    // Pause is for the ear: a file is written to its end while the control is paused, after
+    // what other controls have to say that is not paused.
+    EspeakSpeechControl other;
+    const QString otherPath = m_dir.filePath(QStringLiteral("other.wav"));
+    other.SetOutputFile(otherPath);
     const QString path = m_dir.filePath(QStringLiteral("paused.wav"));
     m_voice.SetOutputFile(path);
     QVERIFY(m_voice.Pause());
     QVERIFY(m_voice.Speak(kSentence.repeated(20)));
-    QTest::qWait(200);
-    QCOMPARE(m_voice.Busy(), 1);
-    QVERIFY(readWav(path).valid);
-    QVERIFY(readWav(path).samples.empty());
-    QVERIFY(m_voice.Resume());
+    QVERIFY(other.Speak(kSentence.repeated(20)));
     QTRY_COMPARE_WITH_TIMEOUT(m_voice.Busy(), 0, 30000);
+    QVERIFY(!m_voice.failed());
+    QCOMPARE(other.Busy(), 0);
+    // The paused one let the other go first.
+    QVERIFY(QFileInfo(otherPath).lastModified() <= QFileInfo(path).lastModified());
     const Wav w = readWav(path);
     verifyConsistent(w, m_voice.engine().sampleRate());
     QVERIFY(w.samples.size() > size_t(40 * w.rate));
+    QVERIFY(m_voice.Resume());
+}
+
+void TestSpeechFile::aFileReserveEndsTheRendering()
+{
+    // More than the whole disk is to stay free: the rendering ends at once, as a failure of
+    // its speak that says why; the next file without the reserve is written in full.
+    QSignalSpy failures(&m_voice, &SpeechControl::SpeechFailed);
+    QVERIFY(m_voice.SetFileReserve(qint64(1) << 62));
+    const QString path = m_dir.filePath(QStringLiteral("reserved.wav"));
+    m_voice.SetOutputFile(path);
+    QVERIFY(m_voice.Speak(kSentence.repeated(20)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_voice.Busy(), 0, 30000);
+    QCOMPARE(m_voice.lastError().Number, ErrorNumber::FileAccess);
+    QVERIFY2(m_voice.lastError().Description.contains(QStringLiteral("free on its disk")),
+             qPrintable(m_voice.lastError().Description));
+    QTRY_COMPARE(failures.count(), 1);
+    QVERIFY(readWav(path).samples.empty());
+    QVERIFY(m_voice.SetFileReserve(0));
+    QVERIFY(m_voice.Speak(kSentence));
+    QTRY_COMPARE_WITH_TIMEOUT(m_voice.Busy(), 0, 30000);
+    QVERIFY(!m_voice.failed());
+    QVERIFY(readWav(path).samples.size() > size_t(2 * m_voice.engine().sampleRate()));
 }
 
 void TestSpeechFile::extensionChoosesTheFormat_data()
@@ -329,12 +361,13 @@ void TestSpeechFile::extensionChoosesTheFormat()
     QFETCH(SoundFormat, format);
     const QString path = m_dir.filePath(name);
     m_voice.SetOutputFile(path);
-    // Two speaks continue one file; paused, so that the first is still open for the second
-    // however busy the machine is.
-    QVERIFY(m_voice.Pause());
+    // Two speaks continue one file; the first text is still coming when the second is queued,
+    // so that the first is still open for the second however busy the machine is.
+    auto first = std::make_shared<SpeechText>();
+    QVERIFY(m_voice.Speak(first));
     QVERIFY(m_voice.Speak(kSentence));
-    QVERIFY(m_voice.Speak(kSentence));
-    QVERIFY(m_voice.Resume());
+    first->append(kSentence);
+    first->finish();
     QTRY_COMPARE_WITH_TIMEOUT(m_voice.Busy(), 0, 30000);
     QVERIFY(!m_voice.failed());
     QCOMPARE(SoundFileFormat(path), std::optional<SoundFormat>(format));
@@ -378,11 +411,12 @@ void TestSpeechFile::fullDiskEndsTheFileWithAReport()
 
     QVERIFY(spoken && queued);
     QVERIFY(ended);
-    QCOMPARE(reported.Number, ErrorNumber::FileAccess);
-    QVERIFY2(reported.Description.contains(full), qPrintable(reported.Description));
+    // The failure is the first speak's: told with its number, not the later file's.
+    QCOMPARE(reported.Number, 0);
     QTRY_COMPARE(failures.count(), 1);
     QCOMPARE(failures[0].at(0).toInt(), 1);
     QCOMPARE(failures[0].at(1).toInt(), ErrorNumber::FileAccess);
+    QVERIFY2(failures[0].at(2).toString().contains(full), qPrintable(failures[0].at(2).toString()));
     // What reached the disk is a valid WAV file.
     const Wav w = readWav(full);
     verifyConsistent(w, voice.engine().sampleRate());
@@ -591,6 +625,32 @@ void TestSpeechFile::correctionGoesPieceByPiece()
              qPrintable(QString::number(ratio(asSpoken, before))));
     // And not the text as it stood.
     QVERIFY2(ratio(asSpoken, plain) > 1.1, qPrintable(QString::number(ratio(asSpoken, plain))));
+}
+
+void TestSpeechFile::correctionAtAPieceStart()
+{
+    // A long sentence ends a piece; the word after it starts the next one, and an entry that
+    // begins with a blank matches it there as it does within a sentence.
+    const QByteArray list = "\" dog\",\" dog that barks and barks all night long\"\r\n";
+    const QString longSentence =
+        QStringLiteral("This sentence is long enough to end a piece of its own, as it goes on and "
+                       "on about nothing in particular for well over a hundred and sixty "
+                       "characters, which is where a piece may end. ");
+    QVERIFY(longSentence.size() > 160);
+    const QString text = (longSentence + QStringLiteral("Dog days are here. ")).repeated(3);
+    QCOMPARE(TextPieces::next(text, 0).end, longSentence.size());
+    ErrorRecord error;
+    const QString corrected =
+        CorrectPronunciationList(text, list, QStringLiteral("language.dat"), error).text();
+    QVERIFY(!error.failed());
+    QCOMPARE(corrected.count(QStringLiteral("barks and barks")), 3);
+    const Wav before = readWav(render(m_voice, QStringLiteral("before.wav"), corrected));
+    m_voice.SetPronunciationList(
+        PronunciationList::read(list, QStringLiteral("language.dat"), error));
+    const Wav asSpoken = readWav(render(m_voice, QStringLiteral("spoken.wav"), text));
+    m_voice.SetPronunciationList(nullptr);
+    const double ratio = double(asSpoken.samples.size()) / double(before.samples.size());
+    QVERIFY2(std::abs(ratio - 1) < 0.02, qPrintable(QString::number(ratio)));
 }
 
 QTEST_GUILESS_MAIN(TestSpeechFile)

@@ -33,13 +33,16 @@ void TestSpeechNoDevice::speakingToTheDeviceFails()
         QCOMPARE(failures.last().at(0).toInt(), i);
         QCOMPARE(failures.last().at(1).toInt(), ErrorNumber::NoDevice);
         QVERIFY(!failures.last().at(2).toString().isEmpty());
+        // The failure stays with its speak until the next one or a stop.
         QCOMPARE(voice.Busy(), 0);
         QCOMPARE(voice.lastError().Number, ErrorNumber::NoDevice);
         QCOMPARE(voice.Busy(), 0);
-        QVERIFY(!voice.failed());
+        QCOMPARE(voice.lastError().Number, ErrorNumber::NoDevice);
         QVERIFY(voice.Pause());
         QVERIFY(voice.Resume());
         QVERIFY(voice.Stop());
+        QCOMPARE(voice.Busy(), 0);
+        QVERIFY(!voice.failed());
     }
 }
 

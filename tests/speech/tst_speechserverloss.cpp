@@ -37,12 +37,15 @@ void TestSpeechServerLoss::speechEndsWhenTheServerGoes()
 
     m_server->process.kill();
     QVERIFY(m_server->process.waitForFinished(5000));
-    // Said once, for the speak being heard, and once by Busy.
+    // Said once, for the speak being heard, and by Busy until the speech is stopped.
     QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 10000);
     QCOMPARE(failures[0].at(0).toInt(), 2);
     QCOMPARE(failures[0].at(1).toInt(), ErrorNumber::DeviceFailed);
     QCOMPARE(voice.Busy(), 0);
     QCOMPARE(voice.lastError().Number, ErrorNumber::DeviceFailed);
+    QCOMPARE(voice.Busy(), 0);
+    QCOMPARE(voice.lastError().Number, ErrorNumber::DeviceFailed);
+    QVERIFY(voice.Stop());
     QCOMPARE(voice.Busy(), 0);
     QVERIFY(!voice.failed());
     QTest::qWait(300);

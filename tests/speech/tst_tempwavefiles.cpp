@@ -1,7 +1,8 @@
 #include "FakeSpeechControl.h"
-#include "TestEnvironment.h"
-
+#include "settings/MemorySettings.h"
+#include "speaking/SpeakingSession.h"
 #include "speaking/TempWaveFiles.h"
+#include "TestEnvironment.h"
 
 #include <cmath>
 #include <QDir>
@@ -33,10 +34,14 @@ private Q_SLOTS:
     void rounding();
     void numbersStayInRange();
     void secondVoiceFile();
+    void twoCopiesKeepTheirOwnFiles();
+    void filesAreCreatedNew();
     void deletesOnlyTemporaryFiles();
+    void endedCopiesAreDeleted();
 
 private:
     TestEnvironment m_env;
+    MemorySettings m_settings;
     QTemporaryDir m_cache;
 };
 
@@ -125,49 +130,158 @@ void TestTempWaveFiles::numbersStayInRange()
 void TestTempWaveFiles::secondVoiceFile()
 {
     QDir(TempWaveFolder()).removeRecursively();
-    FakeSpeechControl voice2;
-    qint32 number = -1;
-    const QString path = SetSecondVoiceControlFilename(voice2, number);
-    QVERIFY(number >= 0 && number <= 9999);
-    QCOMPARE(path, TempWaveFileName(number));
-    QCOMPARE(voice2.callsNamed("SetOutputFile"), QStringList{"SetOutputFile(" + path + ")"});
-    QVERIFY(QFileInfo(path).absolutePath() == TempWaveFolder());
-    QVERIFY(QFileInfo(TempWaveFolder()).isDir());
+    FakeSpeechControl voice, voice2;
+    SpeakingSession session(voice, voice2, m_settings, m_env.folder());
+    // Named at the start, made by the first Speak.
+    session.SetSecondVoiceControlFilename();
+    QVERIFY(!QFileInfo::exists(session.TempWavePath()));
+    session.SpeakText({.text = QStringLiteral("Hallo"), .voice = 1, .speed = 175, .volume = 100});
+    const QString path = session.TempWavePath();
+    QVERIFY(session.TempWaveNumber() >= 0 && session.TempWaveNumber() <= 9999);
+    QCOMPARE(QFileInfo(path).fileName(),
+             QStringLiteral("temp.%1.wav").arg(session.TempWaveNumber()));
+    QCOMPARE(voice2.OutputFile(), path);
+    // In a folder of this copy's own, made new and empty.
+    const QFileInfo folder(QFileInfo(path).path());
+    QCOMPARE(folder.path(), TempWaveFolder());
+    QVERIFY(folder.fileName().startsWith(QStringLiteral("copy-")));
+    QCOMPARE(QFileInfo(path).size(), 0);
     QVERIFY(!path.startsWith(m_env.programFolder()));
+    // The rendering keeps the disk from filling up.
+    QCOMPARE(voice2.fileReserve(), TempWaveReserve(folder.filePath()));
+    QVERIFY(voice2.fileReserve() > 0 && voice2.fileReserve() <= qint64(1) << 30);
+}
+
+// Two copies of the program, each with its session: neither shares or deletes the other's
+// files, also when both draw their number in the same second.
+void TestTempWaveFiles::twoCopiesKeepTheirOwnFiles()
+{
+    FakeSpeechControl voiceA, voiceA2, voiceB, voiceB2;
+    SpeakingSession first(voiceA, voiceA2, m_settings, m_env.folder());
+    SpeakingSession second(voiceB, voiceB2, m_settings, m_env.folder());
+    first.DeleteAllWaveFiles();
+    first.SetSecondVoiceControlFilename();
+    const QString firstPath = voiceA2.OutputFile();
+    touch(firstPath);
+    // The second copy starts, draws and speaks, and is closed.
+    second.DeleteAllWaveFiles();
+    second.SetSecondVoiceControlFilename();
+    const QString secondPath = voiceB2.OutputFile();
+    QVERIFY(secondPath != firstPath);
+    touch(secondPath);
+    second.DeleteAllWaveFiles();
+    QVERIFY(QFileInfo::exists(firstPath));
+    QVERIFY(!QFileInfo::exists(secondPath));
+    QCOMPARE(QFile(firstPath).size(), 4);
+    first.DeleteAllWaveFiles();
+    QVERIFY(!QFileInfo::exists(firstPath));
+}
+
+void TestTempWaveFiles::filesAreCreatedNew()
+{
+    TempWaveStore store;
+    QCOMPARE(store.create(9998), std::optional<qint32>(9998));
+    QCOMPARE(store.create(9998), std::optional<qint32>(9999));
+    // A link planted under the next name is passed over, and what it points at left alone.
+    touch(m_cache.path() + "/target.wav");
+    QVERIFY(QFile::link(m_cache.path() + "/target.wav", store.fileName(0)));
+    QCOMPARE(store.create(9998), std::optional<qint32>(1));
+    QCOMPARE(QFile(m_cache.path() + "/target.wav").size(), 4);
+    QCOMPARE(QFile(store.fileName(1)).size(), 0);
 }
 
 void TestTempWaveFiles::deletesOnlyTemporaryFiles()
 {
-    const QString folder = TempWaveFolder();
-    QVERIFY(QDir().mkpath(folder));
+    const QString root = TempWaveFolder();
+    QDir(root).removeRecursively();
+    TempWaveStore store;
+    const QString own = store.folder();
+    QVERIFY(!own.isEmpty());
     const QStringList temporary = {"temp.0.wav", "temp.17.wav", "temp.9999.wav"};
     const QStringList others = {"temp.wav",    "temp.10000.wav", "Temp.1.wav",
                                 "temp.01.wav", "Ansage.wav",     "temp.2.wav.part"};
-    for (const QString &name : temporary + others)
-        touch(folder + u'/' + name);
-    QVERIFY(QDir(folder).mkdir("temp.1.wav"));
-    touch(folder + "/temp.1.wav/temp.3.wav");
-    // A link named like ours, pointing at the user's file.
-    touch(m_cache.path() + "/mine.wav");
-    QVERIFY(QFile::link(m_cache.path() + "/mine.wav", folder + "/temp.5.wav"));
+    // This copy's files, and those older versions left in the root itself.
+    for (const QString &folder : {own, root}) {
+        for (const QString &name : temporary + others)
+            touch(folder + u'/' + name);
+        QVERIFY(QDir(folder).mkdir("temp.1.wav"));
+        touch(folder + "/temp.1.wav/temp.3.wav");
+        // A link named like ours, pointing at the user's file.
+        touch(m_cache.path() + "/mine.wav");
+        QVERIFY(QFile::link(m_cache.path() + "/mine.wav", folder + "/temp.5.wav"));
+    }
     // The program folder is none of ours any more.
     touch(m_env.programFolder() + "/temp.4.wav");
 
-    QCOMPARE(DeleteAllWaveFiles(), int(temporary.size()));
+    QCOMPARE(store.deleteFiles(), 2 * int(temporary.size()));
 
-    for (const QString &name : temporary)
-        QVERIFY2(!QFileInfo::exists(folder + u'/' + name), qPrintable(name));
-    for (const QString &name : others)
-        QVERIFY2(QFileInfo::exists(folder + u'/' + name), qPrintable(name));
-    QVERIFY(QFileInfo(folder + "/temp.1.wav").isDir());
-    QVERIFY(QFileInfo::exists(folder + "/temp.1.wav/temp.3.wav"));
-    QVERIFY(QFileInfo(folder + "/temp.5.wav").isSymLink());
+    for (const QString &folder : {own, root}) {
+        for (const QString &name : temporary)
+            QVERIFY2(!QFileInfo::exists(folder + u'/' + name), qPrintable(name));
+        for (const QString &name : others)
+            QVERIFY2(QFileInfo::exists(folder + u'/' + name), qPrintable(name));
+        QVERIFY(QFileInfo(folder + "/temp.1.wav").isDir());
+        QVERIFY(QFileInfo::exists(folder + "/temp.1.wav/temp.3.wav"));
+        QVERIFY(QFileInfo(folder + "/temp.5.wav").isSymLink());
+    }
     QVERIFY(QFileInfo::exists(m_cache.path() + "/mine.wav"));
     QVERIFY(QFileInfo::exists(m_env.programFolder() + "/temp.4.wav"));
 
     // A missing folder is no failure.
-    QVERIFY(QDir(folder).removeRecursively());
-    QCOMPARE(DeleteAllWaveFiles(), 0);
+    QVERIFY(QDir(root).removeRecursively());
+    TempWaveStore gone;
+    QCOMPARE(gone.deleteFiles(), 0);
+}
+
+// The folders of copies that have ended (their lock is free, or there is none) go at the next
+// start; those of running copies stay.
+void TestTempWaveFiles::endedCopiesAreDeleted()
+{
+    const QString root = TempWaveFolder();
+    QDir(root).removeRecursively();
+    TempWaveStore running;
+    touch(running.fileName(running.create(7).value_or(-1)));
+    QVERIFY(QFileInfo::exists(running.fileName(7)));
+    const auto makeCopy = [&](const QString &name, bool lock, const QStringList &files) {
+        QVERIFY(QDir().mkpath(root + u'/' + name));
+        if (lock)
+            touch(root + u'/' + name + "/lock");
+        for (const QString &file : files)
+            touch(root + u'/' + name + u'/' + file);
+    };
+    makeCopy("copy-ended", true, {"temp.1.wav", "temp.2.wav"});
+    makeCopy("copy-nolock", false, {"temp.3.wav"});
+    makeCopy("copy-mine", true, {"temp.4.wav", "Ansage.wav"});
+    makeCopy(".new-abcdef", false, {});
+
+    TempWaveStore starting;
+    QCOMPARE(starting.deleteFiles(), 4);
+    QVERIFY(!QFileInfo::exists(root + "/copy-ended"));
+    QVERIFY(!QFileInfo::exists(root + "/copy-nolock"));
+    QVERIFY(!QFileInfo::exists(root + "/.new-abcdef"));
+    // Only our own files go: the user's stays, and with it the folder.
+    QVERIFY(QFileInfo::exists(root + "/copy-mine/Ansage.wav"));
+    QVERIFY(!QFileInfo::exists(root + "/copy-mine/temp.4.wav"));
+    QVERIFY(QFileInfo::exists(running.fileName(7)));
+
+    // A copy that closes takes its folder with it once it is empty; one that ended with files
+    // in it leaves them to the next start.
+    QString closed;
+    {
+        TempWaveStore closing;
+        closed = closing.folder();
+        QVERIFY(QFileInfo(closed).isDir());
+    }
+    QVERIFY(!QFileInfo::exists(closed));
+    QString left;
+    {
+        TempWaveStore ending;
+        left = ending.fileName(ending.create(3).value_or(-1));
+    }
+    QVERIFY(QFileInfo::exists(left));
+    QCOMPARE(starting.deleteFiles(), 1);
+    QVERIFY(!QFileInfo::exists(QFileInfo(left).path()));
+    QVERIFY(QFileInfo::exists(running.fileName(7)));
 }
 
 QTEST_GUILESS_MAIN(TestTempWaveFiles)

@@ -242,6 +242,14 @@ bool FakeSpeechControl::SetOutputFile(const QString &path)
     return true;
 }
 
+bool FakeSpeechControl::SetFileReserve(qint64 bytes)
+{
+    if (!enter(QStringLiteral("SetFileReserve"), QString::number(bytes)))
+        return false;
+    m_fileReserve = bytes;
+    return true;
+}
+
 QString FakeSpeechControl::OutputFile()
 {
     return enter(QStringLiteral("OutputFile")) ? m_outputFile : QString();

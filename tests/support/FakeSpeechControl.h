@@ -87,6 +87,8 @@ public:
     bool Resume() override;
     bool Stop() override;
     bool SetOutputFile(const QString &path) override;
+    bool SetFileReserve(qint64 bytes) override;
+    qint64 fileReserve() const { return m_fileReserve; }
     QString OutputFile() override;
     qint32 Busy() override;
 
@@ -104,6 +106,7 @@ private:
     qint32 m_busy = 0;
     bool m_paused = false;
     QString m_outputFile;
+    qint64 m_fileReserve = 0;
     std::shared_ptr<const PronunciationList> m_pronunciation;
     QStringList m_calls;
     QList<std::shared_ptr<SpeechText>> m_texts;

@@ -108,7 +108,7 @@ private Q_SLOTS:
 
         // The same speech went into the temporary file.
         QTRY_VERIFY_WITH_TIMEOUT(voice2.Busy() == 0, 30000);
-        const QFileInfo wav(TempWaveFileName(window.session().TempWaveNumber()));
+        const QFileInfo wav(window.session().TempWavePath());
         QVERIFY(wav.exists());
         QVERIFY(wav.size() > 44 + 22050); // more than half a second of 16-bit sound
         QVERIFY(reporter.shown.isEmpty());

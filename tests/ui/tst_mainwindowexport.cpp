@@ -41,7 +41,7 @@ class TestMainWindowExport : public QObject
     static void spoken(Harness &h, double seconds = 1.0)
     {
         h.window->speak();
-        WriteTone(TempWaveFileName(h.window->session().TempWaveNumber()), seconds);
+        WriteTone(h.window->session().TempWavePath(), seconds);
     }
     // The first control renders a synchronous export: once it has an output file, speech
     // appears in it and busy ends.
@@ -69,7 +69,6 @@ private Q_SLOTS:
         QDir().mkpath(m_dir.path());
         env.writeFile(QStringLiteral("resources/language.dat"), QByteArray());
     }
-    void cleanup() { DeleteAllWaveFiles(); }
 
     void everyWayToExportAsksForAFile_data()
     {
@@ -265,6 +264,47 @@ private Q_SLOTS:
         QCOMPARE(h.prompts.asked().size(), 1); // no message after Cancel
         QCOMPARE(Content(path), QByteArray("old"));
         QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech.wav")});
+    }
+
+    // While a synchronous export speaks into its file, Speak would speak into it too: it is
+    // refused with a message, and so are Speak from the cursor and the sentence skips. Once
+    // the export has ended, Speak speaks again.
+    void speakDuringASynchronousExportIsRefused()
+    {
+        settings.setValue(SettingKeys::AsyncExport, QStringLiteral("0"));
+        Harness h(env, settings);
+        auto &window = h.load();
+        window.document().setText(QStringLiteral("Eins eins. Zwei zwei."));
+        h.voice.setBusy(1);
+        h.prompts.answerMessage(Prompts::Ok);
+        h.prompts.answerSave(target(QStringLiteral("speech.wav")));
+        const QStringList commands = {
+            QStringLiteral("mnuSpeak"), QStringLiteral("mnuSpeakFromCursor"),
+            QStringLiteral("mnuNextSentence"), QStringLiteral("mnuPreviousSentence")};
+        for (qsizetype i = 0; i < commands.size() + 1; ++i)
+            h.prompts.answerMessage(Prompts::Ok);
+        qsizetype speaksDuring = -1;
+        QTimer::singleShot(300, &window, [&] {
+            for (const QString &name : commands)
+                h.action(name.toLatin1().constData())->trigger();
+            speaksDuring = h.voice.callsNamed(QStringLiteral("Speak")).size();
+            WriteTone(h.voice.OutputFile(), 1.0);
+            h.voice.setBusy(0);
+        });
+        h.window->exportSpeech();
+        QCOMPARE(speaksDuring, 1); // the export's own
+        QCOMPARE(h.voice.callsNamed(QStringLiteral("Stop")).size(), 0);
+        const auto asked = h.prompts.asked();
+        QCOMPARE(asked.size(), commands.size() + 3);
+        for (qsizetype i = 2; i < 2 + commands.size(); ++i) {
+            QCOMPARE(asked[i].text, h.text("ExportSpeakRefused"));
+            QCOMPARE(asked[i].icon, Prompts::Information);
+        }
+        QCOMPARE(asked.last().text, h.text("ExportFinished"));
+        QVERIFY(std::abs(Seconds(target(QStringLiteral("speech.wav"))) - 1.0) < 0.1);
+        h.action("mnuSpeak")->trigger();
+        QCOMPARE(h.voice.callsNamed(QStringLiteral("Speak")).size(), 2);
+        QCOMPARE(h.prompts.asked().size(), asked.size());
     }
 
     void closingTheWindowEndsTheExport()

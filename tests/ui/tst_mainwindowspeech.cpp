@@ -237,14 +237,17 @@ private Q_SLOTS:
                               "SetSecondVolume(70)", "SetPitch(30)", "SetPronunciationList(list)",
                               "Speak(" + text + ")"}));
         // The rendering into the temporary file before stops: only the new one is kept.
-        const QString temp = TempWaveFileName(h.window->session().TempWaveNumber());
+        const QString temp = h.window->session().TempWavePath();
         QCOMPARE(commands(h.voice2),
-                 (QStringList{"SetOutputFile(" + temp + ")", "SetCurrentVoice(2)", "SetSpeed(200)",
+                 (QStringList{"SetFileReserve(" + QString::number(h.voice2.fileReserve()) + ")",
+                              "SetOutputFile(" + temp + ")", "SetCurrentVoice(2)", "SetSpeed(200)",
                               "SetVolume(70)", "SetSecondVolume(70)", "SetPitch(30)",
                               "SetPronunciationList(list)", "Stop()", "Speak(" + text + ")"}));
         QVERIFY(h.window->session().TempWaveNumber() >= 0 &&
                 h.window->session().TempWaveNumber() <= 9999);
-        QCOMPARE(QFileInfo(temp).absolutePath(), TempWaveFolder());
+        QCOMPARE(QFileInfo(temp).fileName(),
+                 QStringLiteral("temp.%1.wav").arg(h.window->session().TempWaveNumber()));
+        QCOMPARE(QFileInfo(QFileInfo(temp).absolutePath()).absolutePath(), TempWaveFolder());
         QVERIFY(h.reporter.shown.isEmpty());
     }
 
@@ -252,10 +255,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("setting"); // null: not stored
         QTest::addColumn<int>("volume");
+        // The file is the speech as heard, whatever the setting says.
         QTest::newRow("not stored") << QString() << 70;
         QTest::newRow("0") << "0" << 70;
-        QTest::newRow("1") << "1" << 0;
-        QTest::newRow("anything else") << "no" << 0;
+        QTest::newRow("1") << "1" << 70;
+        QTest::newRow("anything else") << "no" << 70;
     }
     void secondControlVolume()
     {

@@ -60,6 +60,7 @@ const QStringList &MessageLanguageKeys()
             QStringLiteral("export_suceeded"),
             QStringLiteral("export_failed"),
             QStringLiteral("export_failure_msg"),
+            QStringLiteral("ExportSpeakRefused"),
             QStringLiteral("Mp3files"),
             QStringLiteral("Oggfiles"),
             QStringLiteral("Opusfiles"),

@@ -52,8 +52,13 @@ public:
     QString language() { return value(SettingKeys::Language); }
     void setLanguage(const QString &language) { setValue(SettingKeys::Language, language); }
     void setProgramPath(const QString &path) { setValue(SettingKeys::ProgramPath, path); }
-    // The speaking and export steps compare texts and never fail on a strange value.
-    bool correctSpeech() { return value(SettingKeys::CorrectSpeech) == u"1"; }
-    bool hideSecondWavData() { return value(SettingKeys::HideSecondWavData) != u"0"; }
-    bool asyncExport() { return value(SettingKeys::AsyncExport) == u"1"; }
+    // The one rule for the program settings' check boxes, which the dialog shows and the
+    // speaking and export steps follow: on when the stored text is exactly "1"; any other
+    // text, edited by hand, is off and never a failure.
+    bool isOn(const SettingKey &key) { return value(key) == u"1"; }
+    bool correctSpeech() { return isOn(SettingKeys::CorrectSpeech); }
+    // Kept and shown; the temporary file is the speech as heard whatever it says, as the
+    // second control plays on no device.
+    bool hideSecondWavData() { return isOn(SettingKeys::HideSecondWavData); }
+    bool asyncExport() { return isOn(SettingKeys::AsyncExport); }
 };

@@ -91,6 +91,13 @@ bool EspeakSpeechControl::SetOutputFile(const QString &path)
     return true;
 }
 
+bool EspeakSpeechControl::SetFileReserve(qint64 bytes)
+{
+    clearError();
+    m_fileReserve = std::max<qint64>(bytes, 0);
+    return true;
+}
+
 QString EspeakSpeechControl::OutputFile()
 {
     clearError();
@@ -113,6 +120,10 @@ bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)
     auto job = relay(m_voice.makeJob(std::move(text)));
     if (!job)
         return false;
+    // A speak that follows one still under way into the same output shares its fate.
+    const bool resting = !devicePlaybackPending() && !m_engine->streamState(*m_channel).jobsLeft;
+    if (resting || m_outputFile != m_runOutput)
+        endRun();
     job->speak = m_speaks + 1;
     if (!m_outputFile.isEmpty()) {
         if (!m_engine->enqueueToOpenFile(*m_channel, job, m_outputFile)) {
@@ -120,6 +131,7 @@ bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)
             auto writer = std::make_shared<SoundFileWriter>(
                 m_engine->sampleRate(), SoundFormatForExtension(QFileInfo(m_outputFile).suffix())
                                             .value_or(SoundFormat::Wav));
+            writer->setSpaceReserve(m_fileReserve);
             if (!writer->open(m_outputFile)) {
                 setError(FileAccess, QStringLiteral("The file %1 could not be written: %2")
                                          .arg(m_outputFile, writer->errorString()));
@@ -171,7 +183,15 @@ bool EspeakSpeechControl::Stop()
 {
     clearError();
     stopAll();
+    endRun();
     return true;
+}
+
+void EspeakSpeechControl::endRun()
+{
+    m_runStart = m_speaks + 1;
+    m_runOutput = m_outputFile;
+    m_runFailure.clear();
 }
 
 void EspeakSpeechControl::stopAll()
@@ -190,9 +210,11 @@ qint32 EspeakSpeechControl::Busy()
 {
     clearError();
     const bool busy = devicePlaybackPending() || m_engine->streamState(*m_channel).jobsLeft;
-    // A failure that ended speech in the background is reported once, here.
-    const ErrorRecord failure = m_engine->takeAsyncError(*m_channel);
-    if (failure.Number != 0)
+    // A failure that ended the speaks of this run in the background, read after the state, so
+    // that a speak that has just ended is seen with its failure.
+    const ErrorRecord failure =
+        m_runFailure.failed() ? m_runFailure : m_engine->endingFailure(*m_channel, m_runStart);
+    if (failure.failed())
         setError(failure.Number, failure.Description);
     return busy ? 1 : 0;
 }
@@ -279,7 +301,10 @@ void EspeakSpeechControl::onOutputFailed(bool everConnected, const QString &desc
     // Nothing is lost when the server goes while nothing plays: the next speak connects anew.
     if (!speaking)
         return;
-    m_engine->reportError(*m_channel, speak, everConnected ? DeviceFailed : NoDevice, description);
+    const qint32 number = everConnected ? DeviceFailed : NoDevice;
+    // Everything queued went with the device, a file queued behind it too.
+    m_runFailure.set(number, description);
+    m_engine->reportError(*m_channel, speak, number, description);
     emitFailures();
 }
 

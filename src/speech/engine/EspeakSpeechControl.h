@@ -55,6 +55,7 @@ public:
     bool Stop() override;
 
     bool SetOutputFile(const QString &path) override;
+    bool SetFileReserve(qint64 bytes) override;
     QString OutputFile() override;
     qint32 Busy() override;
 
@@ -82,6 +83,8 @@ private:
     void onOutputFailed(bool everConnected, const QString &description);
     // Ends the speech, the file and the device stream alike, and a pause.
     void stopAll();
+    // The next speak begins a run of its own.
+    void endRun();
     void scheduleTick(qint64 heard);
     bool devicePlaybackPending();
     void emitFailures();
@@ -92,9 +95,17 @@ private:
     std::shared_ptr<SpeechChannel> m_channel;
     SpeechVoice m_voice;
     QString m_outputFile;
+    qint64 m_fileReserve = 0;
     bool m_paused = false;
     qint32 m_speaks = 0;
     qint32 m_deviceSpeak = 0; // the last speak queued for the device
+    // The speaks that Busy() answers for: from the first one queued into the same output as
+    // the last one without a rest or a stop between. A failure of an earlier speak is not
+    // theirs.
+    qint32 m_runStart = 1;
+    QString m_runOutput;
+    // The device went away and took the whole run with it.
+    ErrorRecord m_runFailure;
 
     std::function<void(qint64, qint64)> m_consumeObserver;
     std::mutex m_observerMutex;

@@ -47,16 +47,23 @@ public:
     // speed and pitch from the next sentence the listener has not begun to hear, with no gap
     // and nothing said twice. A file being written goes on as it was handed over.
     virtual bool ChangeSpeaking(qint32 speed, qint32 volume, qint32 pitch) = 0;
+    // Pause holds the speech to the sound device; a file goes on being written (after the
+    // speech of other controls that is not paused).
     virtual bool Pause() = 0;
     virtual bool Resume() = 0;
     virtual bool Stop() = 0;
 
     // A WAV path makes later speech go into that file; the empty text returns to the device.
     virtual bool SetOutputFile(const QString &path) = 0;
+    // Files written from then on leave at least `bytes` free on their disk (0: no limit): a
+    // rendering that would take more ends there, reported as a failure of its speak.
+    virtual bool SetFileReserve(qint64 bytes) = 0;
     virtual QString OutputFile() = 0;
 
     // Non-zero while anything handed to Speak is still being synthesized, played or written.
-    // The first call after speech failed in the background reports that failure.
+    // A failure in the background that ended the last speak, or one it followed into the same
+    // output with no rest or Stop between, is reported by every call until the next speak
+    // that starts afresh or Stop: an older failure belongs to its own speak.
     virtual qint32 Busy() = 0;
 
     const ErrorRecord &lastError() const { return m_lastError; }

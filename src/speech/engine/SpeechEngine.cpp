@@ -236,12 +236,12 @@ std::vector<WordMark> SpeechEngine::takeMarks(SpeechChannel &channel, qint64 pla
     return channel.stream.takeMarks(played);
 }
 
-ErrorRecord SpeechEngine::takeAsyncError(SpeechChannel &channel)
+ErrorRecord SpeechEngine::endingFailure(SpeechChannel &channel, qint32 firstSpeak)
 {
     std::lock_guard lock(m_mutex);
-    ErrorRecord e = channel.asyncError;
-    channel.asyncError.clear();
-    return e;
+    if (channel.lastEnding && channel.lastEnding->speak >= firstSpeak)
+        return channel.lastEnding->error;
+    return {};
 }
 
 std::vector<SpeechFailure> SpeechEngine::takeFailures(SpeechChannel &channel)
@@ -253,19 +253,20 @@ std::vector<SpeechFailure> SpeechEngine::takeFailures(SpeechChannel &channel)
 }
 
 void SpeechEngine::reportLocked(SpeechChannel &channel, qint32 speak, qint32 number,
-                                const QString &description)
+                                const QString &description, bool ending)
 {
-    channel.asyncError.set(number, description);
     ErrorRecord error;
     error.set(number, description);
+    if (ending)
+        channel.lastEnding = SpeechFailure{speak, error};
     channel.failures.push_back({speak, error});
 }
 
 void SpeechEngine::reportError(SpeechChannel &channel, qint32 speak, qint32 number,
-                               const QString &description)
+                               const QString &description, bool ending)
 {
     std::lock_guard lock(m_mutex);
-    reportLocked(channel, speak, number, description);
+    reportLocked(channel, speak, number, description, ending);
 }
 
 void SpeechEngine::setAheadLimit(qint64 samples)

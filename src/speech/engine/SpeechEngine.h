@@ -89,10 +89,14 @@ public:
     std::optional<WordMark> nextMark(SpeechChannel &channel);
     // Marks up to `played` (exclusive), removed from the channel.
     std::vector<WordMark> takeMarks(SpeechChannel &channel, qint64 played);
-    ErrorRecord takeAsyncError(SpeechChannel &channel);
+    // The last failure that ended a speak numbered `firstSpeak` or later (none: an empty
+    // record); it stays until a later one replaces it.
+    ErrorRecord endingFailure(SpeechChannel &channel, qint32 firstSpeak);
     std::vector<SpeechFailure> takeFailures(SpeechChannel &channel);
+    // A failure of speak `speak`; `ending` when the speak ends with it (otherwise it is only
+    // told, and the speech goes on).
     void reportError(SpeechChannel &channel, qint32 speak, qint32 number,
-                     const QString &description);
+                     const QString &description, bool ending = true);
 
     // How far a device job synthesizes ahead of the sink.
     void setAheadLimit(qint64 samples);
@@ -135,7 +139,7 @@ private:
     // The jobs whose sound a cut dropped go again from where it began, before those not begun.
     static void requeueLocked(SpeechChannel &channel, const StreamCut &cut);
     static void reportLocked(SpeechChannel &channel, qint32 speak, qint32 number,
-                             const QString &description);
+                             const QString &description, bool ending);
     void dropJobsLocked(SpeechChannel &channel,
                         std::vector<std::shared_ptr<SoundFileWriter>> &writers);
 

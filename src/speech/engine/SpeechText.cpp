@@ -29,6 +29,14 @@ bool SpeechText::complete() const
     return m_complete;
 }
 
+SpeechText::PartState SpeechText::stateOf(size_t index) const
+{
+    std::lock_guard lock(m_mutex);
+    if (index < m_parts.size())
+        return PartState::Ready;
+    return m_complete ? PartState::Ended : PartState::Coming;
+}
+
 qsizetype SpeechText::size() const
 {
     std::lock_guard lock(m_mutex);

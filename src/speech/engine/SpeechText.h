@@ -27,6 +27,10 @@ public:
     void finish();
 
     bool complete() const;
+    // Whether part `index` is there, may still come, or never comes (the text was finished
+    // without it), read at one moment: a part appended just before the end is never missed.
+    enum class PartState { Ready, Coming, Ended };
+    PartState stateOf(size_t index) const;
     // Characters so far.
     qsizetype size() const;
     size_t partCount() const;

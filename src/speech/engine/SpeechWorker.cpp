@@ -1,5 +1,6 @@
 // The engine's worker thread: it starts the library, picks the next piece among the channels'
 // jobs and synthesizes it into the channel's device stream or the job's sound file.
+#include "engine/PieceText.h"
 #include "engine/private/EspeakLibrary.h"
 #include "engine/private/SpeechChannel.h"
 #include "engine/SpeechEngine.h"
@@ -37,9 +38,8 @@ struct SpeechEngine::Run final : EspeakLibrary::Receiver {
     const int gain;
     const bool device;
     const std::vector<qint32> *codePoints = nullptr;
-    // The piece as spoken, when the pronunciation list rewrote it: positions go back through it.
-    const CorrectedText *corrected = nullptr;
-    qsizetype textBase = 0;
+    // The piece as spoken: positions go back through it to the whole text.
+    const PieceText *text = nullptr;
     qint64 sampleBase = 0;
     bool aborted = false;
 };
@@ -58,16 +58,26 @@ void SpeechEngine::initialize()
 std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJob> &job)
 {
     // A device stream about to run dry comes first; then round robin over whatever may run,
-    // so that a file renders at full speed while the device jobs wait for their sinks.
+    // so that a file renders at full speed while the device jobs wait for their sinks. Pause
+    // is for the ear: a paused device stream waits, a paused file only lets the others go
+    // first.
     const size_t n = m_channels.size();
     std::shared_ptr<SpeechChannel> candidate;
+    std::shared_ptr<SpeechChannel> pausedFile;
     for (size_t k = 0; k < n; ++k) {
         auto &ch = m_channels[(m_nextChannel + k) % n];
-        if (ch->jobs.empty() || ch->paused)
+        if (ch->jobs.empty())
             continue;
         const auto &head = ch->jobs.front();
+        if (ch->paused && !head->writer)
+            continue;
         if (stateOf(*head) == JobState::WaitingForText) {
             m_waitingForText = true;
+            continue;
+        }
+        if (ch->paused) {
+            if (!pausedFile)
+                pausedFile = ch;
             continue;
         }
         if (!head->writer) {
@@ -82,6 +92,8 @@ std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJo
         if (!candidate)
             candidate = ch;
     }
+    if (!candidate)
+        candidate = pausedFile;
     if (candidate) {
         job = candidate->jobs.front();
         const auto at = std::find(m_channels.begin(), m_channels.end(), candidate);
@@ -92,9 +104,15 @@ std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJo
 
 SpeechEngine::JobState SpeechEngine::stateOf(const SpeechJob &job)
 {
-    if (job.part < job.text->partCount())
+    switch (job.text->stateOf(job.part)) {
+    case SpeechText::PartState::Ready:
         return JobState::Ready;
-    return job.text->complete() ? JobState::Done : JobState::WaitingForText;
+    case SpeechText::PartState::Coming:
+        return JobState::WaitingForText;
+    case SpeechText::PartState::Ended:
+        break;
+    }
+    return JobState::Done;
 }
 
 void SpeechEngine::workerMain()
@@ -155,23 +173,16 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
                                                    const Step &step)
 {
     EspeakLibrary::Turn library = EspeakLibrary::instance().turn();
-    SpeechText::Part part;
-    if (!job->text->part(step.part, part))
-        return {};
-    const qsizetype start = step.position;
-    TextPieces::Piece piece = TextPieces::next(part.text, start);
-    // A part cut where no sentence ends goes on in the next without a pause.
-    if (piece.end == part.text.size() && !part.sentenceEnd)
-        piece.sentenceEnd = false;
-    const QString source = part.text.sliced(start, piece.end - start);
     // The list rewrites one piece at a time, here on the worker, so that a long text starts
     // as soon as a short one.
-    std::optional<CorrectedText> corrected;
-    ErrorRecord correctionError;
-    if (job->pronunciation && !job->pronunciation->isEmpty())
-        corrected = job->pronunciation->correct(source, correctionError);
+    PieceText text;
+    if (!PieceText::take(*job->text, step.part, step.position, job->pronunciation.get(), text))
+        return {};
+    const qsizetype start = step.position;
+    const TextPieces::Piece piece = text.piece;
+    const ErrorRecord &correctionError = text.correctionError;
     TextPieces::Encoded encoded;
-    TextPieces::encode(corrected ? QStringView(corrected->text()) : QStringView(source), encoded);
+    TextPieces::encode(text.spoken(), encoded);
 
     ErrorRecord failure;
     if (!library.setVoice(job->voice))
@@ -180,8 +191,7 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
         library.setRateAndPitch(step.rate, step.pitch);
         Run run(*this, channel, *job, step);
         run.codePoints = &encoded.codePointOffsets;
-        run.corrected = corrected ? &*corrected : nullptr;
-        run.textBase = part.offset + start;
+        run.text = &text;
         if (run.device) {
             std::lock_guard lock(m_mutex);
             if (step.generation != channel.generation)
@@ -211,14 +221,15 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
     if (correctionError.failed() && !job->correctionReported) {
         // The piece is spoken as corrected so far; the speech goes on.
         job->correctionReported = true;
-        reportLocked(channel, job->speak, correctionError.Number, correctionError.Description);
+        reportLocked(channel, job->speak, correctionError.Number, correctionError.Description,
+                     false);
         if (channel.wake)
             channel.wake();
     }
     if (!failure.failed()) {
         job->position = piece.end;
         job->part = step.part;
-        if (job->position >= part.text.size()) {
+        if (job->position >= text.partLength) {
             ++job->part;
             job->position = 0;
         }
@@ -229,7 +240,7 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
         return {};
     }
     // A failed job ends, and with it every job that would go on in the same file.
-    reportLocked(channel, job->speak, failure.Number, failure.Description);
+    reportLocked(channel, job->speak, failure.Number, failure.Description, true);
     const auto writer = job->writer;
     channel.jobs.pop_front();
     while (writer && !channel.jobs.empty() && channel.jobs.front()->writer == writer)
@@ -278,10 +289,7 @@ bool SpeechEngine::onSound(Run &run, const int16_t *wav, int count,
     for (const SpokenWord &word : words) {
         if (word.codePoint >= run.codePoints->size())
             continue;
-        qsizetype offset = (*run.codePoints)[word.codePoint];
-        if (run.corrected)
-            offset = run.corrected->toSource(offset);
-        offset += run.textBase;
+        const qsizetype offset = run.text->toText((*run.codePoints)[word.codePoint]);
         ch.stream.addMark({run.sampleBase + word.sample, qint32(offset), run.job.speak});
     }
     // The gain as it is now: a change during the piece holds for all of it.

@@ -163,6 +163,14 @@ Piece next(QStringView text, qsizetype start, qsizetype minLength, qsizetype max
     return {cut, false};
 }
 
+qsizetype blanksBefore(QStringView text, qsizetype at, qsizetype most)
+{
+    qsizetype count = 0;
+    while (count < most && at - count > 0 && isBlank(text[at - count - 1].unicode()))
+        ++count;
+    return count;
+}
+
 Piece lastBreak(QStringView text)
 {
     Piece best;

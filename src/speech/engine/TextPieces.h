@@ -27,6 +27,9 @@ Piece next(QStringView text, qsizetype start, qsizetype minLength = 160,
 // pause), else at its end. A break right at the end does not count: the next part may go on.
 Piece lastBreak(QStringView text);
 
+// How many blanks (line breaks among them) stand right before `at`, at most `most`.
+qsizetype blanksBefore(QStringView text, qsizetype at, qsizetype most);
+
 // Sentences as the pieces see them: one ends at a sentence mark (with the quotes and brackets
 // that close it) followed by a blank, or at an empty line; the next starts after the blanks.
 // The start of the sentence that the character at `at` belongs to (blanks after a sentence

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace
 {
 
 constexpr size_t kBufferBytes = 256 * 1024;
+// How much is written between two looks at the free space a reserve needs.
+constexpr qint64 kSpaceCheckBytes = 1 << 20;
 constexpr int kOpusRate = 24000;
 // libsndfile's compression levels: MP3 at the speech rate (MPEG-2) maps 0..1 onto 160..8
 // kbit/s, Opus onto 256..6 kbit/s; a quarter kbit/s more keeps the rounding on the right side.
@@ -275,6 +278,35 @@ bool SoundFileWriter::fail(const QString &why)
     return false;
 }
 
+void SoundFileWriter::setSpaceReserve(qint64 bytes, std::function<qint64()> freeBytes)
+{
+    m_reserve = bytes;
+    m_freeBytes = std::move(freeBytes);
+}
+
+bool SoundFileWriter::keepsReserve(qint64 count)
+{
+    if (m_reserve <= 0)
+        return true;
+    if (m_uncheckedBytes >= 0 && m_uncheckedBytes < kSpaceCheckBytes) {
+        m_uncheckedBytes += count * 2;
+        return true;
+    }
+    m_uncheckedBytes = count * 2;
+    qint64 free = -1;
+    if (m_freeBytes) {
+        free = m_freeBytes();
+    } else {
+        struct statvfs disk {
+        };
+        if (::fstatvfs(m_out->fd, &disk) == 0)
+            free = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+    }
+    if (free < 0 || free >= m_reserve)
+        return true;
+    return fail(QStringLiteral("less than %1 MB would stay free on its disk").arg(m_reserve >> 20));
+}
+
 bool SoundFileWriter::open(const QString &path)
 {
     finish();
@@ -282,6 +314,7 @@ bool SoundFileWriter::open(const QString &path)
     m_error.clear();
     m_failed = false;
     m_samples = 0;
+    m_uncheckedBytes = -1;
 
     auto out = std::make_unique<Output>();
     out->sparse = m_sparse;
@@ -377,6 +410,8 @@ bool SoundFileWriter::write(const int16_t *samples, qint64 count)
         return false;
     if (count <= 0)
         return true;
+    if (!keepsReserve(count))
+        return false;
     m_samples += count;
     bool ok;
     if (m_out->resampler)

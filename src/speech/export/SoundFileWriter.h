@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // A mono sound file written as it grows, in any of the export formats, through libsndfile.
@@ -43,6 +44,11 @@ public:
     // Samples handed to write() since open().
     qint64 samplesWritten() const { return m_samples; }
 
+    // Leaves at least `bytes` free on the file's disk: once less is free, write() fails and the
+    // file ends with what it holds. How much is free is asked before the first samples and
+    // then after every megabyte, of `freeBytes` when given (the file system otherwise).
+    void setSpaceReserve(qint64 bytes, std::function<qint64()> freeBytes = {});
+
     // Runs of zero bytes are skipped instead of written, leaving holes in a sparse file, so
     // that tests can pass 4 GiB of silence without the disk space.
     void setSparseForTesting(bool sparse) { m_sparse = sparse; }
@@ -50,6 +56,7 @@ public:
 private:
     struct Output;
     bool fail(const QString &why);
+    bool keepsReserve(qint64 count);
     bool resampleAndWrite(const int16_t *samples, qint64 count, bool last);
 
     int m_sampleRate;
@@ -59,5 +66,8 @@ private:
     qint64 m_samples = 0;
     bool m_failed = false;
     bool m_sparse = false;
+    qint64 m_reserve = 0;
+    std::function<qint64()> m_freeBytes;
+    qint64 m_uncheckedBytes = -1; // -1: nothing asked since open()
     std::unique_ptr<Output> m_out;
 };

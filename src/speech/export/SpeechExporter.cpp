@@ -3,7 +3,6 @@
 #include "engine/SpeechControl.h"
 #include "export/ExportProgress.h"
 #include "speaking/SpeakingSession.h"
-#include "speaking/TempWaveFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -194,7 +193,7 @@ void SpeechExporter::pollVoice2()
         end(ExportOutcome::Failed, m_voice2.lastError().Description);
         return;
     }
-    const QString source = TempWaveFileName(m_session.TempWaveNumber());
+    const QString source = m_session.TempWavePath();
     if (busy != 0) {
         m_firstFraction = std::max(m_firstFraction, renderFraction(source, SoundFormat::Wav));
         return;

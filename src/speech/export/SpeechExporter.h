@@ -52,6 +52,9 @@ public:
     // Ends the export now: the rendering is stopped, the unfinished file removed.
     void cancel();
     bool running() const { return m_step != Step::Idle; }
+    // A synchronous export has the first control render into its file: another speak on it
+    // would go into the file too.
+    bool rendering() const { return m_step == Step::Rendering; }
 
     // Of the whole export, 0 to 1, and the time it may still take.
     double fraction() const;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextDocument>
 
 namespace
@@ -17,6 +18,8 @@ namespace
 
 // Back within this of a sentence's first word goes back to the sentence before.
 constexpr qint64 kBackToPreviousMs = 1000;
+// Temporary files are numbered from 0 to 9999.
+constexpr qint32 kNumbers = 10000;
 
 qint64 steadyMilliseconds()
 {
@@ -56,7 +59,7 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
         recordFailure(control);
     };
 
-    const QString previousTempFile = drawTempWaveFile();
+    const QString previousTempFile = drawTempWaveFile(true);
 
     put(m_voice, &SpeechControl::SetCurrentVoice, request.voice);
     put(m_voice2, &SpeechControl::SetCurrentVoice, request.voice);
@@ -64,11 +67,12 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     put(m_voice, &SpeechControl::SetSpeed, request.speed);
     put(m_voice2, &SpeechControl::SetSpeed, request.speed);
 
-    put(m_voice, &SpeechControl::SetVolume, request.volume);
-    put(m_voice, &SpeechControl::SetSecondVolume, request.volume);
-    const qint32 secondVolume = m_settings.hideSecondWavData() ? 0 : request.volume;
-    put(m_voice2, &SpeechControl::SetVolume, secondVolume);
-    put(m_voice2, &SpeechControl::SetSecondVolume, secondVolume);
+    // The second control plays on no device, so "silence the second output" has nothing to
+    // silence: its file is always the speech as heard, never a silent one.
+    for (SpeechControl *control : {&m_voice, &m_voice2}) {
+        put(*control, &SpeechControl::SetVolume, request.volume);
+        put(*control, &SpeechControl::SetSecondVolume, request.volume);
+    }
 
     put(m_voice, &SpeechControl::SetPitch, request.pitch);
     put(m_voice2, &SpeechControl::SetPitch, request.pitch);
@@ -104,16 +108,17 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
 
     // Speech already in progress goes on; the new text follows it.
     Issued issued;
+    m_document = request.document;
     if (m_voice.Speak(text)) {
         issued.voiceSpeak = ++m_speaks;
-        m_spoken.push_back({issued.voiceSpeak, std::move(map)});
-    }
-    m_current = Current();
-    m_document = request.document;
-    if (request.document && issued.voiceSpeak != 0) {
-        m_current.speak = issued.voiceSpeak;
-        m_current.start = m_current.from = request.documentStart;
-        m_current.end = std::max(request.documentStart, request.documentEnd);
+        Spoken spoken;
+        spoken.speak = issued.voiceSpeak;
+        spoken.map = std::move(map);
+        spoken.text = text;
+        spoken.ofDocument = request.document != nullptr;
+        spoken.start = spoken.from = request.documentStart;
+        spoken.end = std::max(request.documentStart, request.documentEnd);
+        m_spoken.push_back(std::move(spoken));
     }
     recordFailure(m_voice);
     // The rendering into the temporary file before stops here, once the speech has started:
@@ -159,9 +164,9 @@ void SpeakingSession::StopSpeech()
     m_feed.stop();
     m_voice.Stop();
     m_voice2.Stop();
-    // Nothing is left to resume.
+    // Nothing is left to resume, and no word of what was stopped comes.
     m_isPaused = 0;
-    m_current = Current();
+    m_spoken.clear();
 }
 
 void SpeakingSession::ChangeValues(qint32 speed, qint32 volume, qint32 pitch)
@@ -171,67 +176,80 @@ void SpeakingSession::ChangeValues(qint32 speed, qint32 volume, qint32 pitch)
         m_voice.ChangeSpeaking(speed, volume, pitch);
 }
 
+SpeakingSession::Spoken *SpeakingSession::heardSpeak()
+{
+    if (m_spoken.empty() || !m_spoken.front().ofDocument || !m_document || m_voice.Busy() == 0)
+        return nullptr;
+    return &m_spoken.front();
+}
+
 bool SpeakingSession::NextSentence()
 {
-    if (m_current.speak == 0 || !m_document || m_voice.Busy() == 0)
+    const Spoken *heard = heardSpeak();
+    if (!heard)
         return false;
-    const qsizetype at = m_current.heard.value_or(m_current.from);
+    const qsizetype at = heard->heard.value_or(heard->from);
     const auto next = DocumentSentences::next(*m_document, at);
     return next && skipTo(*next);
 }
 
 bool SpeakingSession::PreviousSentence()
 {
-    if (m_current.speak == 0 || !m_document || m_voice.Busy() == 0)
+    const Spoken *heard = heardSpeak();
+    if (!heard)
         return false;
-    if (!m_current.heard)
-        return skipTo(m_current.from); // nothing heard yet: from its start again
-    qsizetype target = DocumentSentences::start(*m_document, *m_current.heard);
-    if (target == m_current.sentenceStart &&
-        m_clock() - m_current.sentenceHeardAt < kBackToPreviousMs)
+    if (!heard->heard)
+        return skipTo(heard->from); // nothing heard yet: from its start again
+    qsizetype target = DocumentSentences::start(*m_document, *heard->heard);
+    if (target == heard->sentenceStart && m_clock() - heard->sentenceHeardAt < kBackToPreviousMs)
         target = DocumentSentences::previous(*m_document, target);
-    return skipTo(std::max(target, m_current.start));
+    return skipTo(std::max(target, heard->start));
 }
 
 bool SpeakingSession::skipTo(qsizetype position)
 {
-    if (position >= m_current.end)
+    Spoken skipped = m_spoken.front();
+    if (position >= skipped.end)
         return false;
-    // The text of the Speak is completed first: the temporary file renders all of it.
+    // The texts are completed first: the temporary file renders all of them.
     m_feed.takeRest();
     m_voice.Stop();
-    auto text = std::make_shared<SpeechText>();
-    auto map = std::make_shared<SpokenTextMap>();
-    m_feed.start(text, *m_document, position, m_current.end, map);
-    const Current skipped = m_current;
-    m_current = Current();
-    if (m_voice.Speak(text)) {
-        const qint32 speak = ++m_speaks;
-        m_spoken.push_back({speak, std::move(map)});
-        noteIssued({speak, 0, false});
-        m_current.speak = speak;
-        m_current.start = skipped.start;
-        m_current.end = skipped.end;
-        m_current.from = position;
+    // The Speaks queued behind the one being heard follow it again, from their starts.
+    std::deque<Spoken> queued(std::next(m_spoken.begin()), m_spoken.end());
+    m_spoken.clear();
+    skipped.text = std::make_shared<SpeechText>();
+    skipped.map = std::make_shared<SpokenTextMap>();
+    m_feed.start(skipped.text, *m_document, position, skipped.end, skipped.map);
+    skipped.from = position;
+    skipped.heard.reset();
+    skipped.sentenceStart = skipped.sentenceEnd = -1;
+    queued.push_front(std::move(skipped));
+    bool skippedOn = false;
+    for (Spoken &spoken : queued) {
+        if (!m_voice.Speak(spoken.text))
+            continue;
+        spoken.speak = ++m_speaks;
+        noteIssued({spoken.speak, 0, false});
+        skippedOn = skippedOn || spoken.from == position;
+        m_spoken.push_back(std::move(spoken));
     }
     // A paused speech stays paused at its new place.
     if (m_isPaused != 0)
         m_voice.Pause();
-    return m_current.speak != 0;
+    return skippedOn;
 }
 
-void SpeakingSession::heardWord(qint32 speak, qsizetype position)
+void SpeakingSession::heardWord(Spoken &spoken, qsizetype position)
 {
-    if (speak != m_current.speak || !m_document)
+    if (!spoken.ofDocument || !m_document)
         return;
-    m_current.heard = position;
-    if (position >= m_current.sentenceStart && position < m_current.sentenceEnd)
+    spoken.heard = position;
+    if (position >= spoken.sentenceStart && position < spoken.sentenceEnd)
         return;
     // A new sentence begins to be heard.
-    m_current.sentenceStart = DocumentSentences::start(*m_document, position);
-    m_current.sentenceEnd =
-        DocumentSentences::next(*m_document, position).value_or(m_current.end + 1);
-    m_current.sentenceHeardAt = m_clock();
+    spoken.sentenceStart = DocumentSentences::start(*m_document, position);
+    spoken.sentenceEnd = DocumentSentences::next(*m_document, position).value_or(spoken.end + 1);
+    spoken.sentenceHeardAt = m_clock();
 }
 
 std::optional<DocumentSelection> SpeakingSession::WordInDocument(qint32 speak, qint32 byteOffset,
@@ -244,22 +262,21 @@ std::optional<DocumentSelection> SpeakingSession::WordInDocument(qint32 speak, q
         return std::nullopt;
     const auto word = m_spoken.front().map->word(WordEventOffset(byteOffset), documentLength);
     if (word)
-        heardWord(speak, word->start);
+        heardWord(m_spoken.front(), word->start);
     return word;
 }
 
 void SpeakingSession::DocumentEdited(qsizetype position, qsizetype removed, qsizetype added)
 {
     const DocumentEdit edit{position, removed, added};
-    for (Spoken &spoken : m_spoken)
-        spoken.map->edited(edit);
     m_feed.edited(edit);
-    if (m_current.speak != 0) {
-        for (qsizetype *at : {&m_current.start, &m_current.end, &m_current.from,
-                              &m_current.sentenceStart, &m_current.sentenceEnd})
+    for (Spoken &spoken : m_spoken) {
+        spoken.map->edited(edit);
+        for (qsizetype *at :
+             {&spoken.start, &spoken.end, &spoken.from, &spoken.sentenceStart, &spoken.sentenceEnd})
             *at = edit.moved(*at);
-        if (m_current.heard)
-            m_current.heard = edit.moved(*m_current.heard);
+        if (spoken.heard)
+            spoken.heard = edit.moved(*spoken.heard);
     }
 }
 
@@ -267,7 +284,6 @@ void SpeakingSession::DocumentReplaced()
 {
     m_feed.stop();
     m_spoken.clear();
-    m_current = Current();
 }
 
 std::optional<ErrorRecord> SpeakingSession::BackgroundFailure(const SpeechControl &control,
@@ -287,10 +303,17 @@ std::optional<ErrorRecord> SpeakingSession::BackgroundFailure(const SpeechContro
     return error;
 }
 
-QString SpeakingSession::drawTempWaveFile()
+QString SpeakingSession::drawTempWaveFile(bool create)
 {
-    // Errors of this step are ignored.
-    const QString path = ::SetSecondVoiceControlFilename(m_voice2, m_tempWaveNumber);
+    // Errors of this step are ignored. A file to render into is made anew, never one that is
+    // there: the next free number where the drawn one is taken (a Speak within the same
+    // second).
+    const qint32 drawn = RandomInRange(0, kNumbers - 1);
+    m_tempWaveNumber = create ? m_tempFiles.create(drawn).value_or(drawn) : drawn;
+    const QString path = m_tempFiles.fileName(m_tempWaveNumber);
+    // A huge document may not fill the disk: the rendering ends short of it, with a report.
+    m_voice2.SetFileReserve(TempWaveReserve(QFileInfo(path).path()));
+    m_voice2.SetOutputFile(path);
     QString previous;
     if (m_tempWavePath != path)
         previous = m_tempWavePath;
@@ -305,12 +328,13 @@ void SpeakingSession::SetSecondVoiceControlFilename()
     m_voice2.Stop();
     if (m_isPaused != 0)
         m_voice2.Pause();
-    const QString previous = drawTempWaveFile();
+    // Only named: the file is there once a Speak renders into it.
+    const QString previous = drawTempWaveFile(false);
     if (!previous.isEmpty())
         QFile::remove(previous);
 }
 
 void SpeakingSession::DeleteAllWaveFiles()
 {
-    ::DeleteAllWaveFiles();
+    m_tempFiles.deleteFiles();
 }

@@ -4,6 +4,7 @@
 #include "program/ProgramFolder.h"
 #include "speaking/DocumentFeed.h"
 #include "speaking/SpokenTextMap.h"
+#include "speaking/TempWaveFiles.h"
 
 #include <deque>
 #include <functional>
@@ -15,6 +16,7 @@
 class QTextDocument;
 class Settings;
 class SpeechControl;
+class SpeechText;
 
 // What one Speak hands over: the text, where it starts in the document, and the voice and
 // slider values at that moment. The text is either given whole, or taken from `document`
@@ -65,8 +67,9 @@ public:
     void ChangeValues(qint32 speed, qint32 volume, qint32 pitch);
     // While `voice` speaks a Speak of the document: it goes on from the start of the next
     // sentence, or of the sentence being heard (of the one before when the first word of this
-    // one was heard less than a second ago), within what that Speak took. The temporary file
-    // keeps the whole Speak. False when there is nothing to go to.
+    // one was heard less than a second ago), within what that Speak took; Speaks queued behind
+    // it follow it again. The temporary file keeps the whole Speak. False when there is
+    // nothing to go to.
     bool NextSentence();
     bool PreviousSentence();
     // 1 while speech is paused by Pause, else 0.
@@ -94,18 +97,25 @@ public:
     qsizetype LastSpokenLength() const { return m_lastSpokenLength; }
     qint32 LastSpokenSpeed() const { return m_lastSpokenSpeed; }
 
-    // Temporary WAV files: the number in the name of voice2's current file, a new one drawn,
-    // and all of them deleted (at start and at close). Only the current file is ever read, so
-    // drawing a new one stops the rendering into the one before and deletes it.
+    // Temporary WAV files, in a folder of this session's own (TempWaveStore): the number in
+    // the name of voice2's current file and its path, a new one drawn, and all of them deleted
+    // with those of copies no longer running (at start and at close). Only the current file is
+    // ever read, so drawing a new one stops the rendering into the one before and deletes it.
     qint32 TempWaveNumber() const { return m_tempWaveNumber; }
+    QString TempWavePath() const { return m_tempWavePath; }
     void SetSecondVoiceControlFilename();
     void DeleteAllWaveFiles();
 
 private:
-    // The Speak of the document that `voice` speaks now, in document positions.
-    struct Current {
+    // What one speak handed to `voice`: its text, to hand it over again behind a skip, and its
+    // map, to find its words in the document; for a Speak of the document, where it stands
+    // there and what of it was heard, for the sentence skip.
+    struct Spoken {
         qint32 speak = 0;
-        qsizetype start = 0; // of the Speak
+        std::shared_ptr<SpokenTextMap> map;
+        std::shared_ptr<SpeechText> text;
+        bool ofDocument = false;
+        qsizetype start = 0; // of the Speak, in document positions
         qsizetype end = 0;
         qsizetype from = 0;             // where `voice` began it, after a skip too
         std::optional<qsizetype> heard; // the start of the word heard last
@@ -114,11 +124,6 @@ private:
         qsizetype sentenceEnd = -1;
         qint64 sentenceHeardAt = 0;
     };
-    // What one speak handed to `voice`, to find its words in the document.
-    struct Spoken {
-        qint32 speak = 0;
-        std::shared_ptr<SpokenTextMap> map;
-    };
     // Which speak of each control one Speak was, and whether a failure of it was reported.
     struct Issued {
         qint32 voiceSpeak = 0;
@@ -126,10 +131,12 @@ private:
         bool reported = false;
     };
 
-    // Draws a new temporary file and points voice2 at it; returns the file before when it is
-    // now to be deleted.
-    QString drawTempWaveFile();
-    void heardWord(qint32 speak, qsizetype position);
+    // Draws a new temporary file (`create`: made new and empty) and points voice2 at it;
+    // returns the file before when it is now to be deleted.
+    QString drawTempWaveFile(bool create);
+    void heardWord(Spoken &spoken, qsizetype position);
+    // The Speak of the document being heard: the oldest of `voice` whose words may still come.
+    Spoken *heardSpeak();
     bool skipTo(qsizetype position);
     void noteIssued(const Issued &issued);
 
@@ -138,6 +145,7 @@ private:
     Settings &m_settings;
     ProgramFolder m_folder;
     qint32 m_isPaused = 0;
+    TempWaveStore m_tempFiles;
     qint32 m_tempWaveNumber = 0;
     QString m_tempWavePath;
     // Speaks accepted by each control: the numbers its events carry.
@@ -145,12 +153,11 @@ private:
     qint32 m_speaks2 = 0;
     qsizetype m_lastSpokenLength = 0;
     qint32 m_lastSpokenSpeed = 0;
-    // Speaks whose words may still come, oldest first.
+    // Speaks of `voice` whose words may still come, oldest first.
     std::deque<Spoken> m_spoken;
     // The latest Speaks, oldest first.
     std::deque<Issued> m_issued;
     DocumentFeed m_feed;
     QPointer<const QTextDocument> m_document;
-    Current m_current;
     std::function<qint64()> m_clock;
 };

@@ -22,11 +22,9 @@ template <typename T> T *named(T *widget, const char *name)
     return widget;
 }
 
-// A stored text checks its box only when it is "1"; anything else ("0", or a value edited by
-// hand) leaves it unchecked.
-Qt::CheckState stateOf(const QString &stored)
+Qt::CheckState stateOf(bool on)
 {
-    return stored == u"1" ? Qt::Checked : Qt::Unchecked;
+    return on ? Qt::Checked : Qt::Unchecked;
 }
 
 QString textOf(const QCheckBox *box)
@@ -91,9 +89,10 @@ void ProgramSettingsDialog::load()
     m_ok->setText(text("command1"));
     m_cancel->setText(text("command2"));
 
-    m_asyncExport->setCheckState(stateOf(m_settings.value(SettingKeys::AsyncExport)));
-    m_correctSpeech->setCheckState(stateOf(m_settings.value(SettingKeys::CorrectSpeech)));
-    m_hideSecondFile->setCheckState(stateOf(m_settings.value(SettingKeys::HideSecondWavData)));
+    // Each box as the program reads its value (Settings::isOn).
+    m_asyncExport->setCheckState(stateOf(m_settings.asyncExport()));
+    m_correctSpeech->setCheckState(stateOf(m_settings.correctSpeech()));
+    m_hideSecondFile->setCheckState(stateOf(m_settings.hideSecondWavData()));
 }
 
 void ProgramSettingsDialog::store()

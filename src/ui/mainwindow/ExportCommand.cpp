@@ -195,6 +195,11 @@ void ExportCommand::runChapters()
     m_showStatus(done.replace(QStringLiteral("%1"), QString::number(written)));
 }
 
+bool ExportCommand::rendering() const
+{
+    return m_exporter && m_exporter->rendering();
+}
+
 void ExportCommand::cancel()
 {
     if (m_exporter)

@@ -37,6 +37,8 @@ public:
     void runChapters();
     // Ends a running export, leaving no file.
     void cancel();
+    // A synchronous export is speaking into its file: the window's speech waits for it.
+    bool rendering() const;
     // The next export's dialog starts from the document's own file name.
     void forgetName() { m_lastExportName.clear(); }
 

@@ -45,7 +45,7 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
       m_session(services.voice, services.voice2, services.settings, services.texts.programFolder()),
       m_controlStates(services.settings),
       m_export(
-          m_services, m_document, m_session, *this, [this] { speak(); },
+          m_services, m_document, m_session, *this, [this] { speakChosenText(); },
           [this](qsizetype start, qsizetype end) { speakRange(start, end); },
           [this](const QString &status) { setStatusText(status); })
 {

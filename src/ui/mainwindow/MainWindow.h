@@ -69,8 +69,8 @@ public:
     void copy();
     void paste();
     void deleteSelection();
-    void nextSentence() { m_session.NextSentence(); }
-    void previousSentence() { m_session.PreviousSentence(); }
+    void nextSentence();
+    void previousSentence();
     void exportSpeech() { m_export.run(); }
     void exportChapters() { m_export.runChapters(); }
     void goToChapter();
@@ -116,7 +116,13 @@ private:
     bool restoreControlStates();
     void storeControlStates();
     void loadSidePicture();
+    // The document or its selection, as Speak says it; the export speaks through it too.
+    void speakChosenText();
     void speakRange(qsizetype start, qsizetype end);
+    // While a synchronous export speaks into its file, Speak, Speak from the cursor and the
+    // sentence skips would speak into it too: they are refused with a message (Stop ends the
+    // export).
+    bool refusedDuringExport();
     QAction *action(const char *name) const;
     // Asks before the document is replaced or dropped; false when the user kept it.
     bool confirmDiscard();

@@ -3,6 +3,8 @@
 #include "engine/SpeechControl.h"
 #include "mainwindow/VoicePanel.h"
 #include "platform/ErrorReporter.h"
+#include "platform/Prompts.h"
+#include "program/ProgramName.h"
 #include "speaking/DocumentSentences.h"
 
 #include <QCheckBox>
@@ -40,6 +42,12 @@ void MainWindow::connectSpeaking()
 
 void MainWindow::speak()
 {
+    if (!refusedDuringExport())
+        speakChosenText();
+}
+
+void MainWindow::speakChosenText()
+{
     if (m_readSelectionOnly->isChecked()) {
         const QTextCursor cursor = m_editor->textCursor();
         speakRange(cursor.selectionStart(), cursor.selectionEnd());
@@ -50,6 +58,8 @@ void MainWindow::speak()
 
 void MainWindow::speakFromCursor()
 {
+    if (refusedDuringExport())
+        return;
     const QTextDocument &text = *m_document.textDocument();
     speakRange(DocumentSentences::start(text, m_editor->textCursor().position()),
                text.characterCount() - 1);
@@ -69,6 +79,27 @@ void MainWindow::speakRange(qsizetype start, qsizetype end)
     const ErrorRecord error = m_session.SpeakText(request);
     if (error.failed())
         m_services.errorReporter.showError(error);
+}
+
+void MainWindow::nextSentence()
+{
+    if (!refusedDuringExport())
+        m_session.NextSentence();
+}
+
+void MainWindow::previousSentence()
+{
+    if (!refusedDuringExport())
+        m_session.PreviousSentence();
+}
+
+bool MainWindow::refusedDuringExport()
+{
+    if (!m_export.rendering())
+        return false;
+    m_services.prompts.message(this, Prompts::Information, ProgramName, text("ExportSpeakRefused"),
+                               Prompts::Ok);
+    return true;
 }
 
 void MainWindow::pause()

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Speech that failed in the background: the speak it belongs to and why.
 struct SpeechFailure {
@@ -29,8 +30,9 @@ struct SpeechChannel {
     // The device stream the sink reads.
     SoundStream stream;
 
-    // The last failure, for Busy(), and every failure, for the control's signal.
-    ErrorRecord asyncError;
+    // The last failure that ended a speak, for Busy(), and every failure, for the control's
+    // signal.
+    std::optional<SpeechFailure> lastEnding;
     std::deque<SpeechFailure> failures;
     // Called with the mutex held, from any thread: data arrived for a starved sink, a job
     // ended or failed. Must only post.
