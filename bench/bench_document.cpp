@@ -7,6 +7,7 @@
 #include "i18n/TextLookup.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/ErrorReporter.h"
+#include "platform/SoundCheck.h"
 #include "settings/MemorySettings.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ public:
     QString VoiceName(qint32) override { return {}; }
     qint32 VoiceGender(qint32) override { return 0; }
     qint32 VoiceLanguage(qint32) override { return 0; }
+    QString VoiceLanguageTag(qint32) override { return {}; }
     qint32 CurrentVoice() override { return 0; }
     bool SetCurrentVoice(qint32) override { return false; }
     bool SelectVoice(qint32) override { return false; }
@@ -146,8 +148,9 @@ int main(int argc, char *argv[])
     NoReport report;
     Silent voice;
     Silent voice2;
-    MainWindow window(MainWindowServices{settings, texts, prompts, launcher, report, voice, voice2,
-                                         [] { return true; }});
+    KnownSoundCheck soundCheck(true);
+    MainWindow window(
+        MainWindowServices{settings, texts, prompts, launcher, report, voice, voice2, soundCheck});
     window.applyLanguage();
     window.show();
 

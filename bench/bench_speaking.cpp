@@ -8,6 +8,7 @@
 #include "i18n/TextLookup.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/ErrorReporter.h"
+#include "platform/SoundCheck.h"
 #include "settings/MemorySettings.h"
 
 #include <QApplication>
@@ -124,8 +125,9 @@ int main(int argc, char *argv[])
     const auto engine = SpeechEngine::shared();
     EspeakSpeechControl voice(engine);
     EspeakSpeechControl voice2(engine);
-    MainWindow window(MainWindowServices{settings, texts, prompts, launcher, report, voice, voice2,
-                                         [] { return true; }});
+    KnownSoundCheck soundCheck(true);
+    MainWindow window(
+        MainWindowServices{settings, texts, prompts, launcher, report, voice, voice2, soundCheck});
     window.load(QString());
     window.show();
 

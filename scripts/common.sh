@@ -4,10 +4,13 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # lame, opus-tools and flac are the peers that bench/bench_export measures the export against;
 # pandoc and poppler-utils (pdftotext) those that bench/bench_books measures the readers against.
+# ffmpeg (ffprobe) and python3-mutagen read the tags and subtitles back in the tests.
+# openbox and xdotool give tst_errorreportfocus a desktop that focuses new windows, and keys.
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev libpulse-dev libgl-dev
   libespeak-ng-dev espeak-ng-data espeak-ng pulseaudio pulseaudio-utils xvfb xauth sed
+  openbox xdotool
   clang-format git libxcb1-dev qt6-translations-l10n fonts-dejavu-core
-  libsndfile1-dev libsoxr-dev lame opus-tools flac
+  libsndfile1-dev libsoxr-dev lame opus-tools flac libtag1-dev ffmpeg python3-mutagen
   libpoppler-qt6-dev libzip-dev pandoc poppler-utils)
 # Checks of the installed layout (scripts/test) and the package build (scripts/package).
 INSTALL_TOOLS=(desktop-file-utils appstream strace man-db file)
@@ -29,13 +32,19 @@ install_missing_packages() {
     --no-install-recommends "${missing[@]}" >&2
 }
 
-# configure_and_build BUILD_DIR [cmake options...]
-# Configures every time, so that the options hold also in a build folder made earlier.
+# configure_and_build BUILD_DIR [--target TARGET]... [cmake options...]
+# Configures every time, so that the options hold also in a build folder made earlier. Builds
+# the targets named, or all.
 configure_and_build() {
   local dir=$1
   shift
+  local targets=()
+  while [ "${1:-}" = --target ]; do
+    targets+=(--target "$2")
+    shift 2
+  done
   cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)" >&2
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}" >&2
 }
 
 # The project's files: git's list, or the tree without build folders where there is no git.

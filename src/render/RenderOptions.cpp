@@ -1,8 +1,14 @@
 #include "RenderOptions.h"
 
 #include "engine/SpeechVoice.h"
+#include "export/SoundFormat.h"
+#include "export/SoundTags.h"
+#include "subtitles/SubtitleReader.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace
 {
@@ -34,6 +40,11 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
     option({QStringLiteral("volume")}, QStringLiteral("N"));
     option({QStringLiteral("split")}, QStringLiteral("REGEX"));
     option({QStringLiteral("chapters")});
+    option({QStringLiteral("chapter-marks")});
+    option({QStringLiteral("subtitles")}, QStringLiteral("FORMAT"));
+    option({QStringLiteral("title")}, QStringLiteral("TEXT"));
+    option({QStringLiteral("artist")}, QStringLiteral("TEXT"));
+    option({QStringLiteral("album")}, QStringLiteral("TEXT"));
     option({QStringLiteral("no-correction")});
     option({QStringLiteral("list-voices")});
     option({QStringLiteral("h"), QStringLiteral("help")});
@@ -55,6 +66,16 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
     options.correction = !parser.isSet(QStringLiteral("no-correction"));
     options.split = parser.value(QStringLiteral("split"));
     options.chapters = parser.isSet(QStringLiteral("chapters"));
+    options.chapterMarks = parser.isSet(QStringLiteral("chapter-marks"));
+    options.title = parser.value(QStringLiteral("title"));
+    options.artist = parser.value(QStringLiteral("artist"));
+    options.album = parser.value(QStringLiteral("album"));
+    if (parser.isSet(QStringLiteral("subtitles"))) {
+        const QString name = parser.value(QStringLiteral("subtitles"));
+        options.subtitles = SubtitleFormatNamed(name);
+        if (!options.subtitles)
+            error = QStringLiteral("--subtitles takes srt, vtt or lrc, not '%1'").arg(name);
+    }
     options.rate = number(parser, QStringLiteral("rate"), error);
     options.pitch = number(parser, QStringLiteral("pitch"), error);
     options.volume = number(parser, QStringLiteral("volume"), error);
@@ -70,11 +91,34 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
         error = QStringLiteral("--split needs an output file to number, not standard output");
     else if (options.chapters && !options.split.isEmpty())
         error = QStringLiteral("--chapters and --split cut in two ways: take one");
+    else if (options.chapters && options.chapterMarks)
+        error = QStringLiteral("--chapters writes a file per chapter, --chapter-marks one file "
+                               "with them marked: take one");
     else if (options.chapters && options.output == u"-")
         error = QStringLiteral("--chapters needs an output file to number, not standard output");
+    else if (options.subtitles && options.output == u"-")
+        error = QStringLiteral("--subtitles needs an output file to write beside, not standard "
+                               "output");
+    else if (options.chapterMarks && options.output == u"-")
+        error = QStringLiteral("--chapter-marks needs an output file, not standard output");
+    else if (options.chapterMarks &&
+             !SoundFormatKeepsChapters(SoundFormatForExtension(QFileInfo(options.output).suffix())
+                                           .value_or(SoundFormat::Wav)))
+        error = QStringLiteral("--chapter-marks: WAV keeps no chapter marks (mp3, ogg, opus or "
+                               "flac do)");
+    else if (std::any_of(options.inputs.begin(), options.inputs.end(), IsSubtitleInput) &&
+             (options.inputs.size() > 1 || !options.split.isEmpty() || options.chapterMarks ||
+              options.chapters))
+        error = QStringLiteral("a subtitle file is spoken alone, without --split, --chapters "
+                               "or --chapter-marks");
     if (!error.isEmpty())
         return std::nullopt;
     return options;
+}
+
+bool IsSubtitleInput(const QString &input)
+{
+    return input != u"-" && SubtitleReader::formatOfPath(input).has_value();
 }
 
 QString RenderUsage()
@@ -88,7 +132,10 @@ QString RenderUsage()
                "\n"
                "INPUT is a text file, an EPUB, PDF, HTML, DOCX, ODT, FB2 or Markdown file\n"
                "(read as Parlora opens it, its kind told by its content), or - for standard\n"
-               "input; several are spoken one after another. The extension of OUTPUT picks\n"
+               "input; several are spoken one after another. A subtitle file (.srt, .vtt) is\n"
+               "spoken alone, each cue at its time, a cue that would run into the next up to\n"
+               "one and a half times faster; cues that still run over and what of the file\n"
+               "cannot be read are listed on standard error. The extension of OUTPUT picks\n"
                "the format: .wav, .mp3, .ogg, .opus or .flac; -o - writes WAV to standard\n"
                "output.\n"
                "\n"
@@ -105,7 +152,17 @@ QString RenderUsage()
                "  --chapters         one file per chapter of the book: OUTPUT-001 Title.ext,\n"
                "                     OUTPUT-002 Title.ext, ...\n"
                "  --split REGEX      a line matching REGEX starts a new file: OUTPUT-001.ext,\n"
-               "                     OUTPUT-002.ext, ... (chapters of plain text)\n"
+               "                     OUTPUT-002.ext, ... (chapters, named by that line)\n"
+               "  --chapter-marks    one file with its chapters marked, as players show them:\n"
+               "                     those of --split, else a book's own, else one for each\n"
+               "                     INPUT (not WAV)\n"
+               "  --subtitles FORMAT also write subtitles beside OUTPUT: srt, vtt or lrc\n"
+               "                     (a cue per sentence; one file for each file written)\n"
+               "  --title TEXT       the title in the file's tags (default: the book's title,\n"
+               "                     else the first INPUT's name; with --split or --chapters\n"
+               "                     the album, each file named by its chapter)\n"
+               "  --artist TEXT      the artist (default: the book's author)\n"
+               "  --album TEXT       the album (default: the book's title)\n"
                "  --list-voices      list the voices: name, sex and language tag, one a line\n"
                "  -h, --help         show this help\n"
                "  --version          show the version\n"

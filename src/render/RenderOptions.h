@@ -1,5 +1,7 @@
 #pragma once
 
+#include "subtitles/Subtitles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,12 @@ struct RenderOptions {
     bool listVoices = false;
     QString split; // a pattern, or empty
     bool chapters = false;
+    bool chapterMarks = false;
+    std::optional<SubtitleFormat> subtitles;
+    // Empty: from the inputs.
+    QString title;
+    QString artist;
+    QString album;
     bool help = false;
     bool version = false;
 
@@ -24,6 +32,9 @@ struct RenderOptions {
     // they are not a valid use.
     static std::optional<RenderOptions> parse(const QStringList &arguments, QString &error);
 };
+
+// Whether `input` is a subtitle file (SRT or WebVTT), spoken at its cues' times.
+bool IsSubtitleInput(const QString &input);
 
 // The text of --help.
 QString RenderUsage();

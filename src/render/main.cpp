@@ -5,17 +5,16 @@
 #include "books/ImportProgress.h"
 #include "Chapters.h"
 #include "engine/SpeechVoice.h"
-#include "export/PartialFile.h"
-#include "export/SoundFileWriter.h"
 #include "export/SoundFormat.h"
-#include "export/SpeechRenderer.h"
-#include "export/WavStream.h"
 #include "program/ProgramFolder.h"
 #include "program/ProgramVersion.h"
 #include "ProgressBar.h"
 #include "RenderOptions.h"
+#include "RenderRun.h"
 #include "speaking/VoiceCatalogue.h"
+#include "subtitles/SubtitleReader.h"
 #include "text/Pronunciation.h"
+#include "text/PronunciationFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +24,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace
 {
@@ -52,46 +54,46 @@ void print(std::FILE *to, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
 }
 
-// The signals that end a run; they are held back and looked at between blocks of sound, so
-// that a run ends without leaving half a file.
-sigset_t stopSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&set, signal);
-    return set;
-}
+// How often a wait for standard input asks whether to stop.
+constexpr int kWaitMs = 100;
 
-int pendingStop()
+// Standard input, whole. Its writer may take its time or never end: a stop signal ends the
+// wait (`stoppedBy`), as it ends a run.
+std::optional<QByteArray> readStandardInput(QString &why, int &stoppedBy)
 {
-    sigset_t pending;
-    if (sigpending(&pending) != 0)
-        return 0;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        if (sigismember(&pending, signal))
-            return signal;
+    QByteArray bytes;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, kWaitMs);
+        if ((stoppedBy = PendingStop()) != 0)
+            return std::nullopt;
+        if (polled == 0 || (polled < 0 && errno == EINTR))
+            continue;
+        const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got < 0) {
+            why = systemError(errno);
+            return std::nullopt;
+        }
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer.data(), got);
     }
-    return 0;
 }
 
-// An input as the editor opens it; nothing, and why, when it cannot be read.
-std::optional<Book> readInput(const QString &path, QString &why)
+// An input as the editor opens it, a book with its chapters; nothing, and why, when it
+// cannot be read. Of what is no regular file only standard input is read.
+std::optional<Book> readInput(const QString &path, QString &why, int &stoppedBy)
 {
     ImportProgress progress;
     ImportResult read;
     if (path == u"-") {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly)) {
-            why = in.errorString();
+        const auto bytes = readStandardInput(why, stoppedBy);
+        if (!bytes)
             return std::nullopt;
-        }
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError) {
-            why = in.errorString();
-            return std::nullopt;
-        }
-        read = ImportBook(bytes, QString(), progress);
+        read = ImportBook(*bytes, QString(), progress);
     } else {
         const QFileInfo info(path);
         if (!info.exists()) {
@@ -116,97 +118,17 @@ std::optional<Book> readInput(const QString &path, QString &why)
     return std::move(read.book);
 }
 
-// One run: the voice and its values are set on `voice`, the texts read.
-class Run
+// "en_GB" as "en-gb", the form of eSpeak's tags.
+QString languageTag(const QString &language)
 {
-public:
-    Run(std::shared_ptr<SpeechEngine> engine, SpeechVoice &voice, ProgressBar &progress)
-        : m_voice(voice), m_renderer(std::move(engine)), m_progress(progress)
-    {
-    }
-
-    void fail(const QString &file, const QString &why)
-    {
-        m_progress.message(QStringLiteral("%1: %2: %3").arg(QLatin1String(kName), file, why));
-        m_failed = true;
-    }
-    bool failed() const { return m_failed; }
-    int stoppedBy() const { return m_stoppedBy; }
-
-    // Renders `target` into a file in `format`, in its place only once it is whole.
-    void toFile(const RenderTarget &target, SoundFormat format)
-    {
-        const QString extension = QLatin1String(SoundFormatInfo(format).extension);
-        PartialFile partial;
-        QString why;
-        if (!partial.create(target.path, extension, &why))
-            return fail(target.path, why);
-        SoundFileWriter writer(m_voice.engine().sampleRate(), format);
-        if (!writer.open(partial.path()))
-            return fail(target.path, writer.errorString());
-        const bool spoken = speak(target, [&writer](const int16_t *samples, qint64 count) {
-            return writer.write(samples, count);
-        });
-        if (m_stoppedBy != 0)
-            return;
-        if (!spoken || !writer.finish())
-            return fail(target.path, m_error.isEmpty() ? writer.errorString() : m_error);
-        if (!partial.commit(&why))
-            fail(target.path, why);
-    }
-
-    // Renders `target` as a WAV stream to standard output.
-    void toStandardOutput(const RenderTarget &target)
-    {
-        WavStream stream(STDOUT_FILENO, m_voice.engine().sampleRate());
-        const bool spoken = speak(target, [&stream](const int16_t *samples, qint64 count) {
-            return stream.write(samples, count);
-        });
-        if (m_stoppedBy == 0 && (!spoken || !stream.finish()))
-            fail(QStringLiteral("standard output"),
-                 m_error.isEmpty() ? stream.errorString() : m_error);
-    }
-
-    qint64 done = 0; // characters spoken so far, of every target
-
-private:
-    bool speak(const RenderTarget &target, const SpeechRenderer::Sink &sink)
-    {
-        m_error.clear();
-        for (const QString &text : target.texts) {
-            ErrorRecord warning;
-            const ErrorRecord failure = m_renderer.render(
-                m_voice, text, sink, [this](qsizetype offset) { m_progress.update(done + offset); },
-                [this] { return (m_stoppedBy = pendingStop()) != 0; }, &warning);
-            if (warning.failed())
-                m_progress.message(
-                    QStringLiteral("%1: %2: %3")
-                        .arg(QLatin1String(kName), target.path, warning.Description));
-            if (m_stoppedBy != 0)
-                return false;
-            if (failure.failed()) {
-                m_error = failure.Description; // empty: the sink's own
-                return false;
-            }
-            done += text.size();
-            m_progress.update(done);
-        }
-        return true;
-    }
-
-    SpeechVoice &m_voice;
-    SpeechRenderer m_renderer;
-    ProgressBar &m_progress;
-    QString m_error;
-    bool m_failed = false;
-    int m_stoppedBy = 0;
-};
+    return language.trimmed().toLower().replace(u'_', u'-');
+}
 
 // The first voice the window lists of the language tag `language` ("en-GB" finds en-gb),
 // else of its language alone ("en"); 0 when there is none.
 qint32 voiceOfLanguage(VoiceCatalogue &voices, const SpeechVoice &voice, const QString &language)
 {
-    const QString wanted = language.toLower().replace(u'_', u'-');
+    const QString wanted = languageTag(language);
     if (wanted.isEmpty())
         return 0;
     const QString primary = wanted.section(u'-', 0, 0);
@@ -277,6 +199,43 @@ bool applyValue(const char *name, std::optional<int> value,
     return false;
 }
 
+// Speaks the cues of the subtitle file `input` at their times into `output`.
+int speakSubtitles(const QString &input, const QString &output, SoundFormat format,
+                   const std::shared_ptr<SpeechEngine> &engine, SpeechVoice &voice,
+                   ProgressBar &progress, RenderExtras extras)
+{
+    QFile file(input);
+    if (!file.open(QIODevice::ReadOnly)) {
+        progress.message(
+            QStringLiteral("%1: %2: %3")
+                .arg(QLatin1String(kName), input,
+                     QFileInfo(input).isDir() ? systemError(EISDIR) : file.errorString()));
+        return kFailed;
+    }
+    const auto read = SubtitleReader::read(file.readAll(), *SubtitleReader::formatOfPath(input));
+    for (const SubtitleReader::Problem &problem : read.problems)
+        progress.message(
+            QStringLiteral("%1: %2: %3")
+                .arg(QLatin1String(kName), input, SubtitleReader::problemText(problem)));
+    if (read.cues.empty()) {
+        progress.message(
+            QStringLiteral("%1: %2: there is no cue to speak").arg(QLatin1String(kName), input));
+        return kFailed;
+    }
+    qint64 total = 0;
+    for (const SubtitleCue &cue : read.cues)
+        total += cue.text.size();
+    progress.start(total);
+    RenderRun run(engine, voice, progress, std::move(extras));
+    run.cuesTo(input, read.cues, output, format);
+    if (run.stoppedBy() != 0) {
+        progress.clear();
+        return 128 + run.stoppedBy();
+    }
+    progress.finish();
+    return run.failed() ? kFailed : 0;
+}
+
 // Qt's GUI classes complain once when the session has no runtime folder (as root, in a
 // service): nothing a user of a shell needs to read. Every other message goes on.
 QtMessageHandler qtMessages = nullptr;
@@ -290,8 +249,11 @@ void quietRuntimeFolder(QtMsgType type, const QMessageLogContext &context, const
 
 int main(int argc, char *argv[])
 {
-    const sigset_t stops = stopSignals();
+    const sigset_t stops = StopSignals();
     pthread_sigmask(SIG_BLOCK, &stops, nullptr); // also for every thread started from here
+    // A file that reaches the file size limit fails to grow and is reported, as in the
+    // window, instead of ending the run with its hidden file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Qt's HTML and Markdown readers need Qt's GUI classes (fonts), never a screen.
     qputenv("QT_QPA_PLATFORM", "minimal");
     qtMessages = qInstallMessageHandler(quietRuntimeFolder);
@@ -321,6 +283,17 @@ int main(int argc, char *argv[])
     if (options->listVoices)
         return listVoices(voices, voice);
 
+    // A voice asked for by name is known before the inputs are read; without one, the first
+    // book's language picks it.
+    if (!options->voice.isEmpty() && chooseVoice(voices, voice, options->voice, {}) == 0)
+        return usageError(QStringLiteral("there is no voice '%1' (--list-voices lists them)")
+                              .arg(options->voice));
+    int rate = 0, pitch = 0, volume = 0;
+    if (!applyValue("rate", options->rate, voices.SpeedRange(), rate, error) ||
+        !applyValue("pitch", options->pitch, voices.PitchRange(), pitch, error) ||
+        !applyValue("volume", options->volume, voices.VolumeRange(), volume, error))
+        return usageError(error);
+
     const bool toStandardOutput = options->output == u"-";
     SoundFormat format = SoundFormat::Wav;
     if (!toStandardOutput) {
@@ -336,77 +309,112 @@ int main(int argc, char *argv[])
     if (!options->split.isEmpty() && !pattern.isValid())
         return usageError(QStringLiteral("--split: %1").arg(pattern.errorString()));
 
-    // The inputs first, so that the progress knows the whole and the voice can follow the
-    // book's language; one that fails is left out.
-    bool inputFailed = false;
-    QList<Book> books;
-    qint64 total = 0;
-    QString bookLanguage;
-    for (const QString &input : options->inputs) {
-        QString why;
-        if (auto book = readInput(input, why)) {
-            total += book->text.size();
-            if (bookLanguage.isEmpty())
-                bookLanguage = book->language;
-            books << std::move(*book);
-        } else {
-            std::fprintf(stderr, "%s: %s: %s\n", kName,
-                         (input == u"-" ? QStringLiteral("standard input") : input)
-                             .toLocal8Bit()
-                             .constData(),
-                         why.toLocal8Bit().constData());
-            inputFailed = true;
-        }
-    }
-
-    const qint32 chosen = chooseVoice(voices, voice, options->voice, bookLanguage);
-    if (chosen == 0)
-        return usageError(QStringLiteral("there is no voice '%1' (--list-voices lists them)")
-                              .arg(options->voice));
-    voice.SetCurrentVoice(chosen);
-    int rate = 0, pitch = 0, volume = 0;
-    if (!applyValue("rate", options->rate, voices.SpeedRange(), rate, error) ||
-        !applyValue("pitch", options->pitch, voices.PitchRange(), pitch, error) ||
-        !applyValue("volume", options->volume, voices.VolumeRange(), volume, error))
-        return usageError(error);
-    voice.SetSpeed(rate);
-    voice.SetPitch(pitch);
-    voice.SetVolume(volume);
-    voice.SetSecondVolume(volume);
-
     ProgressBar progress(stderr, isatty(STDERR_FILENO) != 0);
     const auto message = [&progress](const QString &file, const QString &why) {
         progress.message(QStringLiteral("%1: %2: %3").arg(QLatin1String(kName), file, why));
     };
     if (options->correction) {
         ErrorRecord listError;
-        const QString listPath = PronunciationListPath(folder);
-        voice.SetPronunciationList(PronunciationList::fromFile(listPath, listError));
+        const QString listFolder = PronunciationListPlace::of(folder).folder();
+        voice.SetPronunciationList(PronunciationList::fromFolder(listFolder, listError));
         if (listError.failed())
-            message(listPath, listError.Description);
+            message(listFolder, listError.Description);
     }
 
-    if (books.isEmpty())
+    // The inputs first, so that the progress knows the whole and the voice and the tags can
+    // follow the first book; one that fails is left out.
+    const bool subtitleInput =
+        options->inputs.size() == 1 && IsSubtitleInput(options->inputs.front());
+    bool inputFailed = false;
+    std::vector<RenderInput> inputs;
+    QStringList names; // of the inputs read, for messages
+    qint64 total = 0;
+    Book first; // what the first book says about itself, without its text
+    for (const QString &input : subtitleInput ? QStringList() : options->inputs) {
+        QString why;
+        int stoppedBy = 0;
+        const bool standardInput = input == u"-";
+        const QString name = standardInput ? QStringLiteral("standard input") : input;
+        if (auto book = readInput(input, why, stoppedBy)) {
+            total += book->text.size();
+            if (inputs.empty())
+                first = {book->format, {}, {}, book->title, book->author, book->language};
+            inputs.push_back({book->title.isEmpty()
+                                  ? (standardInput ? name : QFileInfo(input).completeBaseName())
+                                  : book->title,
+                              std::move(book->text), std::move(book->chapters)});
+            names << name;
+        } else if (stoppedBy != 0) {
+            return 128 + stoppedBy;
+        } else {
+            message(name, why);
+            inputFailed = true;
+        }
+    }
+
+    const qint32 chosen = chooseVoice(voices, voice, options->voice, first.language);
+    if (chosen == 0)
+        return usageError(QStringLiteral("there is no voice '%1' (--list-voices lists them)")
+                              .arg(options->voice));
+    voice.SetCurrentVoice(chosen);
+    voice.SetSpeed(rate);
+    voice.SetPitch(pitch);
+    voice.SetVolume(volume);
+    voice.SetSecondVolume(volume);
+
+    const VoiceInfo &info = engine->voices()[size_t(chosen - 1)];
+    RenderExtras extras;
+    extras.subtitles = options->subtitles;
+    extras.chapterMarks = options->chapterMarks;
+    extras.numbered = (!options->split.isEmpty() && !options->chapterMarks) || options->chapters;
+    // A book names itself: its title, its author as the artist, itself as the album, its
+    // language; the options win.
+    const QString bookTitle = options->title.isEmpty() ? first.title : options->title;
+    extras.tags.title =
+        extras.numbered || !bookTitle.isEmpty() || inputs.empty() ? bookTitle : inputs.front().name;
+    extras.tags.artist = options->artist.isEmpty() ? first.author : options->artist;
+    extras.tags.album = options->album.isEmpty() ? first.title : options->album;
+    extras.tags.language =
+        first.language.isEmpty() ? QString::fromLatin1(info.language) : languageTag(first.language);
+    extras.tags.comment = SoundComment(info.name);
+
+    if (subtitleInput)
+        return speakSubtitles(options->inputs.front(), options->output, format, engine, voice,
+                              progress, std::move(extras));
+
+    if (inputs.empty())
         return kFailed;
 
     std::vector<RenderTarget> targets;
     if (options->chapters) {
-        targets = ChapterTargets(options->output, books);
+        targets = ChapterTargets(options->output, inputs);
+    } else if (options->split.isEmpty()) {
+        // A book's own chapters are marked as --split's are.
+        targets = options->chapterMarks ? MarkedTarget(options->output, OwnChapters(inputs))
+                                        : SingleTarget(options->output, inputs);
     } else {
-        QStringList texts;
-        for (Book &book : books)
-            texts << std::move(book.text);
-        targets = options->split.isEmpty() ? SingleTarget(options->output, texts)
-                                           : SplitTargets(options->output, texts, pattern);
+        ChapterSplit split = SplitChapters(inputs, pattern);
+        if (split.undecidedInput >= 0) {
+            message(QStringLiteral("%1: line %2")
+                        .arg(names.at(split.undecidedInput))
+                        .arg(split.undecidedLine),
+                    QStringLiteral("--split cannot tell whether this line matches: the pattern "
+                                   "needs more than the matcher's limit on a line this long; "
+                                   "give a simpler pattern"));
+            return kFailed;
+        }
+        targets = options->chapterMarks
+                      ? MarkedTarget(options->output, std::move(split.chapters))
+                      : NumberedTargets(options->output, std::move(split.chapters));
     }
-    books.clear();
+    inputs.clear();
     progress.start(total);
-    Run run(engine, voice, progress);
+    RenderRun run(engine, voice, progress, std::move(extras));
     for (const RenderTarget &target : targets) {
         if (toStandardOutput)
-            run.toStandardOutput(target);
+            run.toStream(target, STDOUT_FILENO, QStringLiteral("standard output"));
         else
-            run.toFile(target, format);
+            run.toTarget(target, format);
         if (run.stoppedBy() != 0) {
             progress.clear();
             return 128 + run.stoppedBy();

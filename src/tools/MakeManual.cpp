@@ -1,6 +1,7 @@
-// Turns the manual's Markdown chapters into the PDF that Help opens and its troubleshooting
-// chapter into the HTML page that the error report shows at an error's anchor.
-//   parlora-make-manual <manual.pdf> <page.html> <page chapter.md> <chapter.md>...
+// Turns the manual's Markdown chapters into the PDF for printing and the HTML page that Help
+// shows in the program's own window, and its troubleshooting chapter into the HTML page that
+// the error report shows at an error's anchor.
+//   parlora-make-manual <manual.pdf> <manual.html> <page.html> <page chapter.md> <chapter.md>...
 // A heading may end in "{#name}": the heading gets that anchor. Each top-level chapter after
 // the first starts on a new page. The same chapters give the same PDF: fonts are embedded in a
 // fixed order, and the creation date is that of SOURCE_DATE_EPOCH when it is set.
@@ -79,6 +80,17 @@ QString Title(const QTextDocument &document)
     return QStringLiteral("Parlora");
 }
 
+bool WriteHtml(const QTextDocument &document, const QString &path)
+{
+    QFile html(path);
+    if (!html.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        html.write(document.toHtml().toUtf8()) < 0 || !html.flush()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 // Puts the time of SOURCE_DATE_EPOCH in place of the creation date that Qt wrote, in a text of
 // the same length ("D:" 14 digits, then "Z" or "+HH'mm'"), so that no offset in the file moves.
 bool StampSourceDate(const QString &path)
@@ -110,13 +122,14 @@ int main(int argc, char *argv[])
     QHashSeed::setDeterministicGlobalSeed(); // Qt embeds the fonts in the order of a hash
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() < 4) {
-        std::fprintf(stderr, "usage: %s manual.pdf page.html page.md chapter.md...\n", argv[0]);
+    if (args.size() < 5) {
+        std::fprintf(stderr, "usage: %s manual.pdf manual.html page.html page.md chapter.md...\n",
+                     argv[0]);
         return 2;
     }
 
     QString markdown;
-    for (const QString &chapter : args.mid(3)) {
+    for (const QString &chapter : args.mid(4)) {
         QString text;
         if (!ReadText(chapter, text))
             return 1;
@@ -136,18 +149,16 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot date %s\n", qPrintable(args.at(0)));
         return 1;
     }
+    if (!WriteHtml(manual, args.at(1)))
+        return 1;
 
     QString pageText;
-    if (!ReadText(args.at(2), pageText))
+    if (!ReadText(args.at(3), pageText))
         return 1;
     QTextDocument page;
     Fill(page, pageText);
     page.setMetaInformation(QTextDocument::DocumentTitle, Title(page));
-    QFile html(args.at(1));
-    if (!html.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        html.write(page.toHtml().toUtf8()) < 0 || !html.flush()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(args.at(1)));
+    if (!WriteHtml(page, args.at(2)))
         return 1;
-    }
     return QFileInfo(args.at(0)).size() > 0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "document/DocumentFile.h"
 #include "FileSizeLimit.h"
 #include "platform/CodePage.h"
+#include "SpecialFiles.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -183,12 +185,39 @@ private Q_SLOTS:
         QCOMPARE(FileContents(path), bytes);
     }
 
-    void mixedLineBreaksTakeTheFirst()
+    void eachLineKeepsItsOwnBreak_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("mixed") << QByteArray("eins\r\nzwei\ndrei\rvier");
+        QTest::newRow("CR before CR LF") << QByteArray("a\r\r\nb\n\r");
+        QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9"
+                                                           "b\nc");
+        QTest::newRow("binary") << Fixture("binary.bin");
+    }
+    void eachLineKeepsItsOwnBreak()
+    {
+        QFETCH(QByteArray, bytes);
+        Document document;
+        QCOMPARE(document.load(file("mixed.txt", bytes), false).status,
+                 DocumentFile::ReadStatus::Ok);
+        QVERIFY(document.save(document.fileName()));
+        QCOMPARE(FileContents(document.fileName()), bytes);
+    }
+
+    void editedLinesTakeTheFirstBreak()
     {
         Document document;
-        document.load(file("mixed.txt", "eins\r\nzwei\ndrei\rvier"), false);
+        document.load(file("edited.txt", "eins\r\nzwei\ndrei\rvier"), false);
+        // Enter at the end of "zwei" and a pasted line: new breaks are the file's first kind;
+        // the break after the edited line stays its own.
+        QTextCursor cursor(document.textDocument()->findBlockByNumber(1));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(QStringLiteral("\nneu"));
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("\nfünf\nsechs"));
         QVERIFY(document.save(document.fileName()));
-        QCOMPARE(FileContents(document.fileName()), QByteArray("eins\r\nzwei\r\ndrei\r\nvier"));
+        QCOMPARE(FileContents(document.fileName()),
+                 QByteArray("eins\r\nzwei\r\nneu\ndrei\rvier\r\nf\xC3\xBCnf\r\nsechs"));
     }
 
     void newDocumentIsUtf8WithLf()
@@ -300,6 +329,31 @@ private Q_SLOTS:
         QCOMPARE(read.status, DocumentFile::ReadStatus::Failed);
         QVERIFY(read.errorNumber != 0);
         QVERIFY(!read.error.isEmpty());
+        QVERIFY(read.text.isEmpty());
+    }
+
+    void pipesAndDevicesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a named pipe nobody writes")
+            << SpecialFiles::MakeFifo(dir.filePath(QStringLiteral("pipe.txt"))) << "named pipe";
+        QTest::newRow("a device") << SpecialFiles::MakeNullDevice(
+                                         dir.filePath(QStringLiteral("null")))
+                                  << "device";
+        QTest::newRow("an endless device") << QStringLiteral("/dev/zero") << "device";
+    }
+    void pipesAndDevicesAreRefusedAtOnce()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        DocumentFile::ReadResult read;
+        QVERIFY2(
+            SpecialFiles::ReturnsWithoutAWriter(path, [&] { read = DocumentFile::read(path); }),
+            "the read waited for a writer");
+        QCOMPARE(read.status, DocumentFile::ReadStatus::Failed);
+        QVERIFY(read.errorNumber != 0);
+        QVERIFY2(read.error.contains(reason), qPrintable(read.error));
         QVERIFY(read.text.isEmpty());
     }
 

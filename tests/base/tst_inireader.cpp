@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 // Each row looks up one key in INI text; `found` false means the caller's default applies.
 class TestIniReader : public QObject
 {
@@ -94,6 +96,16 @@ void TestIniReader::lookup()
     QCOMPARE(result.has_value(), found);
     if (found)
         QCOMPARE(*result, value);
+
+    // A whole section read at once gives what each look-up gives.
+    const QList<IniReader::Entry> entries =
+        IniReader::section(content, section, [](const QString &) { return true; });
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto &e) {
+        return e.key.compare(key.trimmed(), Qt::CaseInsensitive) == 0;
+    });
+    QCOMPARE(entry != entries.end(), found);
+    if (found)
+        QCOMPARE(entry->value, value);
 }
 
 void TestIniReader::longLinesAndBinary()

@@ -1,7 +1,9 @@
 // Starting a program gives back why it did not start, in the system's words.
 #include "platform/Launcher.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -49,6 +51,49 @@ private Q_SLOTS:
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         };
         QTRY_COMPARE(written(), QByteArray("ran\n"));
+    }
+
+    // Whether a file has a program to open it is asked of xdg-mime, which answers with the
+    // desktop file of that program or nothing.
+    void defaultApplicationComesFromXdgMime_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("a viewer") << QByteArray("org.gnome.Evince.desktop\n") << 0 << true << true;
+        QTest::newRow("no viewer") << QByteArray("\n") << 0 << true << false;
+        // Where xdg-mime cannot tell, the opener is asked after all.
+        QTest::newRow("xdg-mime fails") << QByteArray() << 4 << true << true;
+        QTest::newRow("no xdg-mime") << QByteArray() << 0 << false << true;
+    }
+    void defaultApplicationComesFromXdgMime()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, exitCode);
+        QFETCH(bool, installed);
+        QFETCH(bool, found);
+        const QString bin = env.programFolder() + QStringLiteral("/bin");
+        const QString asked = env.programFolder() + QStringLiteral("/asked");
+        QFile::remove(bin + QStringLiteral("/xdg-mime"));
+        QFile::remove(asked);
+        if (installed) {
+            env.writeFile(QStringLiteral("bin/xdg-mime"),
+                          "#!/bin/sh\necho \"$*\" > '" + asked.toLocal8Bit() + "'\nprintf '" +
+                              answer + "'\nexit " + QByteArray::number(exitCode) + "\n");
+            QFile::setPermissions(bin + QStringLiteral("/xdg-mime"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        } else {
+            QDir().mkpath(bin);
+        }
+        env.writeFile(QStringLiteral("Handbuch.pdf"), "%PDF-1.4\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toLocal8Bit()); // nothing else: no xdg-mime of the system
+        const bool result = HasDefaultApplication(env.programFolder() + "/Handbuch.pdf");
+        qputenv("PATH", path);
+        QCOMPARE(result, found);
+        if (installed)
+            QCOMPARE(FileContents(asked), QByteArray("query default application/pdf\n"));
     }
 };
 

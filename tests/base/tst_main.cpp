@@ -76,7 +76,6 @@ void TestMain::commandLineForTheMainWindow_data()
     const int text = CommandLineRequest::Text;
     const int document = CommandLineRequest::Document;
     QTest::newRow("empty") << "" << int(CommandLineRequest::Nothing) << "" << false;
-    QTest::newRow("only quotes") << "\"\"" << int(CommandLineRequest::Nothing) << "" << false;
     QTest::newRow("text") << "*SPEAK*Hallo Welt" << text << "Hallo Welt" << false;
     QTest::newRow("text and go") << "*SPEAK*Hallo*GO*" << text << "Hallo" << true;
     QTest::newRow("markers anywhere, twice")
@@ -85,8 +84,12 @@ void TestMain::commandLineForTheMainWindow_data()
     // "*GO*" only where the command line itself has it.
     QTest::newRow("go made by the removal") << "*G*SPEAK*O*" << text << "*GO*" << false;
     QTest::newRow("go without speak") << "*GO*datei.txt" << document << "*GO*datei.txt" << false;
-    QTest::newRow("path in quotes")
-        << "\"/tmp/mein Brief.txt\"" << document << "/tmp/mein Brief.txt" << false;
+    QTest::newRow("path with blanks")
+        << "/tmp/mein Brief.txt" << document << "/tmp/mein Brief.txt" << false;
+    // The shell or the desktop took its quotes away: the ones left are the name's own.
+    QTest::newRow("quotes in the name")
+        << "/tmp/Das \"Zitat\".txt" << document << "/tmp/Das \"Zitat\".txt" << false;
+    QTest::newRow("only quotes") << "\"\"" << document << "\"\"" << false;
 }
 
 void TestMain::commandLineForTheMainWindow()

@@ -84,7 +84,8 @@ private Q_SLOTS:
 
     void installedFilesAreFoundInTheirPlaces()
     {
-        write(QStringLiteral("usr/share/parlora/resources/english.ini"), "[language]\nk=share\n");
+        write(QStringLiteral("usr/share/parlora/resources/english.ini"),
+              "[language]\nmnuNew=share\n");
         write(QStringLiteral("etc/parlora/shareware.ini"), "[shareware]\nManualFile=etc.pdf\n");
         write(QStringLiteral("etc/parlora/reseller.ini"), "[reseller]\nshowinfo=true\n");
         const ProgramFolder folder = installed();
@@ -98,14 +99,16 @@ private Q_SLOTS:
 
         TextLookup texts(folder);
         texts.SetCurrentLanguage(QStringLiteral("english"));
-        QCOMPARE(texts.GetLanguageString(QStringLiteral("k")), QStringLiteral("share"));
+        QCOMPARE(texts.GetLanguageString(QStringLiteral("mnuNew")), QStringLiteral("share"));
         QCOMPARE(texts.GetPackageString(QStringLiteral("ManualFile")), QStringLiteral("etc.pdf"));
     }
 
-    // A file in the program folder wins, looked up at each call.
+    // A file in the program folder wins, looked up at each call (a language file at each
+    // switch of language).
     void theProgramFolderComesFirst()
     {
-        write(QStringLiteral("usr/share/parlora/resources/english.ini"), "[language]\nk=share\n");
+        write(QStringLiteral("usr/share/parlora/resources/english.ini"),
+              "[language]\nmnuNew=share\n");
         write(QStringLiteral("etc/parlora/shareware.ini"), "[shareware]\nManualFile=etc.pdf\n");
         const ProgramFolder folder = installed();
         TextLookup texts(folder);
@@ -113,9 +116,10 @@ private Q_SLOTS:
 
         write(QStringLiteral("usr/lib/parlora/shareware.ini"), "[shareware]\nManualFile=own.pdf\n");
         QCOMPARE(texts.GetPackageString(QStringLiteral("ManualFile")), QStringLiteral("own.pdf"));
-        write(QStringLiteral("usr/lib/parlora/resources/english.ini"), "[language]\nk=own\n");
+        write(QStringLiteral("usr/lib/parlora/resources/english.ini"), "[language]\nmnuNew=own\n");
         QCOMPARE(folder.data(), at(QStringLiteral("usr/lib/parlora")));
-        QCOMPARE(texts.GetLanguageString(QStringLiteral("k")), QStringLiteral("own"));
+        texts.SetCurrentLanguage(QStringLiteral("english")); // a language file at each switch
+        QCOMPARE(texts.GetLanguageString(QStringLiteral("mnuNew")), QStringLiteral("own"));
         write(QStringLiteral("usr/lib/parlora/resources/reseller.ini"), "[reseller]\n");
         QCOMPARE(folder.distributorFile(QStringLiteral("resources/reseller.ini")),
                  at(QStringLiteral("usr/lib/parlora/resources/reseller.ini")));

@@ -7,6 +7,7 @@
 #include "novafetch/UpdateCheck.h"
 #include "novafetch/UpdateFeed.h"
 #include "RecordingLauncher.h"
+#include "SpecialFiles.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
@@ -18,6 +19,13 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -31,7 +39,7 @@ const QByteArray kJsonFeed =
 class FeedServer : public QObject
 {
 public:
-    enum Mode { Serve, NotFound, Endless, Trickle, HugeLength, Hangup };
+    enum Mode { Serve, NotFound, Endless, EndlessChunked, Trickle, HugeLength, Hangup };
 
     FeedServer()
     {
@@ -70,6 +78,17 @@ private:
         case HugeLength:
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 9000000000\r\n\r\n{");
             break;
+        case EndlessChunked: {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n1\r\n{\r\n");
+            auto *timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket, [socket] {
+                if (socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write("10000\r\n" + QByteArray(64 * 1024, ' ') + "\r\n");
+            });
+            timer->start(1);
+            break;
+        }
         case Endless:
         case Trickle: {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{");
@@ -89,6 +108,61 @@ private:
     }
 
     QTcpServer m_server;
+};
+
+// A server on 127.0.0.1 that sends an endless chunked answer as fast as the client takes it,
+// from a thread of its own, and counts what it sent; it gives up after 256 MiB.
+class FloodServer
+{
+public:
+    FloodServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 4) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            qFatal("cannot listen on 127.0.0.1");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FloodServer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/v.json").arg(m_port)); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    void serve()
+    {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        char request[4096];
+        [[maybe_unused]] const auto got = ::recv(client, request, sizeof request, 0);
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                "Transfer-Encoding: chunked\r\n\r\n";
+        const QByteArray chunk = "10000\r\n" + QByteArray(64 * 1024, ' ') + "\r\n";
+        ::send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+        while (m_sent < (qint64(256) << 20)) {
+            const ssize_t n = ::send(client, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            m_sent += n;
+        }
+        ::close(client);
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<qint64> m_sent{0};
+    std::thread m_thread;
 };
 } // namespace
 
@@ -248,6 +322,43 @@ private Q_SLOTS:
         QCOMPARE(result.entry.url.toString(), url);
     }
 
+    // Notes and links come from the network: what would steer a terminal, reorder the text
+    // around it or pass for another host never reaches the user.
+    void feedTextIsShownHarmless_data()
+    {
+        QTest::addColumn<QByteArray>("feed");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("terminal escapes and a bell")
+            << QByteArray("{\"products\":{\"Parlora\":{\"version\":\"2\",\"notes\":"
+                          "\"\\u001b]0;owned\\u0007Red\\u001b[31m text\\r\\nline\\u0085two\"}}}")
+            << "]0;ownedRed[31m text\nlinetwo"
+            << "";
+        QTest::newRow("bidirectional overrides and isolates")
+            << QByteArray("{\"products\":{\"Parlora\":{\"version\":\"2\",\"notes\":"
+                          "\"setup\\u202Etxt.exe\\u2066x\\u2069 \\u202Ay\\u202C\\tend\"}}}")
+            << "setuptxt.exex y\tend"
+            << "";
+        QTest::newRow("a link with a user name")
+            << QByteArray("{\"products\":{\"Parlora\":{\"version\":\"2\",\"url\":"
+                          "\"https://www.example.com@evil.example/\"}}}")
+            << ""
+            << "";
+        QTest::newRow("a link with a password")
+            << QByteArray("[Parlora]\nVersion=2\nURL=https://x:y@www.example.com/\n") << ""
+            << "";
+    }
+    void feedTextIsShownHarmless()
+    {
+        QFETCH(QByteArray, feed);
+        QFETCH(QString, notes);
+        QFETCH(QString, url);
+        const FeedResult result = ParseFeed(feed, QStringLiteral("Parlora"));
+        QCOMPARE(int(result.status), int(FeedResult::Ok));
+        QCOMPARE(result.entry.notes, notes);
+        QCOMPARE(result.entry.url.toString(), url);
+    }
+
     void iniNotesInUtf8()
     {
         const FeedResult result =
@@ -284,6 +395,9 @@ private Q_SLOTS:
                                    << failed("novafetch_err_unreachable", {"HTTP 404 Not Found"});
         QTest::newRow("an endless answer")
             << int(FeedServer::Endless) << "Parlora"
+            << "1.32" << int(UpdateOutcome::Failed) << failed("novafetch_err_toolarge");
+        QTest::newRow("an endless answer in chunks")
+            << int(FeedServer::EndlessChunked) << "Parlora"
             << "1.32" << int(UpdateOutcome::Failed) << failed("novafetch_err_toolarge");
         QTest::newRow("a huge answer announced")
             << int(FeedServer::HugeLength) << "Parlora"
@@ -339,6 +453,19 @@ private Q_SLOTS:
         QCOMPARE(int(outcome.kind), int(UpdateOutcome::Failed));
         const QString reason = text(qPrintable(reasonKey)).section(u'%', 0, 0);
         QVERIFY2(outcome.message.contains(reason), qPrintable(outcome.message));
+    }
+
+    void endlessChunkedAnswerIsCutAtTheLimit()
+    {
+        // The client takes no more than it reads: the sender is held back by the connection
+        // long before the 256 MiB it would send.
+        FloodServer server;
+        useFeed(server.url());
+        UpdateCheck check(texts, 64 * 1024, 20000);
+        const UpdateOutcome outcome =
+            check.checkAndWait(QStringLiteral("Parlora"), QStringLiteral("1.32"));
+        QCOMPARE(outcome.message, failed("novafetch_err_toolarge"));
+        QVERIFY2(server.sent() < (qint64(32) << 20), qPrintable(QString::number(server.sent())));
     }
 
     // A system package: the package manager brings updates, no feed is asked, and the user
@@ -400,7 +527,10 @@ private Q_SLOTS:
                                   << failed("novafetch_err_unreachable", {"Is a directory"});
         QTest::newRow("a file far too large") << "huge.json" << failed("novafetch_err_toolarge");
         QTest::newRow("a device") << "/dev/zero"
-                                  << failed("novafetch_err_unreachable", {"Is a directory"});
+                                  << failed("novafetch_err_unreachable",
+                                            {"Is a device, not a file"});
+        QTest::newRow("a named pipe nobody writes")
+            << "pipe.json" << failed("novafetch_err_unreachable", {"Is a named pipe, not a file"});
         QTest::newRow("plain http elsewhere")
             << "http://www.example.com/versions.json" << text("novafetch_err_nofeed");
         QTest::newRow("another scheme")
@@ -413,6 +543,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         env.writeFile(QStringLiteral("versions.json"), kJsonFeed);
         env.writeFile(QStringLiteral("huge.json"), QByteArray(100 * 1024, ' ') + kJsonFeed);
+        const QString pipe = env.programFolder() + QStringLiteral("/pipe.json");
+        if (!SpecialFiles::IsFifo(pipe))
+            SpecialFiles::MakeFifo(pipe);
         QUrl url(address);
         if (address.startsWith(u'/'))
             url = QUrl::fromLocalFile(address);
@@ -481,6 +614,20 @@ private Q_SLOTS:
                  qPrintable(printed));
         QVERIFY(printed.contains(QStringLiteral("https://www.example.com/parlora/")));
         QVERIFY(printed.contains(QStringLiteral("New voices.")));
+
+        // What would steer the terminal or reorder the line is not printed as it is.
+        server.body = "{\"products\":{\"Parlora\":{\"version\":\"2\",\"notes\":\"a\\u001b[2Jb"
+                      "\\u202Ec\",\"url\":\"https://www.example.com/x%E2%80%AEy/\"}}}";
+        novafetch.start(
+            env.programFolder() + QStringLiteral("/novafetch"),
+            {QStringLiteral("--text"), QStringLiteral("Parlora"), QStringLiteral("1.32")});
+        QVERIFY(novafetch.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(novafetch.state() == QProcess::NotRunning, 60000);
+        const QString hostile = QString::fromUtf8(novafetch.readAllStandardOutput());
+        QVERIFY2(hostile.contains(QStringLiteral("\na[2Jbc\n")), qPrintable(hostile));
+        QVERIFY2(hostile.contains(QStringLiteral("https://www.example.com/x%E2%80%AEy/")),
+                 qPrintable(hostile));
+        QVERIFY(!hostile.contains(QChar(0x1B)) && !hostile.contains(QChar(0x202E)));
 
         novafetch.start(env.programFolder() + QStringLiteral("/novafetch"),
                         {QStringLiteral("--text"), QStringLiteral("Parlora")});

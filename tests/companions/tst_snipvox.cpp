@@ -2,6 +2,7 @@
 // window, and the hand-over from a second start to the running one.
 #include "AccessibleControls.h"
 #include "common/SingleInstance.h"
+#include "engine/SpeechText.h"
 #include "FakeSpeechControl.h"
 #include "i18n/TextLookup.h"
 #include "settings/MemorySettings.h"
@@ -9,6 +10,8 @@
 #include "snipvox/SnipvoxSession.h"
 #include "snipvox/SnipvoxWindow.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "text/PronunciationFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,12 +69,14 @@ private Q_SLOTS:
         const QString second = FakeSpeechControl::standardVoices().at(1).name;
         QTest::newRow("all of it")
             << QStringList{second, "200", "50", "70"}
-            << QStringList{"SetCurrentVoice(2)", "SetSpeed(200)", "SetVolume(50)", "SetPitch(70)"};
+            << QStringList{"SetCurrentVoice(2)", "SetSpeed(200)", "SetVolume(50)", "SetPitch(70)",
+                           "SetPronunciationList(list)"};
         QTest::newRow("nothing stored")
-            << QStringList{"", "", "", ""} << QStringList{"SetCurrentVoice(1)"};
+            << QStringList{"", "", "", ""}
+            << QStringList{"SetCurrentVoice(1)", "SetPronunciationList(list)"};
         QTest::newRow("a voice that is gone, broken numbers")
             << QStringList{"Klingon male", "fast", "1e3", " 60 "}
-            << QStringList{"SetCurrentVoice(1)", "SetPitch(60)"};
+            << QStringList{"SetCurrentVoice(1)", "SetPitch(60)", "SetPronunciationList(list)"};
     }
     void speaksWithTheStoredChoice()
     {
@@ -89,7 +94,8 @@ private Q_SLOTS:
                 setters << call;
         }
         QCOMPARE(setters, calls);
-        QCOMPARE(voice().spokenTexts(), QStringList{clipboard});
+        // Through the shipped list, which speaks everything in lower case.
+        QCOMPARE(voice().spokenTexts(), QStringList{clipboard.toLower()});
         QCOMPARE(reader->text(), clipboard);
         QCOMPARE(reader->status(),
                  text("snipvox_speaking").replace(QStringLiteral("%1"), QStringLiteral("25")));
@@ -135,6 +141,45 @@ private Q_SLOTS:
         QVERIFY(!voice().lastError().Description.isEmpty());
     }
 
+    // The list of the main window, the user's own when there is one, rules of one language
+    // for that language's voices; switched off as there.
+    void speaksThroughThePronunciationList_data()
+    {
+        QTest::addColumn<QString>("correct");
+        QTest::addColumn<QByteArray>("brokenRules");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("on") << "1" << QByteArray() << "Hello from the Zwischenablage.";
+        QTest::newRow("off") << "0" << QByteArray() << "Hello from the clipboard.";
+        QTest::newRow("a broken rules file: the records hold, the status says it")
+            << "1" << QByteArray("{") << "hello from the zwischenablage.";
+    }
+    void speaksThroughThePronunciationList()
+    {
+        QFETCH(QString, correct);
+        QFETCH(QByteArray, brokenRules);
+        QFETCH(QString, spoken);
+        settings.setValue(SettingKeys::CorrectSpeech, correct);
+        const QString folder = env.userListFolder();
+        PronunciationRule german{QStringLiteral("clipboard"), QStringLiteral("Zwischenablage"),
+                                 PronunciationRule::Kind::WholeWord, false, QStringLiteral("de")};
+        PronunciationRule english = german;
+        english.spoken = QStringLiteral("board");
+        english.language = QStringLiteral("en");
+        QString why;
+        QVERIFY2(PronunciationFiles::Write(folder, {german, english}, why), qPrintable(why));
+        if (!brokenRules.isEmpty()) {
+            // A hand-edited pair: language.dat with a record, the rules file spoilt.
+            WriteFile(folder + QStringLiteral("/language.dat"), "clipboard,zwischenablage\r\n");
+            WriteFile(folder + QStringLiteral("/language.rules.json"), brokenRules);
+        }
+        auto reader = session();
+        reader->SpeakClipboard(); // with the first voice, a German one
+        QCOMPARE(voice().spokenTexts(), QStringList{spoken});
+        const QString fault = text("snipvox_listFailed").section(u'%', 0, 0);
+        QCOMPARE(reader->status().startsWith(fault), !brokenRules.isEmpty());
+        QFile::remove(folder + QStringLiteral("/language.dat"));
+    }
+
     void windowButtons()
     {
         auto reader = session();
@@ -154,7 +199,7 @@ private Q_SLOTS:
         // Speak reads the clipboard as it is now.
         clipboard = QStringLiteral("Second text");
         QTest::mouseClick(button("cmdSpeak"), Qt::LeftButton);
-        QCOMPARE(voice().spokenTexts().last(), QStringLiteral("Second text"));
+        QCOMPARE(voice().texts().last()->joined(), QStringLiteral("Second text"));
         QCOMPARE(shown->toPlainText(), QStringLiteral("Second text"));
         QVERIFY(voice().calls().contains(QStringLiteral("Stop()")));
 

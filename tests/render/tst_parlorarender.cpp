@@ -4,8 +4,12 @@
 #include "engine/EspeakSpeechControl.h"
 #include "FileSizeLimit.h"
 #include "platform/CodePage.h"
+#include "SilentSoundServer.h"
 #include "SoundFiles.h"
 #include "speaking/VoiceCatalogue.h"
+#include "SpecialFiles.h"
+#include "SubtitleChecks.h"
+#include "TagReaders.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -15,9 +19,13 @@
 #include <QtEndian>
 #include <QTest>
 
+#include <QElapsedTimer>
+
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -46,17 +54,28 @@ class TestParloraRender : public QObject
         SoundFiles::WriteContent(path(name), bytes);
     }
 
-    // Runs the program in the work folder; `input` goes to its standard input.
-    Result run(const QStringList &arguments, const QByteArray &input = {}) const
+    // Runs the program in the work folder; `input` goes to its standard input. A run that
+    // takes longer than `timeoutMs` is killed and counts as a crash (-1).
+    Result run(const QStringList &arguments, const QByteArray &input = {},
+               int timeoutMs = 120000) const
     {
         QProcess process;
+        return run(process, arguments, input, timeoutMs);
+    }
+    // The same with a process prepared by the caller (its environment, its child's limits).
+    Result run(QProcess &process, const QStringList &arguments, const QByteArray &input = {},
+               int timeoutMs = 120000) const
+    {
         process.setWorkingDirectory(work.path());
         process.start(program, arguments);
         if (!process.waitForStarted())
             qFatal("parlora-render did not start");
         process.write(input);
         process.closeWriteChannel();
-        process.waitForFinished(120000);
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+        }
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 process.readAllStandardOutput(),
                 QString::fromLocal8Bit(process.readAllStandardError())};
@@ -67,9 +86,21 @@ class TestParloraRender : public QObject
     {
         QStringList files = SoundFiles::FilesIn(work.path());
         files.removeIf([](const QString &f) {
-            return f.endsWith(QStringLiteral(".txt")) || f.endsWith(QStringLiteral(".epub"));
+            return f.endsWith(QStringLiteral(".txt")) || f.endsWith(QStringLiteral(".epub")) ||
+                   f.endsWith(QStringLiteral(".srt"));
         });
         return files;
+    }
+    // The cues of a subtitle file written, checked for form: two lines of 42 at most (unless
+    // they keep the lines of a subtitle file spoken), times increasing and apart.
+    std::vector<SubtitleChecks::Cue> cues(const QString &name, bool ownLines = true) const
+    {
+        QString error;
+        auto read = SubtitleChecks::Read(QFileInfo(name).suffix(), SoundFiles::Content(path(name)),
+                                         error, ownLines ? 2 : 0, ownLines ? 42 : 0);
+        if (!error.isEmpty())
+            qWarning("%s: %s", qPrintable(name), qPrintable(error));
+        return error.isEmpty() ? read : std::vector<SubtitleChecks::Cue>();
     }
 
 private Q_SLOTS:
@@ -88,10 +119,24 @@ private Q_SLOTS:
     void pronunciationListUnlessSwitchedOff();
     void failedInputsAreNamedAndTheOthersSpoken();
     void failedOutputIsNamedAndLeavesNoFile();
+    void subtitlesBesideEachFile_data();
+    void subtitlesBesideEachFile();
+    void tagsFromTheInputsAndTheOptions();
+    void chapterMarksInOneFile();
+    void bookChapterMarksAndTags();
+    void subtitleFileSpokenAtItsCues();
     void wrongUsage_data();
     void wrongUsage();
     void progressOnATerminalOnly();
     void interruptLeavesNoFile();
+    void outputThatIsNoPlainFileKeepsItsPlace_data();
+    void outputThatIsNoPlainFileKeepsItsPlace();
+    void namedPipeOutputTakesAWavStream();
+    void inputThatIsNoPlainFileIsRefused();
+    void stopSignalEndsTheWaitForInput();
+    void fileSizeLimitEndsWithAMessage();
+    void splitNamesALineItCannotDecide();
+    void silentSoundServerIsNeverAsked();
 };
 
 void TestParloraRender::initTestCase()
@@ -262,7 +307,9 @@ void TestParloraRender::bookSpokenChapterByChapter()
                 {QStringLiteral("c.xhtml"),
                  Xhtml("<h1>Zwei</h1><p>Die Mitte, etwas länger erzählt als der Anfang und "
                        "das Ende, damit man es hört.</p>")}},
-               nav, "<dc:title>Buch</dc:title><dc:language>de</dc:language>"));
+               nav,
+               "<dc:title>Buch</dc:title><dc:creator>Anna Autorin</dc:creator>"
+               "<dc:language>de</dc:language>"));
     const Result result = run({QStringLiteral("buch.epub"), QStringLiteral("--chapters"),
                                QStringLiteral("-o"), QStringLiteral("buch.ogg")});
     QCOMPARE(result.status, 0);
@@ -270,6 +317,13 @@ void TestParloraRender::bookSpokenChapterByChapter()
                                     "buch-003 Teil 2_ A_B_.ogg"}));
     QVERIFY(seconds(QStringLiteral("buch-003 Teil 2_ A_B_.ogg")) >
             seconds(QStringLiteral("buch-002 Erstes Kapitel.ogg")) + 1);
+    // Each file is a chapter of the book, named by it; the book is the album.
+    const auto tags = TagReaders::ByTagLib(path(QStringLiteral("buch-002 Erstes Kapitel.ogg")),
+                                           SoundFormat::OggVorbis);
+    QCOMPARE(tags.fields[QStringLiteral("title")], QStringLiteral("Erstes Kapitel"));
+    QCOMPARE(tags.fields[QStringLiteral("artist")], QStringLiteral("Anna Autorin"));
+    QCOMPARE(tags.fields[QStringLiteral("album")], QStringLiteral("Buch"));
+    QCOMPARE(tags.fields[QStringLiteral("track")], QStringLiteral("2/3"));
 
     // A damaged book is named with its cause; the others are spoken.
     write(QStringLiteral("kaputt.epub"), Epub({}, {}, {}).left(60));
@@ -383,7 +437,8 @@ void TestParloraRender::pronunciationListUnlessSwitchedOff()
     const Result broken =
         run({QStringLiteral("text.txt"), QStringLiteral("-o"), QStringLiteral("broken.wav")});
     QCOMPARE(broken.status, 0);
-    QVERIFY2(broken.err.contains(QStringLiteral("language.dat: ")), qPrintable(broken.err));
+    QVERIFY2(broken.err.contains(QStringLiteral("resources: language.dat, line 1: ")),
+             qPrintable(broken.err));
     QVERIFY(seconds(QStringLiteral("broken.wav")) > 1);
 }
 
@@ -435,6 +490,240 @@ void TestParloraRender::failedOutputIsNamedAndLeavesNoFile()
     QVERIFY(seconds(QStringLiteral("book-003.wav")) > 0.5);
 }
 
+void TestParloraRender::subtitlesBesideEachFile_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("srt") << QStringLiteral("srt");
+    QTest::newRow("vtt") << QStringLiteral("vtt");
+    QTest::newRow("lrc") << QStringLiteral("lrc");
+}
+
+void TestParloraRender::subtitlesBesideEachFile()
+{
+    QFETCH(QString, format);
+    write(QStringLiteral("book.txt"),
+          "# One\nThe first chapter has two sentences. This is the second one.\n"
+          "# Two\nWhen the night came over the silent grey hills of the north, the old "
+          "shepherd gathered all of his sheep and walked slowly home.\n");
+    const Result result = run(
+        {QStringLiteral("--voice"), QStringLiteral("English (Great Britain) male"),
+         QStringLiteral("book.txt"), QStringLiteral("--split"), QStringLiteral("^#"),
+         QStringLiteral("--subtitles"), format, QStringLiteral("-o"), QStringLiteral("book.ogg")});
+    QCOMPARE(result.status, 0);
+    const QString first = QStringLiteral("book-001.") + format;
+    const QString second = QStringLiteral("book-002.") + format;
+    QVERIFY(QFile::exists(path(first)) && QFile::exists(path(second)));
+    const auto one = cues(first);
+    const auto two = cues(second);
+    QStringList texts;
+    for (const auto &cue : one)
+        texts << cue.text;
+    if (format == u"lrc") {
+        QCOMPARE(texts.join(u'/'), QStringLiteral("# One The first chapter has two sentences./This "
+                                                  "is the second one."));
+        return;
+    }
+    // The text as written; the heading runs into its sentence as it does in the speech.
+    QCOMPARE(texts.join(u'/'), QStringLiteral("# One The first chapter has two sentences./This "
+                                              "is the second one."));
+    // The long sentence in two cues, within its file's sound.
+    QCOMPARE(two.size(), size_t(2));
+    QVERIFY(two.back().endMs <= qint64(seconds(QStringLiteral("book-002.ogg")) * 1000));
+    QVERIFY(two.front().startMs < 300);
+
+    // ffmpeg reads them as subtitles, as many as were written.
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv"),
+                 path(second)});
+    QVERIFY(probe.waitForFinished(60000));
+    QCOMPARE(probe.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).count(QStringLiteral("packet")), 2);
+}
+
+void TestParloraRender::tagsFromTheInputsAndTheOptions()
+{
+    // One file: titled by its input unless told, in the voice's language, naming Parlora.
+    QCOMPARE(run({QStringLiteral("--voice"), QStringLiteral("German female"),
+                  QStringLiteral("text.txt"), QStringLiteral("-o"), QStringLiteral("plain.mp3")})
+                 .status,
+             0);
+    auto read = TagReaders::ByTagLib(path(QStringLiteral("plain.mp3")), SoundFormat::Mp3);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.fields[QStringLiteral("title")], QStringLiteral("text"));
+    QCOMPARE(read.fields[QStringLiteral("language")], QStringLiteral("deu"));
+    QCOMPARE(read.fields[QStringLiteral("comment")],
+             QStringLiteral("Spoken by Parlora 1.3.2 (German female)"));
+    QCOMPARE(read.fields[QStringLiteral("track")], QString());
+
+    QCOMPARE(
+        run({QStringLiteral("text.txt"), QStringLiteral("--title"), QStringLiteral("Titel"),
+             QStringLiteral("--artist"), QStringLiteral("Anna Müller"), QStringLiteral("--album"),
+             QStringLiteral("Sammlung"), QStringLiteral("-o"), QStringLiteral("told.wav")})
+            .status,
+        0);
+    read = TagReaders::ByFfprobe(path(QStringLiteral("told.wav")));
+    QCOMPARE(read.fields[QStringLiteral("title")], QStringLiteral("Titel"));
+    QCOMPARE(read.fields[QStringLiteral("artist")], QStringLiteral("Anna Müller"));
+    QCOMPARE(read.fields[QStringLiteral("album")], QStringLiteral("Sammlung"));
+
+    // A book split into files: the title is the album, each file its chapter and number.
+    write(QStringLiteral("book.txt"), "Kapitel 1\nDer Anfang.\n\nKapitel 2\nDas Ende.\n");
+    QCOMPARE(run({QStringLiteral("book.txt"), QStringLiteral("--split"), QStringLiteral("^Kap"),
+                  QStringLiteral("--title"), QStringLiteral("Das Buch"), QStringLiteral("-o"),
+                  QStringLiteral("buch.flac")})
+                 .status,
+             0);
+    read = TagReaders::ByTagLib(path(QStringLiteral("buch-002.flac")), SoundFormat::Flac);
+    QCOMPARE(read.fields[QStringLiteral("title")], QStringLiteral("Kapitel 2"));
+    QCOMPARE(read.fields[QStringLiteral("album")], QStringLiteral("Das Buch"));
+    QCOMPARE(read.fields[QStringLiteral("track")], QStringLiteral("2/2"));
+}
+
+void TestParloraRender::chapterMarksInOneFile()
+{
+    write(QStringLiteral("book.txt"),
+          "# Vorwort\nKurz.\n# Erstes Kapitel\nDer Anfang, etwas länger erzählt als das "
+          "Vorwort.\n# Zweites Kapitel\nDas Ende.\n");
+    const Result result =
+        run({QStringLiteral("book.txt"), QStringLiteral("--split"), QStringLiteral("^# "),
+             QStringLiteral("--chapter-marks"), QStringLiteral("--subtitles"),
+             QStringLiteral("srt"), QStringLiteral("-o"), QStringLiteral("book.opus")});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(sounds(), QStringList{"book.opus"});
+    const auto read = TagReaders::ByFfprobe(path(QStringLiteral("book.opus")));
+    QCOMPARE(read.chapters.size(), size_t(3));
+    QStringList titles;
+    for (const ChapterMark &chapter : read.chapters)
+        titles << chapter.title;
+    QCOMPARE(titles, (QStringList{"Vorwort", "Erstes Kapitel", "Zweites Kapitel"}));
+    // Each chapter mark where its speech begins: its first cue shortly after.
+    const auto spoken = cues(QStringLiteral("book.srt"));
+    QCOMPARE(spoken.size(), size_t(3));
+    QCOMPARE(read.chapters[0].startMs, 0);
+    for (size_t i = 0; i < 3; ++i) {
+        const qint64 gap = spoken[i].startMs - read.chapters[i].startMs;
+        QVERIFY2(gap >= 0 && gap < 300,
+                 qPrintable(QStringLiteral("chapter %1 at %2 ms, its speech at %3 ms")
+                                .arg(i + 1)
+                                .arg(read.chapters[i].startMs)
+                                .arg(spoken[i].startMs)));
+    }
+
+    // Without --split, each input is a chapter.
+    write(QStringLiteral("zwei.txt"), "Ein zweiter Text.");
+    QCOMPARE(
+        run({QStringLiteral("text.txt"), QStringLiteral("zwei.txt"),
+             QStringLiteral("--chapter-marks"), QStringLiteral("-o"), QStringLiteral("two.mp3")})
+            .status,
+        0);
+    const auto two = TagReaders::ByTagLib(path(QStringLiteral("two.mp3")), SoundFormat::Mp3);
+    QCOMPARE(two.chapters.size(), size_t(2));
+    QCOMPARE(two.chapters[1].title, QStringLiteral("zwei"));
+    QCOMPARE(two.chapters[0].endMs, two.chapters[1].startMs);
+}
+
+void TestParloraRender::bookChapterMarksAndTags()
+{
+    // A book's own chapters are marked in the one file, its metadata tags it.
+    using namespace BookFixtures;
+    const QByteArray nav = Xhtml("<nav epub:type=\"toc\"><ol><li><a href=\"b.xhtml\">Erstes "
+                                 "Kapitel</a></li><li><a href=\"c.xhtml\">Zweites Kapitel</a>"
+                                 "</li></ol></nav>");
+    write(QStringLiteral("marken.epub"),
+          Epub({{QStringLiteral("a.xhtml"), Xhtml("<p>Ein Vorwort.</p>")},
+                {QStringLiteral("b.xhtml"), Xhtml("<p>Der Anfang, etwas länger erzählt.</p>")},
+                {QStringLiteral("c.xhtml"), Xhtml("<p>Das Ende.</p>")}},
+               nav,
+               "<dc:title>Das Buch</dc:title><dc:creator>Anna Autorin</dc:creator>"
+               "<dc:language>de-AT</dc:language>"));
+    QCOMPARE(run({QStringLiteral("marken.epub"), QStringLiteral("--chapter-marks"),
+                  QStringLiteral("--subtitles"), QStringLiteral("srt"), QStringLiteral("-o"),
+                  QStringLiteral("marken.mp3")})
+                 .status,
+             0);
+    auto read = TagReaders::ByTagLib(path(QStringLiteral("marken.mp3")), SoundFormat::Mp3);
+    QCOMPARE(read.fields[QStringLiteral("title")], QStringLiteral("Das Buch"));
+    QCOMPARE(read.fields[QStringLiteral("artist")], QStringLiteral("Anna Autorin"));
+    QCOMPARE(read.fields[QStringLiteral("album")], QStringLiteral("Das Buch"));
+    QCOMPARE(read.fields[QStringLiteral("language")], QStringLiteral("deu"));
+    QStringList titles;
+    for (const ChapterMark &chapter : read.chapters)
+        titles << chapter.title;
+    // The text before the first chapter is named by the book.
+    QCOMPARE(titles, (QStringList{"Das Buch", "Erstes Kapitel", "Zweites Kapitel"}));
+    const auto spoken = cues(QStringLiteral("marken.srt"));
+    QCOMPARE(spoken.size(), size_t(3));
+    for (size_t i = 0; i < 3; ++i) {
+        const qint64 gap = spoken[i].startMs - read.chapters[i].startMs;
+        QVERIFY2(gap >= 0 && gap < 300, qPrintable(QString::number(gap)));
+    }
+
+    // The options win over the book.
+    QCOMPARE(run({QStringLiteral("marken.epub"), QStringLiteral("--artist"), QStringLiteral("Bert"),
+                  QStringLiteral("--album"), QStringLiteral("Reihe"), QStringLiteral("--title"),
+                  QStringLiteral("Band 1"), QStringLiteral("-o"), QStringLiteral("band.flac")})
+                 .status,
+             0);
+    read = TagReaders::ByTagLib(path(QStringLiteral("band.flac")), SoundFormat::Flac);
+    QCOMPARE(read.fields[QStringLiteral("title")], QStringLiteral("Band 1"));
+    QCOMPARE(read.fields[QStringLiteral("artist")], QStringLiteral("Bert"));
+    QCOMPARE(read.fields[QStringLiteral("album")], QStringLiteral("Reihe"));
+}
+
+void TestParloraRender::subtitleFileSpokenAtItsCues()
+{
+    write(QStringLiteral("subs.srt"),
+          "\xEF\xBB\xBF"
+          "1\r\n00:00:00,000 --> 00:00:01,500\r\nGood morning.\r\n\r\n"
+          "2\r\n00:00:05,000 --> 00:00:06,000\r\n<i>Pick up the phone.</i>\r\n\r\n"
+          "3\r\n00:00:0x,000 --> 00:00:09,000\r\nBroken.\r\n\r\n"
+          "4\r\n00:00:10,000 --> 00:00:10,500\r\nThis one has a great deal more to say than "
+          "its half second allows, so it runs over.\r\n\r\n"
+          "5\r\n00:00:10,500 --> 00:00:12,000\r\nTake care.\r\n");
+    const Result result =
+        run({QStringLiteral("--voice"), QStringLiteral("en-gb"), QStringLiteral("subs.srt"),
+             QStringLiteral("-o"), QStringLiteral("track.wav")});
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.err.contains(QStringLiteral("subs.srt: line 10: the timing cannot be read")),
+             qPrintable(result.err));
+    QVERIFY2(result.err.contains(
+                 QStringLiteral("subs.srt: line 14: the cue at 00:00:10,000 ran over by")),
+             qPrintable(result.err));
+    int rate = 0;
+    const std::vector<int16_t> samples =
+        SoundFiles::Samples(path(QStringLiteral("track.wav")), &rate);
+    QVERIFY(qint64(samples.size()) >= qint64(rate) * 12);
+    const auto onsetAfter = [&](qint64 ms) {
+        for (size_t i = size_t(ms * rate / 1000); i < samples.size(); ++i)
+            if (std::abs(int(samples[i])) > 400)
+                return qint64(i) * 1000 / rate;
+        return qint64(-1);
+    };
+    for (const qint64 cue : {0, 5000, 10000})
+        QVERIFY2(std::abs(onsetAfter(std::max<qint64>(cue - 200, 0)) - cue) <= 50,
+                 qPrintable(QStringLiteral("cue at %1 ms, speech at %2 ms")
+                                .arg(cue)
+                                .arg(onsetAfter(std::max<qint64>(cue - 200, 0)))));
+    // Its subtitles as spoken go beside, never over the file spoken.
+    const QByteArray input = SoundFiles::Content(path(QStringLiteral("subs.srt")));
+    QCOMPARE(run({QStringLiteral("subs.srt"), QStringLiteral("--subtitles"), QStringLiteral("srt"),
+                  QStringLiteral("-o"), QStringLiteral("subs.wav")})
+                 .status,
+             0);
+    QCOMPARE(SoundFiles::Content(path(QStringLiteral("subs.srt"))), input);
+    const auto spoken = cues(QStringLiteral("subs.spoken.srt"), false);
+    QCOMPARE(spoken.size(), size_t(4));
+    QCOMPARE(spoken[1].startMs, 5000);
+    QCOMPARE(spoken[1].text, QStringLiteral("Pick up the phone."));
+    // Standard output takes it too.
+    const Result piped =
+        run({QStringLiteral("subs.srt"), QStringLiteral("-o"), QStringLiteral("-")});
+    QCOMPARE(piped.status, 0);
+    QVERIFY(piped.out.size() - 44 >= qint64(rate) * 12 * 2);
+}
+
 void TestParloraRender::wrongUsage_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -458,6 +747,15 @@ void TestParloraRender::wrongUsage_data()
         << in + out + QStringList{"--chapters", "--split", "x"} << "take one";
     QTest::newRow("chapters to standard output")
         << in + QStringList{"--chapters", "-o", "-"} << "standard output";
+    QTest::newRow("chapters and chapter marks")
+        << in + QStringList{"--chapters", "--chapter-marks", "-o", "b.mp3"} << "take one";
+    QTest::newRow("subtitles to standard output")
+        << in + QStringList{"--subtitles", "srt", "-o", "-"} << "standard output";
+    QTest::newRow("unknown subtitles") << in + out + QStringList{"--subtitles", "ass"} << "'ass'";
+    QTest::newRow("chapter marks in WAV")
+        << in + out + QStringList{"--chapter-marks"} << "WAV keeps no chapter marks";
+    QTest::newRow("subtitles with a text")
+        << QStringList{"a.srt", "text.txt"} + out << "subtitle file is spoken alone";
 }
 
 void TestParloraRender::wrongUsage()
@@ -516,6 +814,173 @@ void TestParloraRender::interruptLeavesNoFile()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 128 + SIGINT);
     QCOMPARE(sounds(), QStringList());
+}
+
+void TestParloraRender::outputThatIsNoPlainFileKeepsItsPlace_data()
+{
+    QTest::addColumn<QString>("kind"); // device, fifo, read-only
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a device takes the stream") << "device"
+                                               << "null" << 0 << "";
+    QTest::newRow("a named pipe takes only WAV") << "fifo"
+                                                 << "pipe.mp3" << 1 << "only WAV";
+    QTest::newRow("a read-only file stays")
+        << "read-only"
+        << "kept.wav" << 1 << QString::fromLocal8Bit(std::strerror(EACCES));
+}
+
+void TestParloraRender::outputThatIsNoPlainFileKeepsItsPlace()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QString target = path(name);
+    if (kind == u"device") {
+        target = SpecialFiles::MakeNullDevice(target);
+    } else if (kind == u"fifo") {
+        SpecialFiles::MakeFifo(target);
+    } else {
+        write(name, "old");
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    }
+    const Result result = run({QStringLiteral("text.txt"), QStringLiteral("-o"), target});
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    if (kind == u"device")
+        QVERIFY(SpecialFiles::IsCharacterDevice(target));
+    else if (kind == u"fifo")
+        QVERIFY(SpecialFiles::IsFifo(target));
+    else
+        QCOMPARE(SoundFiles::Content(target), QByteArray("old"));
+    // No hidden file left beside it.
+    QCOMPARE(sounds(), kind == u"read-only" ? QStringList{name} : QStringList());
+}
+
+void TestParloraRender::namedPipeOutputTakesAWavStream()
+{
+    QVERIFY(run({QStringLiteral("text.txt"), QStringLiteral("-o"), QStringLiteral("file.wav")})
+                .status == 0);
+    const QString pipe = SpecialFiles::MakeFifo(path(QStringLiteral("pipe")));
+    // The reader comes later than the writer, which waits for it.
+    QProcess writer;
+    writer.setWorkingDirectory(work.path());
+    writer.start(program, {QStringLiteral("text.txt"), QStringLiteral("-o"), pipe});
+    QVERIFY(writer.waitForStarted());
+    QTest::qWait(500);
+    QProcess reader;
+    reader.start(QStringLiteral("cat"), {pipe});
+    const bool written = writer.waitForFinished(60000);
+    QVERIFY(reader.waitForFinished(written ? 60000 : 1000) || (reader.kill(), false));
+    QVERIFY(written);
+    QCOMPARE(writer.exitCode(), 0);
+    QVERIFY(SpecialFiles::IsFifo(pipe));
+    const QByteArray stream = reader.readAllStandardOutput();
+    QVERIFY(stream.startsWith("RIFF"));
+    const double streamed = double(stream.size() - 44) / 2 / 22050;
+    QVERIFY2(std::abs(streamed - seconds(QStringLiteral("file.wav"))) < 0.05,
+             qPrintable(QString::number(streamed)));
+
+    // No reader ever: a stop signal ends the wait.
+    writer.start(program, {QStringLiteral("text.txt"), QStringLiteral("-o"), pipe});
+    QVERIFY(writer.waitForStarted());
+    QTest::qWait(500);
+    ::kill(pid_t(writer.processId()), SIGTERM);
+    QVERIFY(writer.waitForFinished(5000) || (writer.kill(), false));
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 128 + SIGTERM);
+    QVERIFY(SpecialFiles::IsFifo(pipe));
+}
+
+void TestParloraRender::inputThatIsNoPlainFileIsRefused()
+{
+    // Nobody writes into the pipe: it is refused at once, the readable input spoken.
+    SpecialFiles::MakeFifo(path(QStringLiteral("pipe.txt")));
+    const Result result =
+        run({QStringLiteral("pipe.txt"), QStringLiteral("text.txt"), QStringLiteral("/dev/zero"),
+             QStringLiteral("-o"), QStringLiteral("out.wav")},
+            {}, 20000);
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("parlora-render: pipe.txt: Is a named pipe")),
+             qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("parlora-render: /dev/zero: Is a device")),
+             qPrintable(result.err));
+    QVERIFY(seconds(QStringLiteral("out.wav")) > 2);
+}
+
+void TestParloraRender::stopSignalEndsTheWaitForInput()
+{
+    // Standard input that never ends, from a writer that keeps it open.
+    QProcess process;
+    process.setWorkingDirectory(work.path());
+    process.start(program, {QStringLiteral("-"), QStringLiteral("-o"), QStringLiteral("out.wav")});
+    QVERIFY(process.waitForStarted());
+    process.write("Ein Anfang, aber kein Ende");
+    QTest::qWait(1000);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    const bool ended = process.waitForFinished(5000);
+    if (!ended)
+        process.kill();
+    QVERIFY(ended);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + SIGTERM);
+    QCOMPARE(sounds(), QStringList());
+}
+
+void TestParloraRender::fileSizeLimitEndsWithAMessage()
+{
+    // As from a shell: the limit set and the signal it sends at its default.
+    write(QStringLiteral("long.txt"), kText.toUtf8().repeated(40));
+    QProcess process;
+    process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 200 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    const Result result = run(
+        process, {QStringLiteral("long.txt"), QStringLiteral("-o"), QStringLiteral("long.wav")});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("long.wav: ") +
+                                 QString::fromLocal8Bit(std::strerror(EFBIG))),
+             qPrintable(result.err));
+    QCOMPARE(sounds(), QStringList());
+}
+
+void TestParloraRender::splitNamesALineItCannotDecide()
+{
+    // A heading line of 40,000 characters, more than the matcher can follow this pattern on.
+    write(QStringLiteral("book.txt"),
+          "Vorwort.\nKapitel eins\nText.\nKapitel " + QByteArray(40000, 'x') + "\nMehr Text.\n");
+    const Result result = run({QStringLiteral("book.txt"), QStringLiteral("--split"),
+                               QStringLiteral("^Kapitel( ?\\w)*$"), QStringLiteral("-o"),
+                               QStringLiteral("book.wav")});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("book.txt: line 4: --split cannot tell")),
+             qPrintable(result.err));
+    QCOMPARE(sounds(), QStringList());
+}
+
+void TestParloraRender::silentSoundServerIsNeverAsked()
+{
+    SilentSoundServer server(path(QStringLiteral("silent")));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(server.address()));
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    const Result result =
+        run(process, {QStringLiteral("text.txt"), QStringLiteral("-o"), QStringLiteral("out.wav")},
+            {}, 60000);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(result.status, 0);
+    QVERIFY2(!server.asked(), "the renderer connected to the sound server");
+    QVERIFY2(took < 20000, qPrintable(QString::number(took)));
+    QVERIFY(seconds(QStringLiteral("out.wav")) > 2);
 }
 
 QTEST_GUILESS_MAIN(TestParloraRender)

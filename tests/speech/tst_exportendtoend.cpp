@@ -10,6 +10,8 @@
 #include "SoundFiles.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/TempWaveFiles.h"
+#include "SubtitleChecks.h"
+#include "TagReaders.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -152,6 +154,80 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 against %2").arg(exported.rms).arg(rendered.rms)));
         QCOMPARE(SoundFiles::FilesIn(m_dir.path()), QStringList{QFileInfo(path).fileName()});
         QCOMPARE(voice->OutputFile(), QString());
+    }
+
+    // Subtitles beside the file from the words of the rendering that was exported, and the
+    // tags of the voice that spoke it.
+    void subtitlesAndTagsOfTheRendering_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::addColumn<SoundFormat>("format");
+        QTest::newRow("async mp3") << false << SoundFormat::Mp3;
+        QTest::newRow("async wav") << false << SoundFormat::Wav;
+        QTest::newRow("sync flac") << true << SoundFormat::Flac;
+    }
+    void subtitlesAndTagsOfTheRendering()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(SoundFormat, format);
+        if (!synchronous)
+            speak();
+        const QString path = m_dir.filePath(QStringLiteral("speech.") +
+                                            QLatin1String(SoundFormatInfo(format).extension));
+        ExportOrder order;
+        order.synchronous = synchronous;
+        order.target = path;
+        order.format = format;
+        order.speak = [this] { speak(); };
+        order.tags.title = QStringLiteral("Greeting");
+        order.subtitles = SubtitleFormat::Srt;
+        const ExportOutcome outcome = exportTo(order);
+        QVERIFY2(outcome.kind == ExportOutcome::Finished, qPrintable(outcome.reason));
+        const QString srt = m_dir.filePath(QStringLiteral("speech.srt"));
+        QString error;
+        const auto cues =
+            SubtitleChecks::Read(QStringLiteral("srt"), SoundFiles::Content(srt), error, 2, 42);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(cues.size(), size_t(2));
+        QCOMPARE(cues[0].text, QStringLiteral("Hello there."));
+        QCOMPARE(cues[1].text, QStringLiteral("This is the second sentence."));
+        QVERIFY(cues[0].startMs < 200);
+        QVERIFY(cues[1].endMs <= qint64(SoundFiles::Seconds(path) * 1000));
+
+        const auto tags = TagReaders::ByFfprobe(path);
+        QVERIFY2(tags.error.isEmpty(), qPrintable(tags.error));
+        QCOMPARE(tags.fields.value(QStringLiteral("title")), QStringLiteral("Greeting"));
+        QVERIFY2(tags.fields.value(QStringLiteral("comment"))
+                     .startsWith(QStringLiteral("Spoken by Parlora 1.3.2 (English")),
+                 qPrintable(tags.fields.value(QStringLiteral("comment"))));
+        QVERIFY(!tags.fields.value(QStringLiteral("language")).isEmpty());
+    }
+
+    // A subtitle document: the real voice placed at each cue.
+    void subtitleDocumentAtItsCues()
+    {
+        voice->SetCurrentVoice(englishVoice());
+        const QString path = m_dir.filePath(QStringLiteral("dub.wav"));
+        ExportOrder order;
+        order.target = path;
+        order.cues = {{0, 1500, QStringLiteral("Good morning.")},
+                      {5000, 6000, QStringLiteral("Pick up the phone.")},
+                      {10000, 12000, QStringLiteral("Take care.")}};
+        const ExportOutcome outcome = exportTo(order);
+        QVERIFY2(outcome.kind == ExportOutcome::Finished, qPrintable(outcome.reason));
+        int rate = 0;
+        const auto samples = SoundFiles::Samples(path, &rate);
+        QVERIFY(qint64(samples.size()) >= qint64(rate) * 12);
+        for (const qint64 cue : {0, 5000, 10000}) {
+            qint64 onset = -1;
+            for (size_t i = size_t(std::max<qint64>(cue - 200, 0) * rate / 1000);
+                 i < samples.size() && onset < 0; ++i)
+                if (std::abs(int(samples[i])) > 400)
+                    onset = qint64(i) * 1000 / rate;
+            QVERIFY2(
+                std::abs(onset - cue) <= 50,
+                qPrintable(QStringLiteral("cue at %1 ms, speech at %2 ms").arg(cue).arg(onset)));
+        }
     }
 
     // Stop during a synchronous export ends the rendering, and the file keeps what was

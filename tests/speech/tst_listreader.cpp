@@ -1,3 +1,4 @@
+#include "SpecialFiles.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -167,6 +168,13 @@ void TestListReader::unreadableFiles()
     ListReader folder = ListReader::fromFile(m_env.resourcesFolder() + "/folder.dat");
     QVERIFY(!folder.readField(field));
     QCOMPARE(folder.error().Number, ErrorNumber::FileAccess);
+
+    // A named pipe nobody writes into: refused, not waited for.
+    const QString pipe = SpecialFiles::MakeFifo(m_env.resourcesFolder() + "/pipe.dat");
+    std::optional<ListReader> piped;
+    QVERIFY(SpecialFiles::ReturnsWithoutAWriter(pipe, [&] { piped = ListReader::fromFile(pipe); }));
+    QVERIFY(!piped->readField(field));
+    QCOMPARE(piped->error().Number, ErrorNumber::FileAccess);
 
     ListReader tooLarge(QByteArray(ListReader::MaxBytes + 1, 'a'), QStringLiteral("big.dat"));
     QVERIFY(!tooLarge.readField(field));

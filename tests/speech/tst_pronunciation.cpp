@@ -10,30 +10,9 @@
 namespace
 {
 
-CorrectedText corrected(const QByteArray &list, const QString &text)
-{
-    ErrorRecord error;
-    CorrectedText result =
-        CorrectPronunciationList(text, list, QStringLiteral("language.dat"), error);
-    if (error.Number != 0)
-        qWarning("unexpected list error: %s", qPrintable(error.Description));
-    return result;
-}
-
 using Range = CorrectedText::Range;
 
 } // namespace
-
-Q_DECLARE_METATYPE(CorrectedText::Range)
-
-namespace QTest
-{
-template <> char *toString(const CorrectedText::Range &r)
-{
-    return qstrdup(
-        QByteArray("{" + QByteArray::number(r.start) + ", " + QByteArray::number(r.length) + "}"));
-}
-} // namespace QTest
 
 class TestPronunciation : public QObject
 {
@@ -244,7 +223,7 @@ void TestPronunciation::sourceRange()
     QFETCH(int, offset);
     QFETCH(Range, source);
 
-    QCOMPARE(corrected(list, text).toSourceRange(offset), source);
+    QCOMPARE(Corrected(list, text).toSourceRange(offset), source);
 }
 
 void TestPronunciation::mapIsMonotonic()
@@ -252,7 +231,7 @@ void TestPronunciation::mapIsMonotonic()
     QString text;
     for (int i = 0; i < 300; ++i)
         text += QStringLiteral("Das Team lädt das Update per E-Mail %crlf im Restaurant. ");
-    const CorrectedText result = corrected(
+    const CorrectedText result = Corrected(
         "team,tiim\r\nupdate,apdejt\r\ne-mail,ih mejl\r\nrestaurant,resto\r\nii,i\r\nt,tt\r\n",
         text);
     QVERIFY(result.text() != text.toLower());

@@ -1,6 +1,7 @@
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SoundDevices.h"
 
+#include "ChildProgram.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -36,6 +37,18 @@ std::vector<qint32> wordStarts(const QString &text)
     return starts;
 }
 
+// The server's streams played by this test program.
+int streamsOfThisProgram()
+{
+    const auto output = ChildProgram::Output(
+        QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!output)
+        return -1;
+    const QString listed = QString::fromLocal8Bit(*output);
+    return int(listed.count(
+        QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid())));
+}
+
 QString longText(int sentences)
 {
     QString text;
@@ -60,6 +73,7 @@ private Q_SLOTS:
     void fileRendersBesideTheDevice();
     void emptyOutputFileReturnsToTheDevice();
     void anyOrderOfCommands();
+    void quickSpeakAndStopLeaveNoStream();
 
 private:
     std::unique_ptr<EspeakSpeechControl> m_voice;
@@ -230,6 +244,26 @@ void TestSpeechDevice::anyOrderOfCommands()
     QVERIFY(m_voice->Speak(QStringLiteral("Still here.")));
     QVERIFY(voice2.Speak(QStringLiteral("Still here.")));
     QTRY_COMPARE_WITH_TIMEOUT(m_voice->Busy() + voice2.Busy(), 0, 10000);
+}
+
+void TestSpeechDevice::quickSpeakAndStopLeaveNoStream()
+{
+    // F5 F7 F6 as fast as keys repeat: many streams are stopped while the server is still
+    // making them. Each is gone once it is made, and the control still speaks.
+    for (int i = 0; i < 200; ++i) {
+        QVERIFY(m_voice->Speak(QStringLiteral("Kurz.")));
+        m_voice->Pause();
+        m_voice->Stop();
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(streamsOfThisProgram(), 0, 10000);
+    Recorder rec(*m_voice);
+    QVERIFY(m_voice->Speak(QStringLiteral("Still here.")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_voice->Busy(), 0, 30000);
+    QVERIFY(!m_voice->failed());
+    QCOMPARE(rec.offsets().size(), size_t(2));
+    QVERIFY(m_voice->Stop());
+    QTRY_COMPARE_WITH_TIMEOUT(streamsOfThisProgram(), 0, 10000);
 }
 
 QTEST_MAIN(TestSpeechDevice)

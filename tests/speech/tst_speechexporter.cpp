@@ -10,6 +10,9 @@
 #include "SoundFiles.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/TempWaveFiles.h"
+#include "SpecialFiles.h"
+#include "SubtitleChecks.h"
+#include "TagReaders.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -115,12 +118,22 @@ private Q_SLOTS:
 
     // --- asynchronous: the temporary file of the last Speak
 
+    // The samples of the temporary file, as they are, with the tags added at the end.
     void asynchronousWavIsACopyOfTheTemporaryFile()
     {
         WriteTone(temporaryFile(), 1.5);
-        const ExportOutcome outcome = run(asynchronous(target(QStringLiteral("speech.wav"))));
+        const QByteArray temporary = Content(temporaryFile());
+        ExportOrder order = asynchronous(target(QStringLiteral("speech.wav")));
+        order.tags.title = QStringLiteral("Brief");
+        const ExportOutcome outcome = run(order);
         QCOMPARE(outcome.kind, ExportOutcome::Finished);
-        QCOMPARE(Content(target(QStringLiteral("speech.wav"))), Content(temporaryFile()));
+        const QByteArray exported = Content(target(QStringLiteral("speech.wav")));
+        QCOMPARE(exported.mid(8, temporary.size() - 8), temporary.mid(8));
+        const auto tags =
+            TagReaders::ByTagLib(target(QStringLiteral("speech.wav")), SoundFormat::Wav);
+        QCOMPARE(tags.fields.value(QStringLiteral("title")), QStringLiteral("Brief"));
+        QCOMPARE(tags.fields.value(QStringLiteral("comment")),
+                 QStringLiteral("Spoken by Parlora 1.3.2"));
         QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech.wav")});
     }
 
@@ -352,6 +365,53 @@ private Q_SLOTS:
         QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("plain")});
     }
 
+    void targetThatIsNoPlainFileIsKept_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::addColumn<QString>("kind"); // fifo, device, read-only
+        QTest::addColumn<QString>("reason");
+        const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+        for (const bool synchronous : {false, true}) {
+            const char *mode = synchronous ? "sync, " : "async, ";
+            QTest::addRow("%sa named pipe", mode) << synchronous << "fifo"
+                                                  << "named pipe";
+            QTest::addRow("%sa device", mode) << synchronous << "device"
+                                              << "device";
+            QTest::addRow("%sa read-only file", mode) << synchronous << "read-only" << denied;
+        }
+    }
+    void targetThatIsNoPlainFileIsKept()
+    {
+        QFETCH(bool, synchronous);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QString path = target(QStringLiteral("speech.wav"));
+        if (kind == u"fifo") {
+            SpecialFiles::MakeFifo(path);
+        } else if (kind == u"device") {
+            path = SpecialFiles::MakeNullDevice(path);
+        } else {
+            WriteContent(path, "old");
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        }
+        WriteTone(temporaryFile(), 0.5);
+        ExportOrder order = asynchronous(path);
+        order.synchronous = synchronous;
+        order.speak = [this] { WriteTone(voice->OutputFile(), 0.5); };
+        const ExportOutcome outcome = run(order);
+        QCOMPARE(outcome.kind, ExportOutcome::Failed);
+        QVERIFY2(outcome.reason.contains(reason), qPrintable(outcome.reason));
+        if (kind == u"fifo")
+            QVERIFY(SpecialFiles::IsFifo(path));
+        else if (kind == u"device")
+            QVERIFY(SpecialFiles::IsCharacterDevice(path));
+        else
+            QCOMPARE(Content(path), QByteArray("old"));
+        // Nothing was left beside it (a pipe or a device is no file of the listing).
+        QCOMPARE(FilesIn(m_dir.path()),
+                 kind == u"read-only" ? QStringList{QStringLiteral("speech.wav")} : QStringList());
+    }
+
     void fullDiskLeavesTheOldFile_data()
     {
         QTest::addColumn<SoundFormat>("format");
@@ -375,6 +435,60 @@ private Q_SLOTS:
         QCOMPARE(FilesIn(m_dir.path()), QStringList{QStringLiteral("speech")});
     }
 
+    // --- a subtitle document: its cues at their times, in either mode
+
+    void subtitleDocumentIsSpokenAtItsCues_data()
+    {
+        QTest::addColumn<bool>("synchronous");
+        QTest::newRow("async") << false;
+        QTest::newRow("sync") << true;
+    }
+    void subtitleDocumentIsSpokenAtItsCues()
+    {
+        QFETCH(bool, synchronous);
+        ExportOrder order = asynchronous(target(QStringLiteral("dub.flac")), SoundFormat::Flac);
+        order.synchronous = synchronous;
+        order.subtitles = SubtitleFormat::Vtt;
+        // 1.2 s of room for 2.9 s of tone: too long even at one and a half times the speed.
+        order.cues = {
+            {0, 1000, QStringLiteral("Guten Morgen."), 3},
+            {3800, 4000, QStringLiteral("Ein langer Satz, viel zu lang für die Zeit."), 7},
+            {5000, 6000, QStringLiteral("Danke."), 11},
+            {10000, 11500, QStringLiteral("Ende."), 15}};
+        const ExportOutcome outcome = run(order);
+        QVERIFY2(outcome.kind == ExportOutcome::Finished, qPrintable(outcome.reason));
+        int rate = 0;
+        const auto samples = Samples(target(QStringLiteral("dub.flac")), &rate);
+        QCOMPARE(rate, 22050);
+        QVERIFY(qint64(samples.size()) >= 11500 * 22050 / 1000);
+        const auto onsetAfter = [&](qint64 ms) {
+            for (size_t i = size_t(ms * rate / 1000); i < samples.size(); ++i)
+                if (samples[i] != 0)
+                    return qint64(i) * 1000 / rate;
+            return qint64(-1);
+        };
+        QCOMPARE(onsetAfter(0), 0);
+        QCOMPARE(onsetAfter(3000), 3800);
+        QVERIFY(onsetAfter(9000) - 10000 <= 1);
+        // Spoken at one and a half times the voice's 150 words a minute: 2.01 s for 1.2 s.
+        const auto overruns = exporter->overruns();
+        QCOMPARE(overruns.size(), size_t(1));
+        QCOMPARE(CueSchedule::overrunText(overruns[0], order.cues),
+                 QStringLiteral("line 7: the cue at 00:00:03,800 ran over by 0.81 s"));
+        // The subtitles say where each cue was spoken: the third after the one that ran over.
+        QString error;
+        const auto cues = SubtitleChecks::Read(QStringLiteral("vtt"),
+                                               Content(target(QStringLiteral("dub.vtt"))), error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(cues.size(), size_t(4));
+        QCOMPARE(cues[2].startMs, cues[1].endMs);
+        QVERIFY(cues[2].startMs > 5000);
+        QCOMPARE(voice->callsNamed(QStringLiteral("Speak")), QStringList());
+        const auto tags =
+            TagReaders::ByTagLib(target(QStringLiteral("dub.flac")), SoundFormat::Flac);
+        QCOMPARE(tags.fields.value(QStringLiteral("language")), QStringLiteral("de"));
+    }
+
     void replacedFileKeepsItsPermissions()
     {
         WriteTone(temporaryFile(), 0.5);
@@ -385,7 +499,7 @@ private Q_SLOTS:
         QCOMPARE(run(asynchronous(path)).kind, ExportOutcome::Finished);
         // Owner, group and others, as stored (the "user" flags only repeat the owner's).
         QCOMPARE(QFile::permissions(path) & 0x7077, permissions);
-        QCOMPARE(Content(path), Content(temporaryFile()));
+        QCOMPARE(Samples(path), Samples(temporaryFile()));
     }
 };
 

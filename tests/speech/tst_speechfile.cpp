@@ -162,6 +162,7 @@ private Q_SLOTS:
     void wrappedLinesSoundLikeOneLine();
     void textInPartsSoundsAsAWhole();
     void correctionGoesPieceByPiece();
+    void rulesOfTheVoicesLanguage();
     void correctionAtAPieceStart();
 
 private:
@@ -625,6 +626,34 @@ void TestSpeechFile::correctionGoesPieceByPiece()
              qPrintable(QString::number(ratio(asSpoken, before))));
     // And not the text as it stood.
     QVERIFY2(ratio(asSpoken, plain) > 1.1, qPrintable(QString::number(ratio(asSpoken, plain))));
+}
+
+void TestSpeechFile::rulesOfTheVoicesLanguage()
+{
+    // A rule that leaves nothing of the words: for the voice's own language it silences the
+    // text, for another language it does nothing.
+    const QString language = m_voice.VoiceLanguageTag(m_voice.CurrentVoice());
+    QVERIFY(!language.isEmpty());
+    const auto withRule = [this](const QString &ruleLanguage, const QString &name) {
+        PronunciationRule removeWords{QStringLiteral("\\w+"), QString(),
+                                      PronunciationRule::Kind::RegularExpression, false,
+                                      ruleLanguage};
+        m_voice.SetPronunciationList(PronunciationList::fromRules({removeWords}));
+        const Wav wav = readWav(render(m_voice, name, kSentence.repeated(3)));
+        m_voice.SetPronunciationList(nullptr);
+        return wav;
+    };
+    const Wav own = withRule(language.section(u'-', 0, 0), QStringLiteral("own.wav"));
+    const Wav other = withRule(QStringLiteral("zz"), QStringLiteral("other.wav"));
+    const Wav plain = readWav(render(m_voice, QStringLiteral("plain.wav"), kSentence.repeated(3)));
+    QVERIFY(!plain.samples.empty());
+    // Renders of one text differ by a few samples at most.
+    QVERIFY2(
+        std::abs(double(other.samples.size()) / double(plain.samples.size()) - 1) < 0.01,
+        qPrintable(QStringLiteral("%1 of %2").arg(other.samples.size()).arg(plain.samples.size())));
+    QVERIFY2(
+        own.samples.size() * 4 < plain.samples.size(),
+        qPrintable(QStringLiteral("%1 of %2").arg(own.samples.size()).arg(plain.samples.size())));
 }
 
 void TestSpeechFile::correctionAtAPieceStart()

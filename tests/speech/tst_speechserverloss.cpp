@@ -35,8 +35,7 @@ void TestSpeechServerLoss::speechEndsWhenTheServerGoes()
     QVERIFY(voice.Speak(QStringLiteral("The server is about to go away. ").repeated(50)));
     QTRY_VERIFY_WITH_TIMEOUT(words >= 5, 10000);
 
-    m_server->process.kill();
-    QVERIFY(m_server->process.waitForFinished(5000));
+    m_server->kill();
     // Said once, for the speak being heard, and by Busy until the speech is stopped.
     QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 10000);
     QCOMPARE(failures[0].at(0).toInt(), 2);

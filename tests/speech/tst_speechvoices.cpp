@@ -1,13 +1,17 @@
+#include "ChildProgram.h"
 #include "TestEnvironment.h"
 
 #include "engine/EspeakSpeechControl.h"
 #include "engine/LanguageCodes.h"
 #include "platform/CodePage.h"
+#include "SilentSoundServer.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The voice catalogue, the language-name lists and the parameter ranges.
@@ -37,18 +41,33 @@ private:
 void TestSpeechVoices::initTestCase()
 {
     m_env = std::make_unique<TestEnvironment>();
+    // The engine starts beside a sound server that takes connections and never answers: it
+    // plays through an output of its own, so the library never asks the server (and holds
+    // no shared memory of its client).
+    QTemporaryDir dir;
+    SilentSoundServer server(dir.filePath(QStringLiteral("silent")));
+    qputenv("PULSE_SERVER", server.address());
+    QElapsedTimer clock;
+    clock.start();
     m_voice = std::make_unique<EspeakSpeechControl>();
     QVERIFY(m_voice->engine().ready());
+    QVERIFY(m_voice->VoiceCount() > 0);
+    const qint64 took = clock.elapsed();
+    qunsetenv("PULSE_SERVER");
+    QVERIFY2(!server.asked(), "the engine's start connected to the sound server");
+    QVERIFY2(took < 10000, qPrintable(QString::number(took)));
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
+        QVERIFY2(!fd.symLinkTarget().contains(QStringLiteral("pulseaudio")),
+                 qPrintable(fd.symLinkTarget()));
 }
 
 void TestSpeechVoices::everyLanguageVoiceInBothSexes()
 {
     // The command-line program lists the same language voices, one a line after a heading.
-    QProcess list;
-    list.start(QStringLiteral("espeak-ng"), {QStringLiteral("--voices")});
-    QVERIFY(list.waitForFinished(10000));
-    const int languageVoices =
-        QString::fromUtf8(list.readAllStandardOutput()).trimmed().count(u'\n');
+    const auto listed =
+        ChildProgram::Output(QStringLiteral("espeak-ng"), {QStringLiteral("--voices")});
+    QVERIFY(listed);
+    const int languageVoices = QString::fromUtf8(*listed).trimmed().count(u'\n');
     QVERIFY(languageVoices > 100);
 
     const qint32 count = m_voice->VoiceCount();

@@ -9,16 +9,6 @@
 namespace
 {
 
-CorrectedText corrected(const QByteArray &list, const QString &text)
-{
-    ErrorRecord error;
-    CorrectedText result =
-        CorrectPronunciationList(text, list, QStringLiteral("language.dat"), error);
-    if (error.Number != 0)
-        qWarning("unexpected list error: %s", qPrintable(error.Description));
-    return result;
-}
-
 // "Eins\nzwei drei\n\nvier" taken in two stretches, as the document feed takes it.
 SpokenTextMap twoStretches()
 {
@@ -123,7 +113,7 @@ void TestSpokenTextMap::wordThroughACorrection()
 
     // The spoken text as it was when spoken: a document that shrank since keeps its old text.
     const QString spokenSource = (document + QString(20, u' ')).mid(spokenStart, spokenLength);
-    const CorrectedText spoken = corrected(list, spokenSource);
+    const CorrectedText spoken = Corrected(list, spokenSource);
     SpokenTextMap map;
     map.add(spokenStart, spokenSource);
     QCOMPARE(map.word(spoken.toSource(offset), document.size()),

@@ -12,7 +12,8 @@ const QSet<QAccessible::Role> &ControlRoles()
         QAccessible::ComboBox,    QAccessible::Slider,       QAccessible::SpinBox,
         QAccessible::MenuItem,    QAccessible::ButtonMenu,   QAccessible::ButtonDropDown,
         QAccessible::ProgressBar, QAccessible::EditableText, QAccessible::List,
-        QAccessible::ListItem,    QAccessible::StaticText,
+        QAccessible::ListItem,    QAccessible::StaticText,   QAccessible::Table,
+        QAccessible::Cell,        QAccessible::ColumnHeader, QAccessible::RowHeader,
     };
     return roles;
 }

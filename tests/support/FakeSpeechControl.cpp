@@ -101,6 +101,24 @@ qint32 FakeSpeechControl::VoiceLanguage(qint32 voice)
     return v ? v->language : 0;
 }
 
+QString FakeSpeechControl::VoiceLanguageTag(qint32 voice)
+{
+    if (!enter(QStringLiteral("VoiceLanguageTag"), QString::number(voice)))
+        return QString();
+    return tagOf(voiceAt(voice));
+}
+
+QString FakeSpeechControl::tagOf(const Voice *voice)
+{
+    if (!voice)
+        return QString();
+    if (!voice->tag.isEmpty())
+        return voice->tag;
+    return voice->language == 1031   ? QStringLiteral("de")
+           : voice->language == 1033 ? QStringLiteral("en-us")
+                                     : QString();
+}
+
 qint32 FakeSpeechControl::CurrentVoice()
 {
     return enter(QStringLiteral("CurrentVoice")) ? m_current : 0;
@@ -183,6 +201,7 @@ bool FakeSpeechControl::Speak(std::shared_ptr<SpeechText> text)
         return false;
     m_texts << std::move(text);
     m_lists << m_pronunciation;
+    m_languages << tagOf(voiceAt(m_current));
     return true;
 }
 
@@ -192,7 +211,8 @@ QStringList FakeSpeechControl::spokenTexts() const
     for (qsizetype i = 0; i < m_texts.size(); ++i) {
         const QString text = m_texts[i]->joined();
         ErrorRecord ignored;
-        spoken << (m_lists[i] ? m_lists[i]->correct(text, ignored).text() : text);
+        CorrectionRun run{m_languages[i], {}};
+        spoken << (m_lists[i] ? m_lists[i]->correct(text, run, ignored).text() : text);
     }
     return spoken;
 }
@@ -258,4 +278,25 @@ QString FakeSpeechControl::OutputFile()
 qint32 FakeSpeechControl::Busy()
 {
     return enter(QStringLiteral("Busy")) ? m_busy : 0;
+}
+
+TextRenderer FakeSpeechControl::RendererNow()
+{
+    if (!enter(QStringLiteral("RendererNow")))
+        return {};
+    const qint32 speed = current() ? current()->speed : 175;
+    // 60 ms of tone a character at 175 words a minute, in proportion at other speeds, with
+    // 20 ms of silence before and after: the shape of speech where the schedule looks.
+    return {22050,
+            speed,
+            449,
+            current() ? current()->name : QString(),
+            QStringLiteral("de"),
+            [](const QString &text, int rate) -> std::optional<std::vector<int16_t>> {
+                const qint64 sound = qint64(text.size()) * 60 * 22050 / 1000 * 175 / rate;
+                std::vector<int16_t> samples(size_t(441 + sound + 441), 0);
+                for (qint64 i = 0; i < sound; ++i)
+                    samples[size_t(441 + i)] = int16_t(i % 50 < 25 ? 6000 : -6000);
+                return samples;
+            }};
 }

@@ -21,6 +21,8 @@ public:
         qint32 minSpeed = 80, maxSpeed = 449, speed = 175;
         qint32 minPitch = 0, maxPitch = 99, pitch = 50;
         qint32 minVolume = 0, maxVolume = 200, volume = 100;
+        // The language as a tag; "de" and "en-us" for the languages above when left empty.
+        QString tag{};
     };
 
     explicit FakeSpeechControl(QList<Voice> voices = standardVoices(), QObject *parent = nullptr);
@@ -48,7 +50,8 @@ public:
 
     QList<Voice> &voices() { return m_voices; }
     // What the voice says: each text handed to Speak as it stands now, rewritten by the
-    // pronunciation list then set, as a real control rewrites it.
+    // pronunciation list then set for the language of the voice then current, as a real
+    // control rewrites it.
     QStringList spokenTexts() const;
     // The texts handed to Speak, also those still growing.
     const QList<std::shared_ptr<SpeechText>> &texts() const { return m_texts; }
@@ -63,6 +66,7 @@ public:
     QString VoiceName(qint32 voice) override;
     qint32 VoiceGender(qint32 voice) override;
     qint32 VoiceLanguage(qint32 voice) override;
+    QString VoiceLanguageTag(qint32 voice) override;
     qint32 CurrentVoice() override;
     bool SetCurrentVoice(qint32 voice) override;
     bool SelectVoice(qint32 voice) override;
@@ -91,6 +95,11 @@ public:
     qint64 fileReserve() const { return m_fileReserve; }
     QString OutputFile() override;
     qint32 Busy() override;
+    // A made-up voice: a tone as long as the text would take.
+    TextRenderer RendererNow() override;
+    // What a test says the control last rendered into a file.
+    void setFileSpeech(FileSpeech speech) { m_fileSpeech = std::move(speech); }
+    FileSpeech LastFileSpeech() override { return m_fileSpeech; }
 
     qint32 secondVolume() const { return m_secondVolume; }
 
@@ -99,6 +108,7 @@ private:
     bool enter(const QString &operation, const QString &argument = {});
     Voice *current();
     Voice *voiceAt(qint32 number);
+    static QString tagOf(const Voice *voice);
 
     QList<Voice> m_voices;
     qint32 m_current = 1;
@@ -111,5 +121,8 @@ private:
     QStringList m_calls;
     QList<std::shared_ptr<SpeechText>> m_texts;
     QList<std::shared_ptr<const PronunciationList>> m_lists;
+    // The language of the voice each speak had, for the list's rules of one language.
+    QStringList m_languages;
     QSet<QString> m_failing;
+    FileSpeech m_fileSpeech;
 };

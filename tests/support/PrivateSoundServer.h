@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ChildProgram.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,7 +17,7 @@
 // taken away. Points PULSE_SERVER at itself: start it before the sound system is first used.
 struct PrivateServer {
     QTemporaryDir dir;
-    QProcess process;
+    pid_t pid = -1;
 
     bool start()
     {
@@ -31,8 +31,8 @@ struct PrivateServer {
         qputenv("PULSE_STATE_PATH", dir.filePath(QStringLiteral("state")).toLocal8Bit());
         qputenv("PULSE_COOKIE", dir.filePath(QStringLiteral("cookie")).toLocal8Bit());
         qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
-        process.setProgram(pulseaudio);
-        process.setArguments(
+        pid = ChildProgram::Start(
+            pulseaudio,
             {QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
              QStringLiteral("--system=no"), QStringLiteral("-n"),
              QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
@@ -40,22 +40,19 @@ struct PrivateServer {
              QStringLiteral("--load=module-native-protocol-unix socket=%1 auth-anonymous=1")
                  .arg(socket),
              QStringLiteral("--load=module-null-sink sink_name=parlora_loss")});
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start();
-        if (!process.waitForStarted(5000))
+        if (pid < 0)
             return false;
         return QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000);
     }
     // SIGSTOP makes it stop answering, SIGCONT answer again.
-    void signal(int number) { ::kill(pid_t(process.processId()), number); }
-    ~PrivateServer()
+    void signal(int number) { ::kill(pid, number); }
+    // Takes the server away at once (a stopped one too).
+    void kill()
     {
-        // A test that failed while the server was stopped leaves it so.
-        if (process.state() != QProcess::NotRunning)
-            signal(SIGCONT);
-        process.kill();
-        process.waitForFinished(5000);
+        ChildProgram::Kill(pid);
+        pid = -1;
     }
+    ~PrivateServer() { kill(); }
 };
 
 // The main of a test program with a sound server of its own: `Test` is made with the server,

@@ -62,6 +62,20 @@ double SoundFiles::Level(const QString &path)
     return r.frames > 0 ? std::sqrt(r.sumOfSquares / double(r.frames)) : 0.0;
 }
 
+std::vector<int16_t> SoundFiles::Samples(const QString &path, int *rate)
+{
+    SF_INFO info{};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return {};
+    if (rate)
+        *rate = info.samplerate;
+    std::vector<int16_t> samples(size_t(info.frames) * size_t(info.channels));
+    samples.resize(size_t(sf_read_short(file, samples.data(), sf_count_t(samples.size()))));
+    sf_close(file);
+    return samples;
+}
+
 QByteArray SoundFiles::Content(const QString &path)
 {
     QFile file(path);

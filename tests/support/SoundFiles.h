@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <vector>
+
 // Sound files and folders as the export tests make and look at them.
 namespace SoundFiles
 {
@@ -15,6 +18,9 @@ void WriteTone(const QString &path, double seconds, SoundFormat format = SoundFo
 double Seconds(const QString &path);
 // Its root mean square level, 0 to 1.
 double Level(const QString &path);
+
+// Its samples (of a mono file), and its rate.
+std::vector<int16_t> Samples(const QString &path, int *rate = nullptr);
 
 QByteArray Content(const QString &path);
 void WriteContent(const QString &path, const QByteArray &content);

@@ -11,6 +11,7 @@ TestEnvironment::TestEnvironment()
 {
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     qputenv("XDG_CACHE_HOME", m_cache.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
 
     const QString built = QStringLiteral(PARLORA_RUNTIME_DIR);
     QDir().mkpath(resourcesFolder());

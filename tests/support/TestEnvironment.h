@@ -6,10 +6,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A private settings store, a private cache folder (temporary WAV files) and a private
-// program folder (with a copy of the built resources/ and manual pages) for one test program.
-// Create it before anything touches the native settings: the store's location is fixed at its
-// first use in a process.
+// A private settings store, a private cache folder (temporary WAV files), a private data
+// folder (the user's own pronunciation list) and a private program folder (with a copy of the built
+// resources/ and manual pages) for one test program. Create it before anything touches the native
+// settings: the store's location is fixed at its first use in a process.
 class TestEnvironment
 {
 public:
@@ -19,6 +19,8 @@ public:
     ProgramFolder folder() const { return ProgramFolder(m_program.path()); }
     QString resourcesFolder() const { return m_program.path() + QStringLiteral("/resources"); }
     QString configFile() const;
+    // Where the user's own pronunciation list goes ($XDG_DATA_HOME/Parlora).
+    QString userListFolder() const { return m_data.path() + QStringLiteral("/Parlora"); }
 
     // Writes `content` to a path relative to the program folder, creating folders.
     void writeFile(const QString &relativePath, const QByteArray &content) const;
@@ -28,6 +30,7 @@ public:
 private:
     QTemporaryDir m_config;
     QTemporaryDir m_cache;
+    QTemporaryDir m_data;
     QTemporaryDir m_program;
 };
 

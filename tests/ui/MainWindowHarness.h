@@ -4,6 +4,7 @@
 #include "i18n/TextLookup.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/VoicePanel.h"
+#include "platform/SoundCheck.h"
 #include "RecordingErrorReporter.h"
 #include "RecordingLauncher.h"
 #include "ScriptedPrompts.h"
@@ -38,15 +39,21 @@ template <typename Window> struct MainWindowHarnessOf {
     FakeSpeechControl voice;
     FakeSpeechControl voice2;
     bool soundCard = true;
+    // Answered at the load: the sound server's question is long done by then.
+    struct AnsweredAtLoad : SoundCheck {
+        const bool &present;
+        explicit AnsweredAtLoad(const bool &answer) : present(answer) {}
+        void whenAnswered(QObject *, std::function<void(bool)> then) override { then(present); }
+    } soundCheck{soundCard};
     std::unique_ptr<Window> window;
 
     MainWindowHarnessOf(const TestEnvironment &env, Settings &stored)
         : settings(stored), texts(env.folder())
     {
         texts.SetCurrentLanguage(QStringLiteral("deutsch"));
-        window = std::make_unique<Window>(
-            MainWindowServices{settings, texts, prompts, launcher, reporter, voice, voice2,
-                               [this] { return soundCard; }, QLocale(QLocale::German)});
+        window = std::make_unique<Window>(MainWindowServices{settings, texts, prompts, launcher,
+                                                             reporter, voice, voice2, soundCheck,
+                                                             QLocale(QLocale::German)});
     }
 
     Window &load(const QString &commandLine = {})

@@ -10,14 +10,19 @@
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ManualPage.h"
 #include "dialogs/ProgramSettingsDialog.h"
+#include "dialogs/PronunciationDialog.h"
 #include "dialogs/StartWindow.h"
 #include "MainWindowHarness.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QMap>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSet>
 
@@ -29,9 +34,10 @@ namespace
 using namespace AccessibleControls;
 
 // Every window of the program, as open() knows them.
-const char *const kWindows[] = {"Form1",          "Form2",        "Form3",          "Form4",
-                                "Form9",          "frmAbout",     "ExportProgress", "ManualPage",
-                                "ImportProgress", "ChapterDialog"};
+const char *const kWindows[] = {
+    "Form1",          "Form2",          "Form3",      "Form4",     "Form9",
+    "frmAbout",       "ExportProgress", "ManualPage", "frmManual", "frmPronunciation",
+    "ImportProgress", "ChapterDialog"};
 
 QWidget *WidgetOf(const Control &control)
 {
@@ -107,12 +113,26 @@ class TestAccessibility : public QObject
             dialog = std::make_unique<ChapterDialog>(
                 QList<Chapter>{{QStringLiteral("Eins"), 0, 1}, {QStringLiteral("Zwei"), 9, 2}}, 0,
                 *texts);
+        } else if (name == u"frmPronunciation") {
+            dialog = std::make_unique<PronunciationDialog>(
+                PronunciationDialogServices{*texts,
+                                            prompts,
+                                            PronunciationListPlace::of(env.folder()),
+                                            true,
+                                            QStringLiteral("Text"),
+                                            QStringLiteral("de"),
+                                            {}});
         } else if (name == u"ManualPage") {
             // As the error report's Information shows it.
             report = std::make_unique<ErrorReportDialog>(launcher, *texts);
             report->setError(ErrorRecord{53, QStringLiteral("File not found")});
             report->showInformation();
             window = report->manualPage();
+        } else if (name == u"frmManual") {
+            // As F1 shows it.
+            harness = std::make_unique<MainWindowHarness>(env, settings);
+            harness->load().showManual();
+            window = harness->window->findChild<ManualPage *>(QStringLiteral("frmManual"));
         }
         if (!window)
             window = dialog.get();
@@ -183,14 +203,57 @@ private Q_SLOTS:
             QVERIFY2(!control.name.isEmpty(), qPrintable(what + QStringLiteral(" has no name")));
             QVERIFY2(ControlRoles().contains(control.node->role()),
                      qPrintable(what + QStringLiteral(" has no role of a control")));
-            if (widget && (widget->focusPolicy() & Qt::TabFocus)) {
-                // Tab's stops must be told apart.
+            if (widget && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+                // Tab's stops must be told apart (a disabled control is none).
                 ++tabStops;
                 QVERIFY2(!tabNames.contains(control.name), qPrintable(what + u' ' + control.name));
                 tabNames << control.name;
             }
         }
         QCOMPARE(tabStops, TabChain(shown).size());
+    }
+
+    // Two controls of one window under the same Alt key: Alt only moves between them, and a
+    // user typing on at the button reached presses it with a blank.
+    void everyAltKeyLeadsToOneControl_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("language");
+        for (const char *window : kWindows) {
+            // The error report's captions are fixed texts ("&Ignorieren", "&Informationen").
+            if (qstrcmp(window, "Form9") == 0)
+                continue;
+            for (const char *language : {"deutsch", "english"})
+                QTest::addRow("%s %s", window, language)
+                    << QString::fromLatin1(window) << QString::fromLatin1(language);
+        }
+    }
+    void everyAltKeyLeadsToOneControl()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, language);
+        QWidget *shown = open(window, language);
+        QMap<QKeySequence, QString> taken;
+        auto take = [&taken](const QString &text, const QString &owner) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (key.isEmpty())
+                return;
+            QVERIFY2(!taken.contains(key),
+                     qPrintable(key.toString() + u' ' + taken.value(key) + u' ' + owner));
+            taken.insert(key, owner);
+        };
+        if (auto *bar = shown->findChild<QMenuBar *>()) {
+            for (const QAction *menu : bar->actions())
+                take(menu->text(), menu->objectName() + u' ' + menu->text());
+        }
+        for (const QWidget *w : shown->findChildren<QWidget *>()) {
+            if (w->window() != shown || !w->isVisibleTo(shown))
+                continue;
+            if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+                take(button->text(), w->objectName() + u' ' + button->text());
+            else if (const auto *label = qobject_cast<const QLabel *>(w); label && label->buddy())
+                take(label->text(), w->objectName() + u' ' + label->text());
+        }
     }
 
     void theVoiceInformationReadsAsOneText()

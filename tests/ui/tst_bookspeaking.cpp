@@ -1,5 +1,6 @@
 // A book through the real engine: opened from the command line, spoken from its second
-// chapter with the marks in that chapter's text, and exported one file per chapter.
+// chapter with the marks in that chapter's text, exported into one file with its chapters
+// marked and one file per chapter, each tagged by the book.
 #include "BookFixtures.h"
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SoundDevices.h"
@@ -7,14 +8,18 @@
 #include "i18n/TextLookup.h"
 #include "mainwindow/BookCommands.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/SoundCheck.h"
 #include "RecordingErrorReporter.h"
 #include "RecordingLauncher.h"
 #include "ScriptedPrompts.h"
 #include "settings/MemorySettings.h"
 #include "SoundFiles.h"
+#include "SubtitleChecks.h"
+#include "TagReaders.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
@@ -38,6 +43,7 @@ class TestBookSpeaking : public QObject
     ScriptedPrompts prompts;
     RecordingLauncher launcher;
     RecordingErrorReporter reporter;
+    KnownSoundCheck soundCheck{true};
     std::unique_ptr<EspeakSpeechControl> voice, voice2;
     std::unique_ptr<MainWindow> form;
     QPlainTextEdit *doc = nullptr;
@@ -59,14 +65,16 @@ private Q_SLOTS:
             Epub({{QStringLiteral("a.xhtml"), Xhtml("<p>Am Anfang war das Wort.</p>")},
                   {QStringLiteral("b.xhtml"), Xhtml("<p>Die Katze schläft im warmen Garten.</p>")},
                   {QStringLiteral("c.xhtml"), Xhtml("<p>Zum Schluss regnet es.</p>")}},
-                 nav, "<dc:title>Drei Kapitel</dc:title><dc:language>de</dc:language>"));
+                 nav,
+                 "<dc:title>Drei Kapitel</dc:title><dc:creator>Anna Autorin</dc:creator>"
+                 "<dc:language>de</dc:language>"));
         env.writeFile(QStringLiteral("resources/language.dat"), QByteArray());
         settings.write("controls", "chkDoSelText", "1");
         texts.SetCurrentLanguage(QStringLiteral("deutsch"));
         voice = std::make_unique<EspeakSpeechControl>(SpeechEngine::shared());
         voice2 = std::make_unique<EspeakSpeechControl>(SpeechEngine::shared());
         form = std::make_unique<MainWindow>(MainWindowServices{
-            settings, texts, prompts, launcher, reporter, *voice, *voice2, [] { return true; }});
+            settings, texts, prompts, launcher, reporter, *voice, *voice2, soundCheck});
         form->load(dir.filePath(QStringLiteral("buch.epub")));
         QTRY_VERIFY_WITH_TIMEOUT(!form->books().importJob().running(), 20000);
         QCOMPARE(form->document().chapters().size(), 3);
@@ -112,6 +120,59 @@ private Q_SLOTS:
         QVERIFY(reporter.shown.isEmpty());
     }
 
+    void exportsOneFileWithChapterMarks()
+    {
+        // The whole book, straight into the file, with subtitles to find each chapter's speech.
+        settings.write("settings", "chkAnsynchronProgressing", "0");
+        settings.write("settings", "ExportSubtitles", "srt");
+        form->findChild<QCheckBox *>("chkDoSelText")->setChecked(false);
+        const QString target = dir.filePath(QStringLiteral("buch.mp3"));
+        prompts.answerMessage(Prompts::Ok);
+        prompts.answerSave(target);
+        prompts.answerMessage(Prompts::Ok);
+        form->exportSpeech();
+        QVERIFY2(prompts.pending() == 0, "the export asked otherwise");
+        QVERIFY(reporter.shown.isEmpty());
+        settings.write("settings", "ExportSubtitles", "");
+
+        const TagReaders::Read read = TagReaders::ByTagLib(target, SoundFormat::Mp3);
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QCOMPARE(read.fields[QStringLiteral("title")], QStringLiteral("Drei Kapitel"));
+        QCOMPARE(read.fields[QStringLiteral("artist")], QStringLiteral("Anna Autorin"));
+        QCOMPARE(read.fields[QStringLiteral("album")], QStringLiteral("Drei Kapitel"));
+        QCOMPARE(read.fields[QStringLiteral("language")], QStringLiteral("deu"));
+        QStringList titles;
+        for (const ChapterMark &chapter : read.chapters)
+            titles << chapter.title;
+        QCOMPARE(titles, (QStringList{"Erstes Kapitel", "Zweites Kapitel", "Drittes Kapitel"}));
+        QCOMPARE(read.chapters.front().startMs, 0);
+        const qint64 lengthMs = qint64(SoundFiles::Seconds(target) * 1000);
+        QVERIFY(std::abs(read.chapters.back().endMs - lengthMs) < 100);
+
+        // Each mark where its chapter's speech begins: the chapter's first cue shortly after.
+        QString error;
+        const auto cues = SubtitleChecks::Read(
+            QStringLiteral("srt"), SoundFiles::Content(dir.filePath(QStringLiteral("buch.srt"))),
+            error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QStringList firstWords{"Am", "Die", "Zum"};
+        for (int i = 0; i < 3; ++i) {
+            const auto cue = std::find_if(cues.begin(), cues.end(), [&](const auto &c) {
+                return c.text.startsWith(firstWords[i]);
+            });
+            QVERIFY(cue != cues.end());
+            const ChapterMark &mark = read.chapters[size_t(i)];
+            QVERIFY2(mark.startMs <= cue->startMs && cue->startMs - mark.startMs < 300,
+                     qPrintable(QStringLiteral("chapter %1 at %2 ms, its speech at %3 ms")
+                                    .arg(i + 1)
+                                    .arg(mark.startMs)
+                                    .arg(cue->startMs)));
+            if (i > 0)
+                QCOMPARE(read.chapters[size_t(i - 1)].endMs, mark.startMs);
+        }
+        settings.write("settings", "chkAnsynchronProgressing", "1");
+    }
+
     void exportsOneFilePerChapter()
     {
         const QString target = dir.filePath(QStringLiteral("hören.wav"));
@@ -126,6 +187,13 @@ private Q_SLOTS:
         for (const QString &file : files)
             QVERIFY2(SoundFiles::Seconds(dir.filePath(file)) > 0.5, qPrintable(file));
         QVERIFY(reporter.shown.isEmpty());
+        // Each file is its chapter of the book, numbered.
+        const TagReaders::Read read =
+            TagReaders::ByTagLib(dir.filePath(files[1]), SoundFormat::Wav);
+        QCOMPARE(read.fields[QStringLiteral("title")], QStringLiteral("Zweites Kapitel"));
+        QCOMPARE(read.fields[QStringLiteral("artist")], QStringLiteral("Anna Autorin"));
+        QCOMPARE(read.fields[QStringLiteral("album")], QStringLiteral("Drei Kapitel"));
+        QCOMPARE(read.fields[QStringLiteral("track")], QStringLiteral("2/3"));
     }
 };
 

@@ -49,7 +49,9 @@ private Q_SLOTS:
                                                "mnuPause",           "-",
                                                "mnuSpeakFromCursor", "mnuPreviousSentence",
                                                "mnuNextSentence"};
-        QTest::newRow("tools") << "mnuTools" << QStringList{"mnuSnipvox", "-", "mnuGetMoreTools"};
+        QTest::newRow("tools") << "mnuTools"
+                               << QStringList{"mnuPronunciation", "-", "mnuSnipvox", "-",
+                                              "mnuGetMoreTools"};
         QTest::newRow("help") << "mnuAboutnHelp" << QStringList{"mnuHelp", "mnuSearchForUpdates",
                                                                 "-",       "mnuGetMoreVoices",
                                                                 "-",       "mnuSubmitBugReport",

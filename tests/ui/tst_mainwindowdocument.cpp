@@ -62,7 +62,8 @@ private Q_SLOTS:
         QTest::newRow("twice") << QByteArray("StatusBar_CharCount=%s von %s") << "3 von 3";
         QTest::newRow("without %s") << QByteArray("StatusBar_CharCount=Text") << "Text";
         QTest::newRow("other case") << QByteArray("StatusBar_CharCount=%S: %s") << "%S: 3";
-        QTest::newRow("missing key") << QByteArray() << "";
+        // A file that lacks it shows the built-in German text.
+        QTest::newRow("missing key") << QByteArray() << "Zeichen: 3";
     }
     void countFollowsTheLanguageText()
     {

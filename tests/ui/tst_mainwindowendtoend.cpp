@@ -7,6 +7,7 @@
 #include "i18n/TextLookup.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/VoicePanel.h"
+#include "platform/SoundCheck.h"
 #include "RecordingErrorReporter.h"
 #include "RecordingLauncher.h"
 #include "ScriptedPrompts.h"
@@ -34,6 +35,7 @@ struct Window {
     RecordingErrorReporter reporter;
     EspeakSpeechControl voice{SpeechEngine::shared()};
     EspeakSpeechControl voice2{SpeechEngine::shared()};
+    KnownSoundCheck soundCheck{true};
     std::unique_ptr<MainWindow> window;
     QPlainTextEdit *doc = nullptr;
     QStringList marks;
@@ -44,7 +46,7 @@ struct Window {
         settings.write("controls", "chkDoSelText", "1");
         settings.write("controls", "Combo1", "2"); // female voices
         window = std::make_unique<MainWindow>(MainWindowServices{
-            settings, texts, prompts, launcher, reporter, voice, voice2, [] { return true; }});
+            settings, texts, prompts, launcher, reporter, voice, voice2, soundCheck});
         window->load(QString());
         auto *voices = window->findChild<QComboBox *>("Combo2");
         voices->setCurrentIndex(voices->findText(QStringLiteral("German female")));

@@ -2,11 +2,14 @@
 // message boxes, the format the user chose, the remembered name, the progress window and
 // Cancel, a second export and closing the window while one runs.
 #include "dialogs/ExportProgressDialog.h"
+#include "engine/SpeechText.h"
 #include "export/SoundFileTransfer.h"
 #include "export/SoundFileWriter.h"
 #include "MainWindowHarness.h"
 #include "SoundFiles.h"
 #include "speaking/TempWaveFiles.h"
+#include "subtitles/SpeechTimeline.h"
+#include "TagReaders.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 
@@ -61,6 +66,20 @@ class TestMainWindowExport : public QObject
     }
     QString status(Harness &h) { return h.child<QStatusBar>("StatusBar1")->currentMessage(); }
 
+    // A subtitle file in the work folder: cues at 0, 3.8 (far too long for its room, its timing
+    // on line 6), 5 and 10 s, and a timing that cannot be read on line 11.
+    QString subtitleFile()
+    {
+        const QString path = target(QStringLiteral("film.srt"));
+        WriteContent(path, "1\r\n00:00:00,000 --> 00:00:01,000\r\nGuten Morgen.\r\n\r\n"
+                           "2\r\n00:00:03,800 --> 00:00:04,000\r\n<i>Ein langer Satz, viel zu "
+                           "lang\r\nfür die Zeit.</i>\r\n\r\n"
+                           "3\r\n00:00:0x,000 --> 00:00:05,000\r\nKaputt.\r\n\r\n"
+                           "4\r\n00:00:05,000 --> 00:00:06,000\r\nDanke.\r\n\r\n"
+                           "5\r\n00:00:10,000 --> 00:00:11,500\r\nEnde.\r\n");
+        return path;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -103,6 +122,115 @@ private Q_SLOTS:
         // A cancelled dialog changes nothing.
         QVERIFY(FilesIn(m_dir.path()).isEmpty());
         QCOMPARE(window.document().fileName(), QString());
+    }
+
+    // Open takes a subtitle file's cues as the document, never its file; what could not be
+    // read is listed by line.
+    void subtitleFileOpensAsItsCues()
+    {
+        Harness h(env, settings);
+        h.load();
+        const QString path = subtitleFile();
+        const QByteArray bytes = Content(path);
+        h.prompts.answerOpen(path);
+        h.prompts.answerMessage(Prompts::Ok);
+        h.window->openDocument();
+        QCOMPARE(h.window->document().text(),
+                 QStringLiteral("Guten Morgen.\r\n\r\nEin langer Satz, viel zu lang für die "
+                                "Zeit.\r\n\r\nDanke.\r\n\r\nEnde."));
+        QVERIFY(!h.window->document().isModified());
+        QCOMPARE(h.window->document().fileName(), QString());
+        // Speak reads it as a text and says where the times are kept.
+        h.window->speak();
+        QCOMPARE(status(h), h.text(QStringLiteral("Subtitles_spokenAsText")));
+        const auto asked = h.prompts.takeAsked();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[1].icon, Prompts::Warning);
+        QVERIFY2(asked[1].text.contains(QStringLiteral("Zeile 11: ") +
+                                        h.text(QStringLiteral("Subtitles_BadTiming"))),
+                 qPrintable(asked[1].text));
+        // Save asks for a text file of its own.
+        h.prompts.answerSave(QString());
+        QVERIFY(!h.window->saveDocument());
+        QCOMPARE(h.prompts.takeAsked().front().kind, ScriptedPrompts::Kind::Save);
+        QCOMPARE(Content(path), bytes);
+    }
+
+    // Its export speaks each cue at its time, whatever the mode, and names the cues that ran
+    // over; once the paragraphs no longer match the cues, it is spoken as a text.
+    void subtitleDocumentExportsAtItsCues()
+    {
+        settings.setValue(SettingKeys::ExportSubtitles, QStringLiteral("srt"));
+        Harness h(env, settings);
+        h.load();
+        const QByteArray original = Content(subtitleFile());
+        h.prompts.answerOpen(subtitleFile());
+        h.prompts.answerMessage(Prompts::Ok);
+        h.window->openDocument();
+        h.prompts.takeAsked();
+        h.prompts.answerSave(target(QStringLiteral("film.wav")));
+        h.window->exportSpeech();
+        QVERIFY2(status(h).startsWith(h.text(QStringLiteral("Subtitles_ranOver")) +
+                                      QStringLiteral(" Zeile 6 (00:00:03,800) um ")),
+                 qPrintable(status(h)));
+        int rate = 0;
+        const auto samples = Samples(target(QStringLiteral("film.wav")), &rate);
+        QVERIFY(qint64(samples.size()) >= qint64(rate) * 23 / 2);
+        QVERIFY(samples[size_t(rate) * 3800 / 1000 + 10] != 0);
+        QVERIFY(samples[size_t(rate) * 10 - 10] == 0 && samples[size_t(rate) * 10 + 10] != 0);
+        // Named by the subtitle file, which the subtitles as spoken never replace.
+        QCOMPARE(TagReaders::ByTagLib(target(QStringLiteral("film.wav")), SoundFormat::Wav)
+                     .fields.value(QStringLiteral("title")),
+                 QStringLiteral("film"));
+        QCOMPARE(Content(target(QStringLiteral("film.srt"))), original);
+        QVERIFY(Content(target(QStringLiteral("film.spoken.srt"))).contains("00:00:10,000 --> "));
+
+        settings.setValue(SettingKeys::ExportSubtitles, QString());
+        QTextCursor end(h.window->document().textDocument());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("\n\nEin neuer Absatz."));
+        h.window->speak();
+        WriteTone(h.window->session().TempWavePath(), 1.0);
+        h.prompts.answerSave(target(QStringLiteral("text.wav")));
+        h.window->exportSpeech();
+        QCOMPARE(status(h), h.text(QStringLiteral("Subtitles_mismatch")));
+        QVERIFY(std::abs(Seconds(target(QStringLiteral("text.wav"))) - 1.0) < 0.01);
+    }
+
+    // The subtitles chosen in the program settings go beside every export, from the words of
+    // the rendering exported; the file is named by the document.
+    void chosenSubtitlesGoBesideTheExport()
+    {
+        settings.setValue(SettingKeys::ExportSubtitles, QStringLiteral("lrc"));
+        const QString document = target(QStringLiteral("Brief an Anna.txt"));
+        WriteContent(document, "Hallo Anna. Bis bald.");
+        Harness h(env, settings);
+        h.load(document);
+        spoken(h);
+        // The second control's rendering: two words a sentence, sound where they are spoken.
+        auto timeline = std::make_shared<SpeechTimeline>();
+        timeline->addWord(0, 0);
+        timeline->addWord(11025, 6);
+        timeline->addWord(33075, 12);
+        timeline->addWord(44100, 16);
+        std::vector<int16_t> sound(size_t(22050 * 3), 0);
+        for (size_t i = 0; i < sound.size(); ++i)
+            if ((i < 20000) || (i >= 33075 && i < 55000))
+                sound[i] = 5000;
+        timeline->addSamples(sound.data(), qint64(sound.size()));
+        h.voice2.setFileSpeech({h.window->session().TempWavePath(),
+                                SpeechText::whole(QStringLiteral("Hallo Anna. Bis bald.")),
+                                timeline, 22050, QStringLiteral("Anna"), QStringLiteral("de")});
+        h.prompts.answerSave(target(QStringLiteral("brief.mp3")), 1);
+        h.window->exportSpeech();
+        QCOMPARE(status(h), h.text("export_suceeded"));
+        QCOMPARE(QString::fromUtf8(Content(target(QStringLiteral("brief.lrc")))),
+                 QStringLiteral("[ti:Brief an Anna]\n[re:Parlora 1.3.2]\n[00:00.00]Hallo Anna.\n"
+                                "[00:00.90]\n[00:01.50]Bis bald.\n[00:02.49]\n"));
+        const auto tags =
+            TagReaders::ByTagLib(target(QStringLiteral("brief.mp3")), SoundFormat::Mp3);
+        QCOMPARE(tags.fields.value(QStringLiteral("title")), QStringLiteral("Brief an Anna"));
+        QCOMPARE(tags.fields.value(QStringLiteral("language")), QStringLiteral("deu"));
     }
 
     void asynchronousExportReportsInTheStatusBar()

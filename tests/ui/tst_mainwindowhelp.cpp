@@ -1,9 +1,11 @@
 // The main window's language chooser, About box, manual, updater, clipboard reader and web
 // links, reached through their menu entries and shortcuts.
 #include "MainWindowHarness.h"
+#include "WhenModal.h"
 
 #include "dialogs/AboutDialog.h"
 #include "dialogs/LanguageDialog.h"
+#include "dialogs/ManualPage.h"
 #include "settings/SpeechChoice.h"
 
 #include <QApplication>
@@ -13,42 +15,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QTextBrowser>
 #include <QTimer>
-
-namespace
-{
-// Runs `answer` on the next modal dialog once it is open, so that a command that shows one
-// returns; a dialog that never opens fails the test instead of hanging it.
-template <typename Dialog> void WhenModal(std::function<void(Dialog &)> answer)
-{
-    auto *poll = new QTimer(qApp);
-    poll->setInterval(10);
-    auto attempts = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, attempts] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (++*attempts > 200) {
-                poll->deleteLater();
-                if (QWidget *other = QApplication::activeModalWidget())
-                    other->close();
-                QFAIL("the dialog did not open");
-            }
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        answer(*dialog);
-        // An answer that did not close it must not hang the test.
-        QTimer::singleShot(2000, dialog, [dialog] {
-            if (dialog->isVisible()) {
-                dialog->reject();
-                QFAIL("the dialog stayed open");
-            }
-        });
-    });
-    poll->start();
-}
-} // namespace
 
 class TestMainWindowHelp : public QObject
 {
@@ -82,48 +50,112 @@ private Q_SLOTS:
             QVERIFY2(h.action(name)->isEnabled(), name);
     }
 
-    // F1 opens the manual of the interface language, with the German one for the others.
-    void f1OpensTheManual_data()
+    // F1 shows the manual of the interface language in the program's own window, whatever
+    // the desktop has for PDF files; its button hands the PDF to the desktop, for printing.
+    void f1ShowsTheManual_data()
     {
         QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("chapter"); // the first chapter's heading
         QTest::addColumn<QString>("manual");
         QTest::newRow("deutsch") << "deutsch"
+                                 << "Parlora-Handbuch"
                                  << "Handbuch.pdf";
         QTest::newRow("english") << "english"
+                                 << "Parlora manual"
                                  << "Manual.pdf";
     }
-    void f1OpensTheManual()
+    void f1ShowsTheManual()
     {
         QFETCH(QString, language);
+        QFETCH(QString, chapter);
         QFETCH(QString, manual);
         settings.setLanguage(language);
         MainWindowHarness h(env, settings);
         auto &window = h.load();
         activate(window);
         QTest::keyClick(&window, Qt::Key_F1);
+        auto *page = window.findChild<ManualPage *>(QStringLiteral("frmManual"));
+        QVERIFY(page);
+        QVERIFY(page->isVisible());
+        const auto *browser = page->findChild<QTextBrowser *>(QStringLiteral("txtPage"));
+        QVERIFY2(browser->toPlainText().startsWith(chapter), qPrintable(browser->toPlainText()));
+        QCOMPARE(page->windowTitle(), chapter);
+        QVERIFY(h.launcher.urls.isEmpty());
+
+        auto *pdf = page->findChild<QPushButton *>(QStringLiteral("cmdPdf"));
+        QVERIFY(pdf->isVisible());
+        QCOMPARE(pdf->text(), h.text(QStringLiteral("manual_pdf")));
+        pdf->click();
         QCOMPARE(h.launcher.urls, QList<QUrl>{QUrl::fromLocalFile(inProgram(manual))});
         QVERIFY(h.prompts.asked().isEmpty());
+
+        // F1 again brings the same window forward.
+        QTest::keyClick(&window, Qt::Key_F1);
+        QCOMPARE(window.findChildren<ManualPage *>().size(), 1);
     }
 
-    void missingManualSaysSo()
+    // An opener that fails is said, never silent: the PDF has no viewer, or the manual's page
+    // is missing and the PDF is all there is.
+    void failedOpenerIsReported_data()
     {
-        env.writeFile(QStringLiteral("shareware.ini"), "[shareware]\r\nManualFile=Gone.pdf\r\n");
+        QTest::addColumn<bool>("pagePresent");
+        QTest::addColumn<QString>("manualFile"); // what shareware.ini names
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no PDF viewer") << true << "Handbuch.pdf"
+                                       << "manual_open_failed";
+        QTest::newRow("no page, no PDF viewer") << false << "Handbuch.pdf"
+                                                << "manual_open_failed";
+        QTest::newRow("no PDF") << true << "Gone.pdf"
+                                << "manual_missing";
+        QTest::newRow("neither") << false << "Gone.pdf"
+                                 << "manual_missing";
+    }
+    void failedOpenerIsReported()
+    {
+        QFETCH(bool, pagePresent);
+        QFETCH(QString, manualFile);
+        QFETCH(QString, key);
+        const QString page = inProgram(QStringLiteral("manual/deutsch/manual.html"));
+        const QString away = page + QStringLiteral(".away");
+        if (!pagePresent)
+            QVERIFY(QFile::rename(page, away));
+        env.writeFile(QStringLiteral("shareware.ini"),
+                      "[shareware]\r\nManualFile=" + manualFile.toLatin1() + "\r\n");
         MainWindowHarness h(env, settings);
         h.load();
+        h.launcher.openSucceeds = false;
         h.prompts.answerMessage(Prompts::Ok);
         h.action("mnuHelp")->trigger();
-        QVERIFY(h.launcher.urls.isEmpty());
-        const auto asked = h.prompts.takeAsked();
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().title, QStringLiteral("Parlora"));
-        QCOMPARE(asked.first().text,
-                 h.text(QStringLiteral("manual_missing"))
-                     .replace(QStringLiteral("%1"), inProgram(QStringLiteral("Gone.pdf"))));
+        if (pagePresent)
+            h.window->findChild<QPushButton *>(QStringLiteral("cmdPdf"))->click();
+        if (!pagePresent)
+            QFile::rename(away, page);
         QFile::copy(QStringLiteral(PARLORA_RUNTIME_DIR "/shareware.ini"),
                     inProgram(QStringLiteral("shareware.ini.new")));
         QFile::remove(inProgram(QStringLiteral("shareware.ini")));
         QFile::rename(inProgram(QStringLiteral("shareware.ini.new")),
                       inProgram(QStringLiteral("shareware.ini")));
+
+        const auto asked = h.prompts.takeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().title, QStringLiteral("Parlora"));
+        QCOMPARE(asked.first().text,
+                 h.text(key).replace(QStringLiteral("%1"), inProgram(manualFile)));
+        QCOMPARE(h.launcher.urls.size(), key == u"manual_missing" ? 0 : 1);
+    }
+
+    // The manual's window follows a change of language like the main window.
+    void manualFollowsTheLanguage()
+    {
+        MainWindowHarness h(env, settings);
+        auto &window = h.load();
+        window.showManual();
+        auto *page = window.findChild<ManualPage *>(QStringLiteral("frmManual"));
+        h.texts.SetCurrentLanguage(QStringLiteral("english"));
+        window.applyLanguage();
+        QVERIFY(page->findChild<QTextBrowser *>()->toPlainText().startsWith(u"Parlora manual"));
+        QCOMPARE(page->findChild<QPushButton *>(QStringLiteral("cmdPdf"))->text(),
+                 h.text(QStringLiteral("manual_pdf")));
     }
 
     void updaterGetsNameAndVersion()

@@ -1,5 +1,7 @@
 // The main window's controls, load steps, command line and closing.
 #include "MainWindowHarness.h"
+#include "program/CommandLine.h"
+#include "TestFiles.h"
 #include "widgets/Twips.h"
 
 #include <QCheckBox>
@@ -34,6 +36,8 @@ class TestMainWindowLoad : public QObject
 private Q_SLOTS:
     void init() { settings.deleteAll(); }
 
+    // The voice information box grows to fit its longest language name
+    // (tst_mainwindowtexts); its heading and captions stay.
     void controlsSitAtTheirPlaces_data()
     {
         QTest::addColumn<QString>("name");
@@ -41,14 +45,10 @@ private Q_SLOTS:
         QTest::newRow("imgSide") << "imgSide" << place(7080, 0, 1695, 855);
         QTest::newRow("Combo1") << "Combo1" << place(120, 240, 2415, 315);
         QTest::newRow("Combo2") << "Combo2" << place(120, 600, 2415, 315);
-        QTest::newRow("Shape1") << "Shape1" << place(120, 1080, 2415, 855);
         QTest::newRow("Shape2") << "Shape2" << place(120, 1080, 2415, 255);
         QTest::newRow("Label4") << "Label4" << place(140, 1110, 2295, 255);
         QTest::newRow("Label5") << "Label5" << place(145, 1350, 975, 255);
-        QTest::newRow("lblLanguage") << "lblLanguage" << place(1320, 1350, 1215, 255);
         QTest::newRow("Label6") << "Label6" << place(150, 1560, 855, 255);
-        QTest::newRow("lblSex") << "lblSex" << place(1320, 1560, 1095, 255);
-        QTest::newRow("Shape3") << "Shape3" << place(120, 1875, 2415, 60);
         QTest::newRow("Label1") << "Label1" << place(120, 2280, 2535, 375);
         QTest::newRow("Slider1") << "Slider1" << place(120, 2520, 2415, 375);
         QTest::newRow("Label2") << "Label2" << place(120, 2880, 2535, 375);
@@ -328,22 +328,27 @@ private Q_SLOTS:
 
     void commandLineOpensFile_data()
     {
-        QTest::addColumn<QString>("quoting");
-        QTest::newRow("bare") << "%1";
-        QTest::newRow("quoted") << "\"%1\"";
-        QTest::newRow("quotes inside") << "\"%1\"\"";
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blanks") << "Grüße Datei.txt";
+        // As a desktop entry's %f hands it over: one argument, the quotes part of the name.
+        QTest::newRow("quotes") << "Das \"Zitat\".txt";
+        QTest::newRow("a quote alone") << "\"Anfang.txt";
     }
     void commandLineOpensFile()
     {
-        QFETCH(QString, quoting);
+        QFETCH(QString, name);
         const QString folder = dir.filePath(QStringLiteral("mit Leerzeichen ä"));
         QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/Grüße Datei.txt");
+        const QString path = folder + u'/' + name;
         QFile::remove(path);
         QVERIFY(QFile::copy(QStringLiteral(PARLORA_TEST_DATA "/doc-cp1252.txt"), path));
+        // A file of the name without its quotes is not the one meant.
+        const QString unquoted = folder + u'/' + QString(name).remove(u'"');
+        if (unquoted != path)
+            WriteFile(unquoted, "falsch");
 
         MainWindowHarness h(env, settings);
-        auto &window = h.load(quoting.arg(path));
+        auto &window = h.load(CommandLineText({QStringLiteral("parlora"), path}));
         QCOMPARE(window.document().text(),
                  QStringLiteral("Grüße aus Köln – 10 €\r\nZweite Zeile\r\n"));
         // Opened from the command line the document is clean and saves back to its file.
@@ -357,6 +362,8 @@ private Q_SLOTS:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll().startsWith("!Gr\xFC\xDF"
                                            "e"));
+        if (unquoted != path)
+            QCOMPARE(FileContents(unquoted), QByteArray("falsch"));
     }
 
     void commandLineNamesMissingFile()

@@ -642,6 +642,29 @@ private Q_SLOTS:
         QCOMPARE(mostOpen, 1);
     }
 
+    void failureDuringTheSpeaksOwnReportFollowsIt()
+    {
+        Harness h(env, settings);
+        h.load();
+        h.window->document().setText(QStringLiteral("Hallo"));
+        h.voice.failOn(QStringLiteral("SetPitch")); // a step of the Speak fails; it goes on
+        int open = 0;
+        int mostOpen = 0;
+        h.reporter.whileShown = [&] {
+            ++open;
+            mostOpen = std::max(mostOpen, open);
+            if (h.reporter.shown.size() == 1)
+                h.voice.emitFailure(1, ErrorNumber::RuleTooSlow,
+                                    QStringLiteral("in the background"));
+            --open;
+        };
+        h.window->speak();
+        QCOMPARE(h.reporter.shown.size(), 2);
+        QCOMPARE(h.reporter.shown[0].Description, QStringLiteral("SetPitch refused"));
+        QCOMPARE(h.reporter.shown[1].Description, QStringLiteral("in the background"));
+        QCOMPARE(mostOpen, 1);
+    }
+
     void markingOffLeavesTheSelection()
     {
         Harness h(env, settings);

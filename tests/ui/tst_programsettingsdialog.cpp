@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -156,6 +157,34 @@ private Q_SLOTS:
         // The next opening shows what is stored.
         ProgramSettingsDialog again(settings, texts);
         QCOMPARE(states(again), QStringLiteral("101"));
+    }
+
+    // The subtitles of every export: asked here once, written only when changed.
+    void subtitlesChosenOnce()
+    {
+        TextLookup texts(env.folder());
+        texts.SetCurrentLanguage(QStringLiteral("english"));
+        const auto combo = [](ProgramSettingsDialog &dialog) {
+            return dialog.findChild<QComboBox *>(QStringLiteral("cboSubtitles"));
+        };
+        ProgramSettingsDialog shown(settings, texts);
+        QCOMPARE(combo(shown)->count(), 4);
+        QCOMPARE(combo(shown)->currentText(), QStringLiteral("none"));
+        shown.store();
+        QCOMPARE(settings.writes.size(), 3);
+
+        ProgramSettingsDialog choose(settings, texts);
+        combo(choose)->setCurrentIndex(combo(choose)->findText(QStringLiteral("WebVTT")));
+        settings.writes.clear();
+        choose.store();
+        QCOMPARE(settings.writes.last(), QStringLiteral("settings/ExportSubtitles=vtt"));
+        QCOMPARE(settings.exportSubtitles(), std::optional(SubtitleFormat::Vtt));
+        ProgramSettingsDialog again(settings, texts);
+        QCOMPARE(combo(again)->currentText(), QStringLiteral("WebVTT"));
+        // A value edited by hand that names no format shows none.
+        settings.setValue(SettingKeys::ExportSubtitles, QStringLiteral("ass"));
+        ProgramSettingsDialog odd(settings, texts);
+        QCOMPARE(combo(odd)->currentIndex(), 0);
     }
 
     void menuEntryOpensItModally()

@@ -9,6 +9,7 @@
 #include "i18n/TextLookup.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Prompts.h"
+#include "platform/SoundCheck.h"
 #include "RecordingErrorReporter.h"
 #include "RecordingLauncher.h"
 #include "settings/MemorySettings.h"
@@ -130,8 +131,9 @@ private Q_SLOTS:
         RecordingErrorReporter reporter;
         EspeakSpeechControl voice{SpeechEngine::shared()};
         EspeakSpeechControl voice2{SpeechEngine::shared()};
+        KnownSoundCheck soundCheck(true);
         MainWindow window(MainWindowServices{settings, texts, prompts, launcher, reporter, voice,
-                                             voice2, [] { return true; }});
+                                             voice2, soundCheck});
         window.load(QString());
         auto *doc = window.findChild<QPlainTextEdit *>(QStringLiteral("Doc"));
         const QList<QSlider *> sliders = {window.findChild<QSlider *>(QStringLiteral("Slider1")),

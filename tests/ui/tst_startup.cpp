@@ -14,13 +14,17 @@
 #include "TestEnvironment.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 class TestStartUp : public QObject
 {
@@ -194,6 +198,46 @@ private Q_SLOTS:
         startUp.startWindow()->onStartDelayOver();
         QVERIFY(startUp.mainWindow()->isVisible());
         QVERIFY(!voice.callsNamed(QStringLiteral("VoiceCount")).isEmpty());
+    }
+
+    // A sound server that takes its time to answer holds up neither the start nor the window:
+    // the question runs on a thread of its own, and its answer is reported when it comes.
+    void soundQuestionWaitsOffTheWindow()
+    {
+        MemorySettings settings;
+        settings.write("data", "startdelay", "60000");
+        TextLookup texts(env.folder());
+        ScriptedPrompts prompts;
+        RecordingLauncher launcher;
+        RecordingErrorReporter reporter;
+        FakeSpeechControl voice;
+        FakeSpeechControl voice2;
+        std::atomic<bool> askedOnGuiThread = false;
+        std::atomic<bool> answering = false;
+        StartUp startUp(StartUpServices{settings, texts, prompts, launcher, reporter,
+                                        [&] {
+                                            askedOnGuiThread =
+                                                QThread::currentThread() == qApp->thread();
+                                            // A server that answers late (or the test's
+                                            // 10 s, should the window wait for it).
+                                            QDeadlineTimer late(10000);
+                                            while (!answering && !late.hasExpired())
+                                                QThread::msleep(5);
+                                            return false;
+                                        },
+                                        [&] {
+                                            return SpeechControls{voice, voice2};
+                                        }});
+        startUp.open(QStringLiteral("*SPEAK*Hallo"));
+        startUp.startWindow()->onStartDelayOver();
+        QVERIFY(!askedOnGuiThread);
+        QVERIFY(startUp.mainWindow()->isVisible());
+        QCOMPARE(startUp.mainWindow()->document().text(), QStringLiteral("Hallo"));
+        QVERIFY(reporter.shown.isEmpty());
+        answering = true;
+        QTRY_COMPARE(reporter.shown.size(), 1);
+        QCOMPARE(reporter.shown.at(0).Number, 0);
+        QCOMPARE(reporter.shown.at(0).Description, QStringLiteral("Keine Soundkarte installiert."));
     }
 };
 

@@ -114,13 +114,14 @@ private Q_SLOTS:
         QCOMPARE(label(window, "Image2")->pixmap().size(), QSize(350, 100));
     }
 
-    void missingLanguageFileLeavesLabelsEmpty()
+    void missingLanguageFileShowsTheGermanTexts()
     {
         settings.write("data", "language", "klingonisch");
         StartWindow window(settings, texts, [] { return nullptr; });
         window.load();
-        QVERIFY(label(window, "Label1")->text().isEmpty());
-        QVERIFY(label(window, "Label3")->text().isEmpty());
+        QCOMPARE(texts.CurrentLanguage(), QStringLiteral("klingonisch"));
+        QCOMPARE(label(window, "Label1")->text(), QStringLiteral("Wird geladen..."));
+        QVERIFY(!label(window, "Label3")->text().isEmpty());
         QCOMPARE(label(window, "Label6")->text(), QStringLiteral("Version 1.3"));
     }
 

@@ -2,6 +2,7 @@
 
 #include "books/ZipArchive.h"
 #include "document/DocumentFile.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -174,8 +175,9 @@ BookFormat FormatOfZip(ZipArchive &zip)
 
 BookFormat DetectBookFormat(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // What is no regular file goes the road of text files, which refuses it with its reason.
+    QFile file;
+    if (!RegularFile::OpenForReading(file, path, nullptr))
         return BookFormat::Text;
     const Sniffed sniffed = SniffFormat(file.read(kHead));
     file.close();

@@ -1,8 +1,7 @@
 #include "books/BookImport.h"
 
 #include "books/ImportProgress.h"
-
-#include <QFileInfo>
+#include "platform/RegularFile.h"
 
 namespace
 {
@@ -19,11 +18,15 @@ ImportResult readAs(BookFormat format, const BookSource &source, ImportProgress 
 
 ImportResult ImportBook(const QString &path, ImportProgress &progress)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    // A named pipe or a device may never end, or wait for ever for its writer: only regular
+    // files are read.
+    const RegularFile::Kind kind = RegularFile::KindOf(path);
+    if (kind == RegularFile::Kind::Missing)
         return ImportResult::failure(ImportFailure::Unreadable, QStringLiteral("no such file"));
-    if (info.isDir())
+    if (kind == RegularFile::Kind::Directory)
         return ImportResult::failure(ImportFailure::Unreadable, QStringLiteral("a folder"));
+    if (kind != RegularFile::Kind::Regular)
+        return ImportResult::failure(ImportFailure::Unreadable, RegularFile::Refusal(kind));
     return readAs(DetectBookFormat(path), BookSource::file(path), progress);
 }
 

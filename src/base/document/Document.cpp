@@ -33,6 +33,7 @@ void Document::forgetBook()
 {
     m_importedFrom.clear();
     m_bookTitle.clear();
+    m_bookAuthor.clear();
     m_bookLanguage.clear();
     m_chapters.clear();
 }
@@ -44,6 +45,7 @@ void Document::importBook(const Book &book, const QString &source)
     m_text->setPlainText(book.text);
     m_importedFrom = QFileInfo(source).absoluteFilePath();
     m_bookTitle = book.title;
+    m_bookAuthor = book.author;
     m_bookLanguage = book.language;
     for (const Chapter &chapter : book.chapters) {
         QTextCursor at(m_text);
@@ -68,7 +70,7 @@ QList<Chapter> Document::chapters() const
 
 QString Document::fileText() const
 {
-    return DocumentFile::text(*m_text, DocumentFile::lineBreakText(m_lineBreak));
+    return DocumentFile::fileText(*m_text, m_lineBreak);
 }
 
 qint64 Document::characterCount() const
@@ -106,6 +108,7 @@ DocumentFile::ReadResult Document::load(const QString &path, bool missingIsEmpty
     if (!usable)
         return read;
     setText(read.text);
+    DocumentFile::keepLineBreaks(*m_text, read.text, read.lineBreak);
     m_fileName = QFileInfo(path).absoluteFilePath();
     m_encoding = read.encoding;
     m_lineBreak = read.lineBreak;

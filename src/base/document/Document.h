@@ -24,7 +24,8 @@ public:
 
     // The text with CR LF line breaks, exactly as it stands.
     QString text() const;
-    // The text with the line breaks of its file, as a save writes it.
+    // The text with the line breaks of its file, as a save writes it: each line that was not
+    // edited keeps its own.
     QString fileText() const;
     // Like the text box: an empty text on an empty document is no change.
     void setText(const QString &text);
@@ -51,6 +52,7 @@ public:
     // The book the text was read from; empty for a text file or a new document.
     QString importedFrom() const { return m_importedFrom; }
     QString bookTitle() const { return m_bookTitle; }
+    QString bookAuthor() const { return m_bookAuthor; }
     QString bookLanguage() const { return m_bookLanguage; }
     // The chapters where they now stand in the text.
     QList<Chapter> chapters() const;
@@ -81,6 +83,7 @@ private:
     // The book the text came from, and its chapters as cursors that move with the edits.
     QString m_importedFrom;
     QString m_bookTitle;
+    QString m_bookAuthor;
     QString m_bookLanguage;
     struct ChapterMark {
         QString title;

@@ -2,6 +2,7 @@
 
 #include "errors/ErrorNumbers.h"
 #include "platform/CodePage.h"
+#include "platform/RegularFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,9 +16,13 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <sys/mman.h>
+#include <utility>
+#include <vector>
 
 namespace DocumentFile
 {
@@ -261,11 +266,10 @@ ReadResult read(const QString &path)
         result.error = StandardErrorDescription(ErrorNumber::PathNotFound);
         return result;
     }
+    // A pipe or a device is no document: it could keep the window waiting for ever.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
+    if (!RegularFile::OpenForReading(file, path, &result.error))
         return result;
-    }
     // The length taken at the start is what is read.
     const qint64 size = file.size();
     QByteArray start(std::min<qint64>(size, 4), Qt::Uninitialized);
@@ -319,6 +323,85 @@ QString text(const QTextDocument &document, QStringView lineBreak)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin())
             result += lineBreak;
+        result += block.text();
+    }
+    return result;
+}
+
+namespace
+{
+// What the text box takes as the end of a line, in the order of its block user states.
+constexpr std::array<std::u16string_view, 6> kSeparators = {u"\r\n",   u"\n",     u"\r",
+                                                            u"\u2029", u"\uFDD0", u"\uFDD1"};
+
+int separatorCode(LineBreak lineBreak)
+{
+    switch (lineBreak) {
+    case LineBreak::CrLf:
+        return 0;
+    case LineBreak::Lf:
+        return 1;
+    case LineBreak::Cr:
+        return 2;
+    }
+    return 0;
+}
+
+// The separator that starts at `text[at]`, or -1.
+int separatorAt(QStringView text, qsizetype at)
+{
+    switch (text[at].unicode()) {
+    case u'\r':
+        return at + 1 < text.size() && text[at + 1] == u'\n' ? 0 : 2;
+    case u'\n':
+        return 1;
+    case 0x2029:
+        return 3;
+    case 0xFDD0:
+        return 4;
+    case 0xFDD1:
+        return 5;
+    default:
+        return -1;
+    }
+}
+} // namespace
+
+void keepLineBreaks(QTextDocument &document, QStringView text, LineBreak lineBreak)
+{
+    // Most files have one kind of break: then no line carries its own.
+    const int usual = separatorCode(lineBreak);
+    std::vector<std::pair<int, int>> own; // block number, separator
+    int block = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const int code = separatorAt(text, at);
+        if (code < 0)
+            continue;
+        ++block;
+        if (code != usual)
+            own.emplace_back(block, code);
+        at += qsizetype(kSeparators[size_t(code)].size()) - 1;
+    }
+    for (const auto &[number, code] : own) {
+        QTextBlock line = document.findBlockByNumber(number);
+        if (line.isValid())
+            line.setUserState(code);
+    }
+}
+
+QString fileText(const QTextDocument &document, LineBreak lineBreak)
+{
+    const QStringView usual = lineBreakText(lineBreak);
+    QString result;
+    result.reserve(characterCount(document));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin()) {
+            const int code = block.userState();
+            if (code >= 0 && code < int(kSeparators.size()))
+                result += QStringView(kSeparators[size_t(code)]);
+            else
+                result += usual;
+        }
         result += block.text();
     }
     return result;

@@ -55,6 +55,13 @@ bool write(const QString &path, QStringView text, Encoding encoding, QString *er
 // The text of a document with `lineBreak` between its lines, exactly as it stands (no
 // characters replaced).
 QString text(const QTextDocument &document, QStringView lineBreak = u"\r\n");
+
+// Each line keeps the break it had in its file: the text box turns CR LF, LF, CR and U+2029
+// alike into a new line, so a line whose break differs from the file's first one carries its
+// own (in its block's user state). A line made by an edit has none and takes `lineBreak`.
+void keepLineBreaks(QTextDocument &document, QStringView text, LineBreak lineBreak);
+// The text as a save writes it: each line's own break, else `lineBreak`.
+QString fileText(const QTextDocument &document, LineBreak lineBreak);
 // The selected text of `cursor`, with `lineBreak` between its lines.
 QString selectedText(const QTextCursor &cursor, QStringView lineBreak = u"\r\n");
 // Characters of the document, a line break counting two (CR LF), from the document's own

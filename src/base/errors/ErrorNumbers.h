@@ -24,6 +24,7 @@ constexpr qint32 NoDevice = 1001;
 constexpr qint32 EngineFailed = 1002;
 constexpr qint32 DeviceFailed = 1003;
 constexpr qint32 VoiceNotLoaded = 1005;
+constexpr qint32 RuleTooSlow = 1006; // a pronunciation rule ran into its bound
 } // namespace ErrorNumber
 
 class QString;

@@ -14,6 +14,7 @@ const QString kMakerLinkServer = QStringLiteral("www.quenlow.com");
 const QString kMissing = QStringLiteral("???");
 const QString kManualFallback = QStringLiteral("Handbuch.pdf");
 const QString kTroubleshootingFile = QStringLiteral("errors.html");
+const QString kManualPageFile = QStringLiteral("manual.html");
 const QString kManualLanguageFallback = QStringLiteral("deutsch");
 
 // A value of shareware.ini, or the empty text when it is missing.
@@ -103,7 +104,10 @@ QString ErrorAnchor(qint32 number)
     return QStringLiteral("error-") + QString::number(number);
 }
 
-QString TroubleshootingPage(const TextLookup &texts)
+namespace
+{
+// A page of the manual/ folder in the interface language, else the German one.
+QString ShippedPage(const TextLookup &texts, const QString &file)
 {
     const QDir manual(texts.programFolder().data() + QStringLiteral("/manual"));
     const QString language = texts.CurrentLanguage();
@@ -111,10 +115,21 @@ QString TroubleshootingPage(const TextLookup &texts)
     const QStringList folders = manual.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &folder : folders) {
         if (!language.isEmpty() && folder.compare(language, Qt::CaseInsensitive) == 0 &&
-            QFileInfo(manual.filePath(folder + u'/' + kTroubleshootingFile)).isFile())
-            return manual.filePath(folder + u'/' + kTroubleshootingFile);
+            QFileInfo(manual.filePath(folder + u'/' + file)).isFile())
+            return manual.filePath(folder + u'/' + file);
     }
-    return manual.filePath(kManualLanguageFallback + u'/' + kTroubleshootingFile);
+    return manual.filePath(kManualLanguageFallback + u'/' + file);
+}
+} // namespace
+
+QString TroubleshootingPage(const TextLookup &texts)
+{
+    return ShippedPage(texts, kTroubleshootingFile);
+}
+
+QString ManualHtmlPage(const TextLookup &texts)
+{
+    return ShippedPage(texts, kManualPageFile);
 }
 
 ErrorInformation ErrorInformationFor(const TextLookup &texts, qint32 number,

@@ -19,10 +19,13 @@ QString LinkServer(const TextLookup &texts);
 // is a web page or a mail address (a system package names its distribution's bug tracker).
 QUrl WebLink(const TextLookup &texts, WebPage page);
 
-// The manual that Help opens, as a full path: the one shareware.ini names for the interface
+// The manual to print, as a full path: the one shareware.ini names for the interface
 // language ("ManualFile.<language>") when that file exists, else "ManualFile", else
 // "Handbuch.pdf". A bare name is a file of the data folder, beside resources/.
 QString ManualPath(const TextLookup &texts);
+// The whole manual as the page that Help shows in the program's own window, in the interface
+// language (German where there is none), shipped in the program folder's manual/ folder.
+QString ManualHtmlPage(const TextLookup &texts);
 
 // The anchor of an error number on the manual's troubleshooting page.
 QString ErrorAnchor(qint32 number);

@@ -12,8 +12,11 @@ QString QtLocaleFor(const QString &language, const QString &languageFile)
     const QString named = ReadIniString(QStringLiteral("information"), QStringLiteral("QtLocale"),
                                         QString(), languageFile, 64)
                               .trimmed();
-    if (!named.isEmpty())
-        return named;
+    return named.isEmpty() ? UnnamedQtLocale(language) : named;
+}
+
+QString UnnamedQtLocale(const QString &language)
+{
     return language.compare(u"deutsch", Qt::CaseInsensitive) == 0 ? QStringLiteral("de")
                                                                   : QStringLiteral("en");
 }
@@ -36,7 +39,9 @@ QtTranslations::~QtTranslations()
 void QtTranslations::apply()
 {
     const QString language = m_texts.CurrentLanguage();
-    const QString locale = QtLocaleFor(language, m_texts.LanguageFilePath(language));
+    // Named by the file the look-up has read already.
+    const QString named = m_texts.NamedQtLocale();
+    const QString locale = named.isEmpty() ? UnnamedQtLocale(language) : named;
     if (locale == m_locale)
         return;
     m_locale = locale;

@@ -9,6 +9,8 @@ class TextLookup;
 // The Qt locale of an interface language: the one its language file names in its
 // [information] section ("QtLocale=de"), else German for "deutsch" and English otherwise.
 QString QtLocaleFor(const QString &language, const QString &languageFile);
+// The Qt locale of a language whose file names none.
+QString UnnamedQtLocale(const QString &language);
 
 // Qt's own texts (file dialogs, the text box's context menu, message-box buttons, key names)
 // in the interface language: the Qt translations of its locale, installed while it is the

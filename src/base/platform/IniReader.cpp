@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 namespace
@@ -29,18 +30,11 @@ QStringView stripQuotes(QStringView value)
     return value;
 }
 
-} // namespace
-
-namespace IniReader
+// Walks the lines of the first section named `section`, handing each entry's name and value
+// to `take` until it returns false.
+template <typename Take> void walkSection(QStringView all, QStringView section, Take take)
 {
-
-std::optional<QString> lookup(QByteArrayView content, QStringView section, QStringView key)
-{
-    const QString text = decodeContent(content);
-    const QStringView all(text);
     const QStringView wantedSection = section.trimmed();
-    const QStringView wantedKey = key.trimmed();
-
     bool inSection = false;
     bool sectionSeen = false;
     qsizetype pos = 0;
@@ -55,7 +49,7 @@ std::optional<QString> lookup(QByteArrayView content, QStringView section, QStri
             continue;
         if (line.front() == u'[') {
             if (sectionSeen)
-                return std::nullopt; // only the first matching section counts
+                return; // only the first matching section counts
             qsizetype close = line.indexOf(u']');
             QStringView name = line.sliced(1, (close < 0 ? line.size() : close) - 1).trimmed();
             inSection = name.compare(wantedSection, Qt::CaseInsensitive) == 0;
@@ -66,13 +60,49 @@ std::optional<QString> lookup(QByteArrayView content, QStringView section, QStri
             continue;
         const qsizetype eq = line.indexOf(u'=');
         const QStringView name = (eq < 0 ? line : line.first(eq)).trimmed();
-        if (name.compare(wantedKey, Qt::CaseInsensitive) != 0)
-            continue;
-        if (eq < 0)
-            return QString();
-        return stripQuotes(line.sliced(eq + 1).trimmed()).toString();
+        // A name without "=" has the empty value.
+        const QStringView value =
+            eq < 0 ? QStringView() : stripQuotes(line.sliced(eq + 1).trimmed());
+        if (!take(name, value))
+            return;
     }
-    return std::nullopt;
+}
+
+} // namespace
+
+namespace IniReader
+{
+
+std::optional<QString> lookup(QByteArrayView content, QStringView section, QStringView key)
+{
+    const QString text = decodeContent(content);
+    const QStringView wantedKey = key.trimmed();
+    std::optional<QString> found;
+    walkSection(text, section, [&](QStringView name, QStringView value) {
+        if (name.compare(wantedKey, Qt::CaseInsensitive) != 0)
+            return true;
+        found = value.toString();
+        return false;
+    });
+    return found;
+}
+
+QList<Entry> section(QByteArrayView content, QStringView section,
+                     const std::function<bool(const QString &lowerKey)> &wanted)
+{
+    const QString text = decodeContent(content);
+    QList<Entry> entries;
+    QSet<QString> seen;
+    walkSection(text, section, [&](QStringView name, QStringView value) {
+        const QString key = name.toString().toLower();
+        // The first entry of a name wins.
+        if (!seen.contains(key) && wanted(key)) {
+            seen.insert(key);
+            entries.append({name.toString(), value.toString()});
+        }
+        return true;
+    });
+    return entries;
 }
 
 } // namespace IniReader

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -37,8 +38,27 @@ StartResult DesktopLauncher::startDetached(const QString &program, const QString
     return {true, QString()};
 }
 
+bool HasDefaultApplication(const QString &path)
+{
+    const QString mime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (mime.isEmpty())
+        return true;
+    QProcess query;
+    query.start(mime, {QStringLiteral("query"), QStringLiteral("default"),
+                       QMimeDatabase().mimeTypeForFile(path).name()});
+    if (!query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true; // no answer: the opener may yet know
+    }
+    return query.exitCode() != 0 || !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 bool DesktopLauncher::openUrl(const QUrl &url)
 {
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile() &&
+        !HasDefaultApplication(url.toLocalFile()))
+        return false;
     return QDesktopServices::openUrl(url);
 }
 

@@ -13,6 +13,11 @@ struct StartResult {
     explicit operator bool() const { return started; }
 };
 
+// Whether the desktop has a program for the file at `path`, as xdg-mime tells it: xdg-open
+// itself starts without complaint and only then finds none. True where xdg-mime is missing
+// (the desktop's opener then answers for itself).
+bool HasDefaultApplication(const QString &path);
+
 // Starting other programs, opening pages and folders, and ending the process: behind one
 // seam so that tests record what would have been launched.
 class Launcher
@@ -23,6 +28,7 @@ public:
     // Starts `program` without waiting: looked up in the program folder first, then on PATH,
     // never through a shell.
     virtual StartResult startDetached(const QString &program, const QStringList &arguments) = 0;
+    // False when it could not be opened: no program for it, or the opener did not start.
     virtual bool openUrl(const QUrl &url) = 0;
     // Ends the process at once: no window is closed and nothing is saved. Callers return
     // right after it, so that a recording fake can stand in.

@@ -23,7 +23,9 @@ CommandLineRequest ParseCommandLine(const QString &commandLine)
             request.text.remove(kGo);
         return request;
     }
-    request.path = QString(commandLine).remove(u'"');
+    // The arguments come split by the caller (a shell, a desktop entry's %f): quotes that
+    // reach the program belong to the name.
+    request.path = commandLine;
     if (!request.path.isEmpty())
         request.kind = CommandLineRequest::Document;
     return request;

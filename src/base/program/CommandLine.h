@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// The command line as one text: the program's arguments joined with single blanks.
+// The command line as one text: the program's arguments joined with single blanks. One
+// argument, as a desktop entry's %f gives, comes through whole.
 QString CommandLineText(const QStringList &arguments);
 
 // What a command line asks of the main window's load: a text to put into the document
@@ -13,6 +14,6 @@ struct CommandLineRequest {
     Kind kind = Nothing;
     QString text; // Text: the command line without its markers
     bool speak = false;
-    QString path; // Document: the command line without its double quotes
+    QString path; // Document: the command line as it stands, quotes included
 };
 CommandLineRequest ParseCommandLine(const QString &commandLine);

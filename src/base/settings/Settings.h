@@ -1,6 +1,10 @@
 #pragma once
 
+#include "subtitles/Subtitles.h"
+
 #include <QString>
+
+#include <optional>
 
 // One stored value: its section, its key and what a read gives when it is not stored.
 struct SettingKey {
@@ -24,6 +28,8 @@ inline constexpr SettingKey VoiceList{"controls", "Combo2", "0"};
 inline constexpr SettingKey CorrectSpeech{"settings", "chkCorrectSpeech", "1"};
 inline constexpr SettingKey HideSecondWavData{"settings", "chkHideSecondWAVData", "0"};
 inline constexpr SettingKey AsyncExport{"settings", "chkAnsynchronProgressing", "1"};
+// Subtitles written beside each export: "srt", "vtt", "lrc", or none.
+inline constexpr SettingKey ExportSubtitles{"settings", "ExportSubtitles", ""};
 // The voice and the slider values last used in the main window, for the clipboard reader.
 inline constexpr SettingKey LastVoice{"controls", "VoiceName", ""};
 inline constexpr SettingKey LastSpeed{"controls", "Slider1", ""};
@@ -61,4 +67,9 @@ public:
     // second control plays on no device.
     bool hideSecondWavData() { return isOn(SettingKeys::HideSecondWavData); }
     bool asyncExport() { return isOn(SettingKeys::AsyncExport); }
+    // Nothing for any value that names no format.
+    std::optional<SubtitleFormat> exportSubtitles()
+    {
+        return SubtitleFormatNamed(value(SettingKeys::ExportSubtitles));
+    }
 };

@@ -1,15 +1,13 @@
 #include "novafetch/FeedFetcher.h"
 
+#include "platform/RegularFile.h"
+
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
-#include <cerrno>
-#include <cstring>
 
 namespace
 {
@@ -67,6 +65,9 @@ void FeedFetcher::fetch(const QUrl &url)
     request.setMaximumRedirectsAllowed(3);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("novafetch"));
     m_reply = m_network->get(request);
+    // Qt would otherwise take in a chunked answer as fast as it comes, whatever is read of
+    // it: the reply holds no more than the limit, so that reading it ends the fetch.
+    m_reply->setReadBufferSize(m_maxBytes + 1);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > m_maxBytes)
@@ -94,15 +95,12 @@ FeedFetcher::Result FeedFetcher::fetchAndWait(const QUrl &url)
 
 FeedFetcher::Result FeedFetcher::readFile(const QString &path) const
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {Result::Unreachable, {}, QString::fromLocal8Bit(std::strerror(ENOENT))};
-    // A folder, a device or a pipe could be endless or never answer.
-    if (!info.isFile())
-        return {Result::Unreachable, {}, QString::fromLocal8Bit(std::strerror(EISDIR))};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {Result::Unreachable, {}, file.errorString()};
+    // A folder, a device or a pipe could be endless or never answer: refused, with the
+    // reason that holds for each.
+    QFile file;
+    QString why;
+    if (!RegularFile::OpenForReading(file, path, &why))
+        return {Result::Unreachable, {}, why};
     const QByteArray body = file.read(m_maxBytes + 1);
     if (body.size() > m_maxBytes)
         return {Result::TooLarge, {}, {}};

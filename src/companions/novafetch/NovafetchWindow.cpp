@@ -62,7 +62,7 @@ void NovafetchWindow::showOutcome(const UpdateOutcome &outcome)
     m_notes->setVisible(!outcome.notes.isEmpty());
     m_link = outcome.link;
     m_openLink->setVisible(outcome.kind == UpdateOutcome::NewVersion && m_link.isValid());
-    m_openLink->setToolTip(m_link.toString());
+    m_openLink->setToolTip(m_link.toString(QUrl::FullyEncoded));
     if (m_openLink->isVisible())
         m_openLink->setFocus();
     else

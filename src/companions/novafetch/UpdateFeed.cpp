@@ -12,10 +12,13 @@ namespace
 // Notes longer than this are no release notes.
 constexpr qsizetype kMaxNotes = 8000;
 
+// A link with a user name or password in it ("https://x@host/") is refused: shown or
+// opened, it passes for a link to a host that it is not.
 QUrl HttpsLink(const QString &text)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty())
+    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty() ||
+        !url.userInfo().isEmpty())
         return QUrl();
     return url;
 }
@@ -25,7 +28,8 @@ std::optional<FeedEntry> Entry(const QString &version, const QString &notes, con
     const std::optional<QList<int>> numbers = ParseVersion(version.trimmed());
     if (!numbers)
         return std::nullopt;
-    return FeedEntry{version.trimmed(), *numbers, notes.left(kMaxNotes).trimmed(), HttpsLink(url)};
+    return FeedEntry{version.trimmed(), *numbers, ShownFeedText(notes.left(kMaxNotes)).trimmed(),
+                     HttpsLink(url)};
 }
 
 FeedResult FromJson(const QJsonObject &root, const QString &product)
@@ -74,6 +78,20 @@ FeedResult FromIni(QByteArray feed, const QString &product)
     return {FeedResult::Ok, *entry};
 }
 } // namespace
+
+QString ShownFeedText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool control = (u < 0x20 && u != u'\n' && u != u'\t') || (u >= 0x7F && u <= 0x9F);
+        const bool reorders = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        if (!control && !reorders)
+            shown += c;
+    }
+    return shown;
+}
 
 std::optional<QList<int>> ParseVersion(const QString &text)
 {

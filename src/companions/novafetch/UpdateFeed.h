@@ -14,12 +14,17 @@ int CompareVersions(const QList<int> &a, const QList<int> &b);
 // "1.3.2".
 QString VersionText(const QList<int> &version);
 
+// `text` of a feed as it may be shown and printed: control characters but line breaks and
+// tabs (a terminal's escape sequences among them) and the characters that reorder the text
+// around them (bidirectional embeddings, overrides and isolates) are left out.
+QString ShownFeedText(const QString &text);
+
 // One product's entry of the update feed.
 struct FeedEntry {
     QString version;
     QList<int> numbers;
-    QString notes;
-    QUrl url; // https only; empty when the feed gave none or another kind
+    QString notes; // as ShownFeedText gives it
+    QUrl url;      // https only, without user information; empty when the feed gave none else
 };
 
 // The feed is a JSON document {"products": {"<name>": {"version", "notes", "url"}}} or an INI

@@ -46,8 +46,9 @@ int main(int argc, char *argv[])
         QString text = outcome.message + u'\n';
         if (!outcome.notes.isEmpty())
             text += u'\n' + outcome.notes + u'\n';
+        // Percent-encoded: no character of the link reaches the terminal as it is.
         if (outcome.link.isValid())
-            text += outcome.link.toString() + u'\n';
+            text += outcome.link.toString(QUrl::FullyEncoded) + u'\n';
         const QByteArray bytes = text.toLocal8Bit();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fflush(stdout);

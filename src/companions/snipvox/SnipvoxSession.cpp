@@ -3,7 +3,10 @@
 #include "engine/SpeechControl.h"
 #include "i18n/Placeholders.h"
 #include "i18n/TextLookup.h"
+#include "settings/Settings.h"
 #include "settings/SpeechChoice.h"
+#include "text/Pronunciation.h"
+#include "text/PronunciationFiles.h"
 
 SnipvoxSession::SnipvoxSession(SpeechControl &voice, Settings &settings, TextLookup &texts,
                                std::function<QString()> clipboardText, QObject *parent)
@@ -55,12 +58,22 @@ void SnipvoxSession::SpeakClipboard()
     m_speakingStatus = empty ? languageText("snipvox_empty")
                              : languageText("snipvox_speaking", QString::number(clipboard.size()));
     applyChoice();
+    // The list of the main window, read at each speak as there; not for our own message.
+    ErrorRecord listError;
+    std::shared_ptr<const PronunciationList> list;
+    if (!empty && m_settings.correctSpeech()) {
+        list = PronunciationList::fromFolder(
+            PronunciationListPlace::of(m_texts.programFolder()).folder(), listError);
+    }
+    m_voice.SetPronunciationList(list);
     // Silence would look like a fault: an empty clipboard is said aloud.
     if (!m_voice.Speak(empty ? languageText("snipvox_empty") : clipboard)) {
         setStatus(languageText("snipvox_failed", m_voice.lastError().Description));
         return;
     }
-    setStatus(m_speakingStatus);
+    // The text is spoken as corrected up to the fault, which the status names.
+    setStatus(listError.failed() ? languageText("snipvox_listFailed", listError.Description)
+                                 : m_speakingStatus);
 }
 
 void SnipvoxSession::Pause()

@@ -1,4 +1,5 @@
-// sysinfo: the system report for bug reports. "-s" shows it in a window, "--text" prints it.
+// sysinfo: the system report for bug reports. "-s" shows it in a window that does not take
+// the focus, "--text" prints it.
 #include "engine/SpeechEngine.h"
 #include "i18n/TextLookup.h"
 #include "program/ProgramFolder.h"
@@ -56,6 +57,9 @@ int main(int argc, char *argv[])
     texts.ReadLanguageSetting(settings);
     QtPrompts prompts;
     SysinfoWindow window(report, texts, prompts);
+    // The error report starts it and keeps the keyboard: Enter there means Ignore. The window
+    // manager is asked not to give it the focus; a click does.
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
     window.show();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "engine/private/SpeechChannel.h"
 #include "engine/SpeechText.h"
 #include "export/SoundFileWriter.h"
+#include "subtitles/SpeechTimeline.h"
 
 #include <QFileInfo>
 
@@ -115,6 +116,17 @@ bool EspeakSpeechControl::Speak(const QString &text)
     return Speak(SpeechText::whole(text));
 }
 
+TextRenderer EspeakSpeechControl::RendererNow()
+{
+    ErrorRecord failure;
+    TextRenderer renderer = MakeTextRenderer(m_engine, m_voice, failure);
+    if (failure.failed())
+        setError(failure.Number, failure.Description);
+    else
+        clearError();
+    return renderer;
+}
+
 bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)
 {
     auto job = relay(m_voice.makeJob(std::move(text)));
@@ -138,6 +150,11 @@ bool EspeakSpeechControl::Speak(std::shared_ptr<SpeechText> text)
                 return false;
             }
             job->writer = std::move(writer);
+            job->timeline = std::make_shared<SpeechTimeline>();
+            const VoiceInfo &voice = m_engine->voices()[size_t(m_voice.CurrentVoice() - 1)];
+            m_fileSpeech = {m_outputFile,  job->text,
+                            job->timeline, m_engine->sampleRate(),
+                            voice.name,    QString::fromLatin1(voice.language)};
             m_engine->enqueue(*m_channel, std::move(job));
         }
         ++m_speaks;

@@ -27,6 +27,10 @@ public:
     QString VoiceName(qint32 voice) override { return relay(m_voice.VoiceName(voice)); }
     qint32 VoiceGender(qint32 voice) override { return relay(m_voice.VoiceGender(voice)); }
     qint32 VoiceLanguage(qint32 voice) override { return relay(m_voice.VoiceLanguage(voice)); }
+    QString VoiceLanguageTag(qint32 voice) override
+    {
+        return relay(m_voice.VoiceLanguageTag(voice));
+    }
     qint32 CurrentVoice() override { return relay(m_voice.CurrentVoice()); }
     bool SetCurrentVoice(qint32 voice) override { return relay(m_voice.SetCurrentVoice(voice)); }
     // The voice is loaded on the worker with each job; selecting only makes it current.
@@ -58,6 +62,8 @@ public:
     bool SetFileReserve(qint64 bytes) override;
     QString OutputFile() override;
     qint32 Busy() override;
+    FileSpeech LastFileSpeech() override { return m_fileSpeech; }
+    TextRenderer RendererNow() override;
 
     SpeechEngine &engine() const { return *m_engine; }
     // Lets benchmarks see each hand-over of samples to the sound server. Called on the
@@ -96,6 +102,7 @@ private:
     SpeechVoice m_voice;
     QString m_outputFile;
     qint64 m_fileReserve = 0;
+    FileSpeech m_fileSpeech;
     bool m_paused = false;
     qint32 m_speaks = 0;
     qint32 m_deviceSpeak = 0; // the last speak queued for the device

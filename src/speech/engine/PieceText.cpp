@@ -12,7 +12,7 @@ constexpr qsizetype kMostBlanksBefore = 32;
 } // namespace
 
 bool PieceText::take(const SpeechText &text, size_t part, qsizetype position,
-                     const PronunciationList *list, PieceText &out)
+                     const PronunciationList *list, PieceText &out, CorrectionRun *run)
 {
     SpeechText::Part current;
     if (!text.part(part, current))
@@ -39,6 +39,7 @@ bool PieceText::take(const SpeechText &text, size_t part, qsizetype position,
     out.source = before.last(blanks).toString();
     out.source += piece;
     out.sourceStart = current.offset + position - blanks;
-    out.corrected = list->correct(out.source, out.correctionError);
+    out.corrected = run ? list->correct(out.source, *run, out.correctionError)
+                        : list->correct(out.source, out.correctionError);
     return true;
 }

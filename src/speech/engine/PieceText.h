@@ -10,6 +10,7 @@
 #include <optional>
 
 class PronunciationList;
+struct CorrectionRun;
 class SpeechText;
 
 // What the engine speaks of the piece that starts at `position` of part `part`: the piece,
@@ -33,5 +34,5 @@ struct PieceText {
 
     // False when the part has not come.
     static bool take(const SpeechText &text, size_t part, qsizetype position,
-                     const PronunciationList *list, PieceText &out);
+                     const PronunciationList *list, PieceText &out, CorrectionRun *run = nullptr);
 };

@@ -61,13 +61,18 @@ SoundOutputs ListSoundOutputs(int timeoutMs)
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         pa_operation *server = nullptr;
         pa_operation *sinks = nullptr;
+        bool asked = false;
         for (;;) {
             const pa_context_state_t state = pa_context_get_state(context);
             if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
                 break;
-            if (state == PA_CONTEXT_READY && !sinks) {
+            if (state == PA_CONTEXT_READY && !asked) {
+                // Each question once: both operations are released below, whatever came.
+                asked = true;
                 server = pa_context_get_server_info(context, &onServer, &listing);
                 sinks = pa_context_get_sink_info_list(context, &onSink, &listing);
+                if (!server || !sinks)
+                    break;
             }
             if (listing.serverDone && listing.sinksDone) {
                 listing.result.answered = true;

@@ -15,4 +15,5 @@ SoundOutputs ListSoundOutputs(int timeoutMs = 2000);
 
 // True when the sound server lists at least one output device. A server that does not answer
 // within 2 s counts as present, since speaking waits for it and reports when it never comes.
+// Waits for the server: the window asks it through a ThreadedSoundCheck.
 bool SoundCardPresent();

@@ -2,14 +2,31 @@
 
 #include "engine/VoiceSource.h"
 #include "errors/ErrorRecord.h"
+#include "export/TextRenderer.h"
 
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class PronunciationList;
 class SpeechText;
+class SpeechTimeline;
+
+// What a control last rendered into a file, for subtitles and tags: the file, the text it was
+// handed, the words and silences of the sound as written, and the voice.
+struct FileSpeech {
+    QString path;
+    std::shared_ptr<SpeechText> text;
+    std::shared_ptr<const SpeechTimeline> timeline;
+    int sampleRate = 0;
+    QString voice;    // its name
+    QString language; // its language tag, "de", "en-gb"
+};
 
 // One speech output of the main window (the window holds two: `Voice` for the sound device,
 // `Voice2` for the temporary WAV file), with the voices and values of a VoiceSource.
@@ -59,6 +76,15 @@ public:
     // rendering that would take more ends there, reported as a failure of its speak.
     virtual bool SetFileReserve(qint64 bytes) = 0;
     virtual QString OutputFile() = 0;
+
+    // The speak last begun into a file (one that went on in a file already open not
+    // counted); nothing before one, or from a control that keeps none. Complete once Busy()
+    // reads 0.
+    virtual FileSpeech LastFileSpeech() { return {}; }
+
+    // A renderer with this control's voice and values as they are now; one without `speak`
+    // from a control that has none.
+    virtual TextRenderer RendererNow() { return {}; }
 
     // Non-zero while anything handed to Speak is still being synthesized, played or written.
     // A failure in the background that ended the last speak, or one it followed into the same

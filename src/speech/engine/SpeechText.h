@@ -39,9 +39,16 @@ public:
     // Everything so far, in one.
     QString joined() const;
 
+    // Where the text was taken from in the document (text-box positions, each line break one
+    // where the text has CR LF); -1 when it was not taken from one. Set before the text is
+    // handed to a control.
+    void setDocumentStart(qsizetype start) { m_documentStart = start; }
+    qsizetype documentStart() const { return m_documentStart; }
+
 private:
     mutable std::mutex m_mutex;
     std::vector<Part> m_parts;
     qsizetype m_size = 0;
     bool m_complete = false;
+    qsizetype m_documentStart = -1;
 };

@@ -57,6 +57,13 @@ qint32 SpeechVoice::VoiceLanguage(qint32 voice)
     return checkVoice(voice) ? m_engine->voices()[size_t(voice - 1)].languageId : 0;
 }
 
+QString SpeechVoice::VoiceLanguageTag(qint32 voice)
+{
+    m_lastError.clear();
+    return checkVoice(voice) ? QString::fromLatin1(m_engine->voices()[size_t(voice - 1)].language)
+                             : QString();
+}
+
 bool SpeechVoice::SetCurrentVoice(qint32 voice)
 {
     m_lastError.clear();
@@ -111,7 +118,9 @@ std::shared_ptr<SpeechJob> SpeechVoice::makeJob(std::shared_ptr<SpeechText> text
         return nullptr;
     auto job = std::make_shared<SpeechJob>();
     job->text = std::move(text);
-    job->voice = m_engine->voices()[size_t(m_voice - 1)].espeakName;
+    const VoiceInfo &voice = m_engine->voices()[size_t(m_voice - 1)];
+    job->voice = voice.espeakName;
+    job->correction.language = QString::fromLatin1(voice.language);
     job->rate = m_speed;
     job->pitch = m_pitch;
     job->gain = gain();

@@ -24,6 +24,7 @@ public:
     QString VoiceName(qint32 voice) override;
     qint32 VoiceGender(qint32 voice) override;
     qint32 VoiceLanguage(qint32 voice) override;
+    QString VoiceLanguageTag(qint32 voice) override;
     qint32 CurrentVoice() { return get(m_voice); }
     bool SetCurrentVoice(qint32 voice);
 

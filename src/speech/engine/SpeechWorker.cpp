@@ -8,6 +8,7 @@
 #include "engine/TextPieces.h"
 #include "errors/ErrorNumbers.h"
 #include "export/SoundFileWriter.h"
+#include "subtitles/SpeechTimeline.h"
 #include "text/Pronunciation.h"
 
 #include <algorithm>
@@ -41,7 +42,16 @@ struct SpeechEngine::Run final : EspeakLibrary::Receiver {
     // The piece as spoken: positions go back through it to the whole text.
     const PieceText *text = nullptr;
     qint64 sampleBase = 0;
+    qint64 timelineBase = 0; // where the piece starts in the job's timeline
     bool aborted = false;
+
+    // The offset in the job's text of a word the library reached; -1 past the piece.
+    qsizetype wordOffset(const SpokenWord &word) const
+    {
+        if (word.codePoint >= codePoints->size())
+            return -1;
+        return text->toText((*codePoints)[word.codePoint]);
+    }
 };
 
 void SpeechEngine::initialize()
@@ -176,7 +186,8 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
     // The list rewrites one piece at a time, here on the worker, so that a long text starts
     // as soon as a short one.
     PieceText text;
-    if (!PieceText::take(*job->text, step.part, step.position, job->pronunciation.get(), text))
+    if (!PieceText::take(*job->text, step.part, step.position, job->pronunciation.get(), text,
+                         &job->correction))
         return {};
     const qsizetype start = step.position;
     const TextPieces::Piece piece = text.piece;
@@ -192,6 +203,7 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
         Run run(*this, channel, *job, step);
         run.codePoints = &encoded.codePointOffsets;
         run.text = &text;
+        run.timelineBase = job->timeline ? job->timeline->samples() : 0;
         if (run.device) {
             std::lock_guard lock(m_mutex);
             if (step.generation != channel.generation)
@@ -273,6 +285,16 @@ bool SpeechEngine::onSound(Run &run, const int16_t *wav, int count,
                 return false;
             }
         }
+        if (SpeechTimeline *timeline = run.job.timeline.get()) {
+            for (const SpokenWord &word : words) {
+                const qsizetype offset = run.wordOffset(word);
+                if (offset >= 0)
+                    timeline->addWord(run.timelineBase + word.sample, offset);
+            }
+            // The speech's own level, whatever the volume.
+            if (wav && count > 0)
+                timeline->addSamples(wav, count);
+        }
         if (wav && count > 0 && !run.job.writer->write(samples, count)) {
             run.aborted = true;
             return false;
@@ -287,10 +309,9 @@ bool SpeechEngine::onSound(Run &run, const int16_t *wav, int count,
         return false;
     }
     for (const SpokenWord &word : words) {
-        if (word.codePoint >= run.codePoints->size())
-            continue;
-        const qsizetype offset = run.text->toText((*run.codePoints)[word.codePoint]);
-        ch.stream.addMark({run.sampleBase + word.sample, qint32(offset), run.job.speak});
+        const qsizetype offset = run.wordOffset(word);
+        if (offset >= 0)
+            ch.stream.addMark({run.sampleBase + word.sample, qint32(offset), run.job.speak});
     }
     // The gain as it is now: a change during the piece holds for all of it.
     if (wav && count > 0 && ch.stream.append(samples, count, run.job.gain, m_aheadLimit) && ch.wake)

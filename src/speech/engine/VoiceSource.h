@@ -17,6 +17,8 @@ public:
     virtual qint32 VoiceGender(qint32 voice) = 0;
     // The Windows language identifier (LCID) of the voice's language, 4096 where none exists.
     virtual qint32 VoiceLanguage(qint32 voice) = 0;
+    // The voice's language as a tag ("de", "en-us"), as pronunciation rules name it.
+    virtual QString VoiceLanguageTag(qint32 voice) = 0;
 
     // Speed in words per minute; pitch and volume on the engine's scales. The limits are
     // those of the current voice.

@@ -1,5 +1,7 @@
 #include "export/PartialFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +37,12 @@ bool PartialFile::create(const QString &target, const QString &extension, QStrin
     if (info.isSymLink())
         info.setFile(info.symLinkTarget());
     m_target = info.absoluteFilePath();
+    // A pipe, a device or a read-only file keeps its place: a rename would replace it.
+    if (const QString refusal = RegularFile::ReplaceRefusal(m_target); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
     const QString folder = info.absolutePath();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = QStringLiteral("%1/.%2-%3.%4")
@@ -63,6 +71,12 @@ bool PartialFile::commit(QString *error)
 {
     if (m_path.isEmpty())
         return false;
+    // The target may have changed while the file was written.
+    if (const QString refusal = RegularFile::ReplaceRefusal(m_target); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
     const QByteArray from = QFile::encodeName(m_path);
     const QByteArray to = QFile::encodeName(m_target);
     struct stat old;

@@ -14,12 +14,14 @@ public:
     PartialFile &operator=(const PartialFile &) = delete;
 
     // Creates the empty file beside `target` (beside the file a link points to), its name
-    // ending in ".extension". False, with the reason, when the folder cannot take it.
+    // ending in ".extension". False, with the reason, when the folder cannot take it or the
+    // target may not be replaced: a pipe, a device or a read-only file.
     bool create(const QString &target, const QString &extension, QString *error);
     QString path() const { return m_path; }
     QString target() const { return m_target; }
 
-    // Puts the file in the target's place; an existing target keeps its permissions.
+    // Puts the file in the target's place; an existing target keeps its permissions. Refused
+    // as create() refuses, should the target have changed since.
     bool commit(QString *error);
     // Removes the file, if it is still there.
     void discard();

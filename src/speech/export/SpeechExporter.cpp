@@ -1,8 +1,12 @@
 #include "export/SpeechExporter.h"
 
 #include "engine/SpeechControl.h"
+#include "engine/SpeechText.h"
 #include "export/ExportProgress.h"
+#include "export/SoundFileWriter.h"
 #include "speaking/SpeakingSession.h"
+#include "subtitles/CueBuilder.h"
+#include "subtitles/CueSchedule.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +62,23 @@ void SpeechExporter::start(const ExportOrder &order)
     m_firstFraction = 0;
     QString error;
     const QString extension = extensionOf(order.format);
+    m_speech = {};
+    m_spokenCues.clear();
+    {
+        std::lock_guard lock(m_workerMutex);
+        m_overruns.clear();
+    }
+    if (!order.cues.empty()) {
+        m_step = Step::Scheduling;
+        m_firstWeight = 1;
+        m_secondWeight = 0;
+        if (!m_output.create(order.target, extension, &error)) {
+            QTimer::singleShot(0, this, [this, error] { end(ExportOutcome::Failed, error); });
+            return;
+        }
+        startSchedule();
+        return;
+    }
     if (!order.synchronous) {
         if (!m_output.create(order.target, extension, &error)) {
             m_step = Step::WaitingForVoice2; // so that end() reports it
@@ -117,6 +138,9 @@ void SpeechExporter::poll()
     case Step::Transferring:
         pollTransfer();
         break;
+    case Step::Scheduling:
+        pollSchedule();
+        break;
     case Step::Idle:
         m_poll.stop();
         return;
@@ -160,6 +184,9 @@ void SpeechExporter::renderingEnded()
 {
     restoreVoices();
     m_firstFraction = 1;
+    m_speech = m_voice.LastFileSpeech();
+    if (m_speech.path != m_rendered.path())
+        m_speech = {};
     const auto format = SoundFileFormat(m_rendered.path());
     QString error;
     if (!format) {
@@ -170,7 +197,7 @@ void SpeechExporter::renderingEnded()
         return;
     }
     if (*format == m_order.format) {
-        if (!m_rendered.commit(&error)) {
+        if (!complete(m_rendered, error)) {
             end(ExportOutcome::Failed, error);
             return;
         }
@@ -199,6 +226,9 @@ void SpeechExporter::pollVoice2()
         return;
     }
     m_firstFraction = 1;
+    m_speech = m_voice2.LastFileSpeech();
+    if (m_speech.path != source)
+        m_speech = {};
     startTransfer(source, m_order.format != SoundFormat::Wav);
 }
 
@@ -227,6 +257,80 @@ void SpeechExporter::startTransfer(const QString &source, bool convert)
         m_poll.start();
 }
 
+void SpeechExporter::startSchedule()
+{
+    const TextRenderer voice = m_voice.RendererNow();
+    if (!voice.speak) {
+        const QString why = m_voice.lastError().Description;
+        QTimer::singleShot(0, this, [this, why] { end(ExportOutcome::Failed, why); });
+        return;
+    }
+    m_speech.voice = voice.voice;
+    m_speech.language = voice.language;
+    m_transfer = std::make_unique<TransferProgress>();
+    m_workerDone = false;
+    m_cuesDone = 0;
+    TransferProgress *progress = m_transfer.get();
+    m_worker = std::thread([this, progress, voice, cues = m_order.cues, target = m_output.path(),
+                            format = m_order.format] {
+        SoundFileWriter writer(voice.sampleRate, format);
+        CueSchedule schedule(voice.sampleRate, voice.rate, voice.fastest);
+        bool ok = writer.open(target);
+        if (ok) {
+            ok = schedule.run(
+                cues,
+                [&](const QString &text, int rate) -> std::optional<std::vector<int16_t>> {
+                    if (progress->cancel)
+                        return std::nullopt;
+                    if (rate == voice.rate)
+                        ++m_cuesDone;
+                    return voice.speak(text, rate);
+                },
+                [&writer](const int16_t *samples, qint64 count) {
+                    return writer.write(samples, count);
+                });
+            ok = writer.finish() && ok;
+        }
+        {
+            std::lock_guard lock(m_workerMutex);
+            m_workerOk = ok;
+            m_workerError = writer.failed() || !writer.errorString().isEmpty()
+                                ? writer.errorString()
+                                : QStringLiteral("The speech engine refused the text.");
+            m_spokenCues = schedule.spokenCues(cues);
+            m_overruns = schedule.overruns();
+        }
+        m_workerDone = true;
+        QMetaObject::invokeMethod(this, &SpeechExporter::poll, Qt::QueuedConnection);
+    });
+    m_poll.start();
+}
+
+void SpeechExporter::pollSchedule()
+{
+    m_firstFraction = double(m_cuesDone) / double(std::max<size_t>(m_order.cues.size(), 1));
+    if (!m_workerDone)
+        return;
+    stopWorker();
+    bool ok;
+    QString error;
+    {
+        std::lock_guard lock(m_workerMutex);
+        ok = m_workerOk;
+        error = m_workerError;
+    }
+    if (ok && complete(m_output, error))
+        end(ExportOutcome::Finished);
+    else
+        end(ExportOutcome::Failed, error);
+}
+
+std::vector<CueSchedule::Placed> SpeechExporter::overruns() const
+{
+    std::lock_guard lock(m_workerMutex);
+    return m_overruns;
+}
+
 void SpeechExporter::pollTransfer()
 {
     if (!m_workerDone)
@@ -240,10 +344,52 @@ void SpeechExporter::pollTransfer()
         error = m_workerError;
     }
     m_rendered.discard();
-    if (ok && m_output.commit(&error))
+    if (ok && complete(m_output, error))
         end(ExportOutcome::Finished);
     else
         end(ExportOutcome::Failed, error);
+}
+
+bool SpeechExporter::complete(PartialFile &file, QString &error)
+{
+    SoundTags tags = m_order.tags;
+    if (tags.language.isEmpty())
+        tags.language = m_speech.language;
+    if (tags.comment.isEmpty())
+        tags.comment = SoundComment(m_speech.voice);
+    if (!m_order.chapters.empty() && m_order.cues.empty() &&
+        SoundFormatKeepsChapters(m_order.format) && m_speech.timeline && m_speech.text)
+        tags.chapters = SpokenChapterMarks(m_order.chapters, m_speech.text->joined(),
+                                           m_speech.text->documentStart(), *m_speech.timeline,
+                                           m_speech.sampleRate);
+    if (!WriteSoundTags(file.path(), m_order.format, tags, &error) || !file.commit(&error))
+        return false;
+    return !m_order.subtitles || writeSubtitles(error);
+}
+
+bool SpeechExporter::writeSubtitles(QString &error)
+{
+    const QString path = SubtitlePathBeside(m_order.target, *m_order.subtitles, m_order.cuesFrom);
+    std::vector<SubtitleCue> cues = m_spokenCues;
+    if (m_order.cues.empty()) {
+        if (!m_speech.timeline || !m_speech.text || m_speech.sampleRate <= 0) {
+            error = QStringLiteral("%1: the words of the speech are not known.").arg(path);
+            return false;
+        }
+        cues = CueBuilder::build(m_speech.text->joined(), *m_speech.timeline, m_speech.sampleRate);
+    }
+    PartialFile partial;
+    if (!partial.create(path, SubtitleExtension(*m_order.subtitles), &error))
+        return false;
+    QFile file(partial.path());
+    const QByteArray bytes = WriteSubtitles(
+        *m_order.subtitles, cues, {m_order.tags.title, m_order.tags.artist, m_order.tags.album});
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    file.close();
+    return partial.commit(&error);
 }
 
 void SpeechExporter::stopWorker()

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "engine/SpeechControl.h"
 #include "export/PartialFile.h"
 #include "export/SoundFileTransfer.h"
 #include "export/SoundFormat.h"
+#include "export/SoundTags.h"
+#include "export/SpokenChapters.h"
+#include "subtitles/CueSchedule.h"
+#include "subtitles/Subtitles.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
@@ -27,6 +33,18 @@ struct ExportOrder {
     QString target;
     SoundFormat format = SoundFormat::Wav;
     std::function<void()> speak;
+    // Written into the file; the language and the comment from the voice that rendered it
+    // when left empty.
+    SoundTags tags;
+    // A book's chapters, marked in the file where the format keeps marks: each at the first
+    // word of it spoken (the rendering's words and the document's places of its speak).
+    std::vector<DocumentChapter> chapters;
+    // Subtitles beside the file, from the words of the speech as it was rendered.
+    std::optional<SubtitleFormat> subtitles;
+    // A document of subtitles: in either mode its cues are spoken by `voice`, each at its
+    // time, into the file. `cuesFrom` is their file, which the subtitles written never replace.
+    std::vector<SubtitleCue> cues;
+    QString cuesFrom;
 };
 
 struct ExportOutcome {
@@ -60,6 +78,8 @@ public:
     double fraction() const;
     std::optional<qint64> timeLeftMs() const;
     qint64 elapsedMs() const { return m_clock.isValid() ? m_clock.elapsed() : 0; }
+    // The cues of the last export of a subtitle document that ran into the next.
+    std::vector<CueSchedule::Placed> overruns() const;
 
     // How often the rendering is looked at.
     void setPollInterval(int ms) { m_poll.setInterval(ms); }
@@ -69,7 +89,7 @@ Q_SIGNALS:
     void finished(const ExportOutcome &outcome);
 
 private:
-    enum class Step { Idle, Rendering, WaitingForVoice2, Transferring };
+    enum class Step { Idle, Rendering, WaitingForVoice2, Transferring, Scheduling };
 
     void poll();
     void pollRendering();
@@ -77,10 +97,16 @@ private:
     void pollTransfer();
     void renderingEnded();
     void startTransfer(const QString &source, bool convert);
+    // The cues of the order, each at its time, into the output on the worker.
+    void startSchedule();
+    void pollSchedule();
     void restoreVoices();
     void stopWorker();
     void end(ExportOutcome::Kind kind, const QString &reason = {});
     double renderFraction(const QString &path, SoundFormat expected) const;
+    // Tags `file`, puts it in the target's place and writes the subtitles beside it.
+    bool complete(PartialFile &file, QString &error);
+    bool writeSubtitles(QString &error);
 
     SpeechControl &m_voice;
     SpeechControl &m_voice2;
@@ -93,6 +119,7 @@ private:
     PartialFile m_rendered; // what the synchronous rendering writes
     PartialFile m_output;   // what replaces the target
     bool m_pausedVoice2 = false;
+    FileSpeech m_speech; // what the rendering that is exported was
 
     // Shares of the whole: waiting or rendering, then copying or converting.
     double m_firstWeight = 0;
@@ -104,5 +131,8 @@ private:
     std::atomic<bool> m_workerDone{false};
     bool m_workerOk = false;
     QString m_workerError;
-    std::mutex m_workerMutex;
+    mutable std::mutex m_workerMutex;
+    std::atomic<size_t> m_cuesDone{0};
+    std::vector<SubtitleCue> m_spokenCues; // as the schedule placed them
+    std::vector<CueSchedule::Placed> m_overruns;
 };

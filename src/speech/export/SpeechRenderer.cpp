@@ -5,6 +5,7 @@
 #include "engine/SpeechText.h"
 #include "engine/SpeechVoice.h"
 #include "errors/ErrorNumbers.h"
+#include "subtitles/SpeechTimeline.h"
 
 #include <chrono>
 #include <vector>
@@ -39,8 +40,11 @@ SpeechRenderer::~SpeechRenderer()
 
 ErrorRecord SpeechRenderer::render(SpeechVoice &voice, const QString &text, const Sink &sink,
                                    const Progress &progress, const Cancelled &cancelled,
-                                   ErrorRecord *warning)
+                                   ErrorRecord *warning, SpeechTimeline *timeline,
+                                   qsizetype textOffset)
 {
+    // The stream of a job counts its samples from 0.
+    const qint64 sampleBase = timeline ? timeline->samples() : 0;
     auto job = voice.makeJob(SpeechText::whole(text));
     if (!job)
         return voice.lastError();
@@ -72,9 +76,13 @@ ErrorRecord SpeechRenderer::render(SpeechVoice &voice, const QString &text, cons
             }
             const qint64 taken = m_engine->streamState(*m_channel).consumed;
             for (const WordMark &mark : m_engine->takeMarks(*m_channel, taken)) {
+                if (timeline)
+                    timeline->addWord(sampleBase + mark.sample, textOffset + mark.offset);
                 if (progress)
                     progress(mark.offset);
             }
+            if (timeline)
+                timeline->addSamples(block.data(), got);
             continue;
         }
         takeFailures();
@@ -89,4 +97,19 @@ ErrorRecord SpeechRenderer::render(SpeechVoice &voice, const QString &text, cons
     m_engine->stop(*m_channel);
     takeFailures();
     return failure;
+}
+
+std::optional<std::vector<int16_t>>
+SpeechRenderer::renderToMemory(SpeechVoice &voice, const QString &text, ErrorRecord &failure)
+{
+    std::vector<int16_t> samples;
+    failure = render(voice, text,
+                     [&samples](const int16_t *s, qint64 n) {
+                         samples.insert(samples.end(), s, s + n);
+                         return true;
+                     },
+                     {}, {});
+    if (failure.failed())
+        return std::nullopt;
+    return samples;
 }

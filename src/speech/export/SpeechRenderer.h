@@ -9,8 +9,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 class SpeechEngine;
+class SpeechTimeline;
 class SpeechVoice;
 struct SpeechChannel;
 
@@ -35,10 +38,17 @@ public:
     // Speaks `text` with `voice` into `sink`. The failure that ended it, if any: the voice's
     // or the engine's (the voice, the text), the sink's (number FileAccess, no description),
     // or a cancel (number 0). A failure of the pronunciation list, after which the text is
-    // spoken as corrected so far, comes in `warning`.
+    // spoken as corrected so far, comes in `warning`. A `timeline` goes on with the sound and
+    // its words, their offsets moved by `textOffset`.
     ErrorRecord render(SpeechVoice &voice, const QString &text, const Sink &sink,
                        const Progress &progress, const Cancelled &cancelled,
-                       ErrorRecord *warning = nullptr);
+                       ErrorRecord *warning = nullptr, SpeechTimeline *timeline = nullptr,
+                       qsizetype textOffset = 0);
+
+    // The samples of `text`, all in memory (a cue's worth of speech); nothing, and `failure`,
+    // when the voice or the engine failed.
+    std::optional<std::vector<int16_t>> renderToMemory(SpeechVoice &voice, const QString &text,
+                                                       ErrorRecord &failure);
 
 private:
     std::shared_ptr<SpeechEngine> m_engine;

@@ -2,9 +2,12 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,8 @@ constexpr size_t kHeaderBytes = 44;
 // The length that readers of streamed WAV (sox among them) take for "until the end".
 constexpr quint32 kUnknown = 0x7FFFF000u;
 constexpr quint32 kLargest = 0xFFFFFFFFu;
+// How often a write that waits for room asks whether to stop.
+constexpr int kWaitMs = 100;
 
 // The canonical 44-byte header of 16-bit mono PCM.
 void makeHeader(char *header, int sampleRate, quint32 riffSize, quint32 dataSize)
@@ -43,9 +48,22 @@ WavStream::WavStream(int fd, int sampleRate) : m_fd(fd), m_sampleRate(sampleRate
 
 bool WavStream::put(const char *data, size_t size)
 {
+    // Into a pipe with room for it, a write of PIPE_BUF bytes at most does not block.
+    const bool watched = m_stopped && !m_regular;
     while (size > 0) {
-        const ssize_t n = ::write(m_fd, data, size);
-        if (n < 0 && errno == EINTR)
+        if (watched) {
+            pollfd ready{m_fd, POLLOUT, 0};
+            const int polled = ::poll(&ready, 1, kWaitMs);
+            if (m_stopped()) {
+                m_failed = true;
+                m_error = QStringLiteral("stopped");
+                return false;
+            }
+            if (polled == 0 || (polled < 0 && errno == EINTR))
+                continue;
+        }
+        const ssize_t n = ::write(m_fd, data, watched ? std::min<size_t>(size, PIPE_BUF) : size);
+        if (n < 0 && (errno == EINTR || (watched && errno == EAGAIN)))
             continue;
         if (n <= 0) {
             m_failed = true;
@@ -75,7 +93,8 @@ bool WavStream::write(const int16_t *samples, qint64 count)
         struct stat info {
         };
         const int flags = ::fcntl(m_fd, F_GETFL);
-        if (::fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 && !(flags & O_APPEND))
+        m_regular = ::fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (m_regular && flags >= 0 && !(flags & O_APPEND))
             m_headerAt = ::lseek(m_fd, 0, SEEK_CUR);
         char header[kHeaderBytes];
         makeHeader(header, m_sampleRate, kUnknown + kHeaderBytes - 8, kUnknown);

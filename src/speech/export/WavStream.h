@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // A mono 16-bit WAV stream written one after the other to a file descriptor that may be a
@@ -16,6 +17,10 @@ public:
     WavStream(const WavStream &) = delete;
     WavStream &operator=(const WavStream &) = delete;
 
+    // Asked while a write into a pipe or a device waits for room, now and then: true ends
+    // the write as failed, so that a reader that stops reading does not hold the writer.
+    void setStopCheck(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
+
     bool write(const int16_t *samples, qint64 count);
     // Writes what is buffered and, where it can, the true lengths.
     bool finish();
@@ -28,7 +33,9 @@ private:
 
     int m_fd;
     int m_sampleRate;
+    std::function<bool()> m_stopped;
     bool m_started = false;
+    bool m_regular = false;
     bool m_failed = false;
     qint64 m_headerAt = -1; // the header's offset in a file, -1 for a pipe
     quint64 m_dataBytes = 0;

@@ -6,6 +6,7 @@
 #include "speaking/DocumentSentences.h"
 #include "speaking/TempWaveFiles.h"
 #include "text/Pronunciation.h"
+#include "text/PronunciationFiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -81,7 +82,7 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     // as they speak, so a long text is not rewritten here in one go.
     std::shared_ptr<const PronunciationList> list;
     if (m_settings.correctSpeech())
-        list = PronunciationList::fromFile(PronunciationListPath(m_folder), error);
+        list = PronunciationList::fromFolder(PronunciationListPlace::of(m_folder).folder(), error);
     m_voice.SetPronunciationList(list);
     recordFailure(m_voice);
     m_voice2.SetPronunciationList(list);
@@ -92,6 +93,7 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     auto text = std::make_shared<SpeechText>();
     auto map = std::make_shared<SpokenTextMap>();
     if (request.document) {
+        text->setDocumentStart(request.documentStart);
         // The first part before the speak, so that it starts at once; the rest from the
         // event loop.
         m_feed.start(text, *request.document, request.documentStart, request.documentEnd, map);
@@ -134,6 +136,39 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     // Deleting a long rendering takes a moment: after the speech has started.
     if (!previousTempFile.isEmpty())
         QFile::remove(previousTempFile);
+    return error;
+}
+
+ErrorRecord SpeakingSession::Listen(const SpeakRequest &request)
+{
+    ErrorRecord error;
+    const auto check = [this, &error] {
+        if (m_voice.failed())
+            error = m_voice.lastError();
+    };
+    m_voice.Stop();
+    // Stopping ended the pause of the speech; the rendering's pause ends with it.
+    if (m_isPaused != 0) {
+        m_voice2.Resume();
+        m_isPaused = 0;
+    }
+    m_spoken.clear(); // no word of what was stopped marks the document
+    m_voice.SetCurrentVoice(request.voice);
+    check();
+    m_voice.SetSpeed(request.speed);
+    check();
+    m_voice.SetVolume(request.volume);
+    check();
+    m_voice.SetSecondVolume(request.volume);
+    check();
+    m_voice.SetPitch(request.pitch);
+    check();
+    m_voice.SetPronunciationList(nullptr);
+    check();
+    // Counted like every speak of the control, so that later word events keep their owners.
+    if (m_voice.Speak(request.text))
+        ++m_speaks;
+    check();
     return error;
 }
 

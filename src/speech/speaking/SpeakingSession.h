@@ -56,6 +56,10 @@ public:
     // is returned, for the error report. The pronunciation list is read here and handed to
     // both controls, which rewrite the text piece by piece as they speak it.
     ErrorRecord SpeakText(const SpeakRequest &request);
+    // Says `request.text` at once on the sound device alone, as it stands (no pronunciation
+    // list), with the request's voice and values: what is heard makes way, the rendering into
+    // the temporary file goes on. Its words mark nothing in the document.
+    ErrorRecord Listen(const SpeakRequest &request);
     // True while the text of the last Speak is still being taken from the document.
     bool TakingText() const { return m_feed.running(); }
     // Toggles pause and resume; true when speech is paused afterwards.

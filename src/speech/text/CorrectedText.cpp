@@ -52,6 +52,45 @@ CorrectedText::CorrectedText(QString source)
 void CorrectedText::lowerCase()
 {
     lowerInPlace(m_text.data(), m_text.size());
+    m_lowerValid = false;
+}
+
+void CorrectedText::replaceLoneSurrogates()
+{
+    for (QString *text : {&m_text, &m_lower}) {
+        if (text == &m_lower && !m_lowerValid)
+            continue;
+        for (qsizetype i = 0; i < text->size(); ++i) {
+            const QChar c = text->at(i);
+            if (c.isHighSurrogate() && i + 1 < text->size() && text->at(i + 1).isLowSurrogate())
+                ++i;
+            else if (c.isSurrogate())
+                (*text)[i] = QChar::ReplacementCharacter;
+        }
+    }
+}
+
+const QString &CorrectedText::lowerText()
+{
+    if (!m_lowerValid) {
+        m_lower = m_text;
+        // A buffer still shared with the text would be changed under it.
+        m_lower.detach();
+        lowerInPlace(m_lower.data(), m_lower.size());
+        m_lowerValid = true;
+    }
+    return m_lower;
+}
+
+std::vector<CorrectedText::Edit> CorrectedText::editsAt(const std::vector<qsizetype> &starts,
+                                                        qsizetype length,
+                                                        QStringView replacement) const
+{
+    std::vector<Edit> edits;
+    edits.reserve(starts.size());
+    for (qsizetype start : starts)
+        edits.push_back({start, length, replacement});
+    return edits;
 }
 
 qsizetype CorrectedText::replaceAll(QStringView search, QStringView replacement,
@@ -59,75 +98,117 @@ qsizetype CorrectedText::replaceAll(QStringView search, QStringView replacement,
 {
     std::vector<qsizetype> matches;
     TextSearch(search).findAll(m_text, 0, m_text.size(), matches);
-    return apply(matches, search.size(), replacement, maxLength);
+    return apply(editsAt(matches, search.size(), replacement), false, maxLength);
+}
+
+qsizetype CorrectedText::replaceAllCaseBlind(QStringView search, QStringView replacement,
+                                             qsizetype maxLength)
+{
+    std::vector<qsizetype> matches;
+    const QString &lower = lowerText();
+    TextSearch(search).findAll(lower, 0, lower.size(), matches);
+    return apply(editsAt(matches, search.size(), replacement), true, maxLength);
 }
 
 qsizetype CorrectedText::replaceAllAroundLastInserts(QStringView search, QStringView replacement,
-                                                     qsizetype maxLength)
+                                                     qsizetype maxLength, bool caseBlind)
 {
     const qsizetype m = search.size();
+    const QString &text = caseBlind ? lowerText() : m_text;
     std::vector<qsizetype> matches;
     const TextSearch searcher(search);
     // Matches may start up to m - 1 characters before an insert and anywhere inside it;
     // searching the stretches in order with one running position keeps the left-to-right,
     // no-overlap choice of a full search.
     qsizetype from = 0;
-    for (qsizetype insert : m_lastInserts) {
-        const qsizetype begin = std::max(from, insert - (m - 1));
-        const qsizetype end = std::min(m_text.size(), insert + m_lastInsertLength + (m - 1));
+    for (const Insert &insert : m_lastInserts) {
+        const qsizetype begin = std::max(from, insert.start - (m - 1));
+        const qsizetype end = std::min(text.size(), insert.start + insert.length + (m - 1));
         if (end - begin < m)
             continue;
-        from = searcher.findAll(m_text, begin, end, matches);
+        from = searcher.findAll(text, begin, end, matches);
     }
-    return apply(matches, m, replacement, maxLength);
+    return apply(editsAt(matches, m, replacement), caseBlind, maxLength);
 }
 
-qsizetype CorrectedText::apply(std::vector<qsizetype> &matches, qsizetype searchLength,
-                               QStringView replacement, qsizetype maxLength)
+qsizetype CorrectedText::replace(const std::vector<Edit> &edits, qsizetype maxLength)
 {
-    const auto count = qsizetype(matches.size());
-    if (count == 0)
-        return 0;
-    const qsizetype m = searchLength;
-    const qsizetype r = replacement.size();
-    const qsizetype n = m_text.size();
-    if (r > m && (r - m) > (maxLength - n) / count)
-        return -1;
-    const qsizetype newSize = n + count * (r - m);
+    return apply(edits, false, maxLength);
+}
 
-    QString &out = m_spare;
-    // A buffer still shared with the caller's text would be copied first.
+namespace
+{
+
+// `source` with `edits` applied, written into `out` (resized to `newSize`); `replacement`,
+// when not null, stands in for every edit's own.
+void splice(const QString &source, QString &out, const std::vector<CorrectedText::Edit> &edits,
+            qsizetype newSize, QStringView replacement = {})
+{
+    // A buffer still shared with another text would be copied first.
     if (!out.isDetached())
         out = QString();
     out.resize(newSize);
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
-    const char16_t *src = reinterpret_cast<const char16_t *>(m_text.constData());
+    const char16_t *src = reinterpret_cast<const char16_t *>(source.constData());
+    // memcpy may not be handed a null pointer even for nothing: an empty spoken form has none.
+    const auto copy = [&dst](const char16_t *from, qsizetype count) {
+        if (count > 0)
+            std::memcpy(dst, from, std::size_t(count) * sizeof(char16_t));
+        dst += count;
+    };
     qsizetype from = 0;
-    for (qsizetype start : matches) {
-        std::memcpy(dst, src + from, std::size_t(start - from) * sizeof(char16_t));
-        dst += start - from;
-        std::memcpy(dst, replacement.utf16(), std::size_t(r) * sizeof(char16_t));
-        dst += r;
-        from = start + m;
+    for (const CorrectedText::Edit &edit : edits) {
+        const QStringView inserted = replacement.isNull() ? edit.replacement : replacement;
+        copy(src + from, edit.start - from);
+        copy(inserted.utf16(), inserted.size());
+        from = edit.start + edit.length;
     }
-    std::memcpy(dst, src + from, std::size_t(n - from) * sizeof(char16_t));
-    m_text.swap(out);
+    copy(src + from, source.size() - from);
+}
 
-    composeMap(matches, m, r);
-    // From here on the matches are where the inserts now stand.
-    for (qsizetype i = 0; i < count; ++i)
-        matches[std::size_t(i)] += i * (r - m);
-    m_lastInserts.swap(matches);
-    m_lastInsertLength = r;
+} // namespace
+
+qsizetype CorrectedText::apply(const std::vector<Edit> &edits, bool keepLower, qsizetype maxLength)
+{
+    const auto count = qsizetype(edits.size());
+    if (count == 0)
+        return 0;
+    const qsizetype n = m_text.size();
+    // Each edit lies in the text and each replacement in memory, so 64 bits hold the sum.
+    qsizetype growth = 0;
+    for (const Edit &edit : edits)
+        growth += edit.replacement.size() - edit.length;
+    if (growth > 0 && growth > maxLength - n)
+        return -1;
+    const qsizetype newSize = n + growth;
+
+    splice(m_text, m_spare, edits, newSize);
+    m_text.swap(m_spare);
+    if (keepLower && m_lowerValid) {
+        splice(m_lower, m_spareLower, edits, newSize);
+        m_lower.swap(m_spareLower);
+    } else {
+        m_lowerValid = false;
+    }
+
+    composeMap(edits);
+    // From here on the inserts are where they now stand.
+    m_lastInserts.clear();
+    m_lastInserts.reserve(edits.size());
+    qsizetype shift = 0;
+    for (const Edit &edit : edits) {
+        m_lastInserts.push_back({edit.start + shift, edit.replacement.size()});
+        shift += edit.replacement.size() - edit.length;
+    }
     return count;
 }
 
-void CorrectedText::composeMap(const std::vector<qsizetype> &matches, qsizetype m, qsizetype r)
+void CorrectedText::composeMap(const std::vector<Edit> &edits)
 {
     std::vector<Piece> &pieces = m_pieces;
     std::vector<Piece> &out = m_sparePieces;
     out.clear();
-    out.reserve(pieces.size() + 2 * matches.size());
+    out.reserve(pieces.size() + 2 * edits.size());
     auto push = [&out](const Piece &piece) {
         // Deletions side by side become one.
         if (piece.length == 0 && !out.empty() && out.back().length == 0 &&
@@ -141,7 +222,10 @@ void CorrectedText::composeMap(const std::vector<qsizetype> &matches, qsizetype 
 
     std::size_t j = 0;
     qsizetype shift = 0;
-    for (qsizetype at : matches) {
+    for (const Edit &edit : edits) {
+        const qsizetype at = edit.start;
+        const qsizetype m = edit.length;
+        const qsizetype r = edit.replacement.size();
         while (j < pieces.size() && pieces[j].start + pieces[j].length <= at) {
             Piece piece = pieces[j++];
             piece.start += shift;

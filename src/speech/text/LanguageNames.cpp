@@ -68,6 +68,16 @@ std::optional<QString> LookUpLanguageName(QByteArrayView list, const QString &li
     return lookUp(reader, code, error);
 }
 
+QStringList LanguageNamesOf(const ProgramFolder &folder, const QString &language)
+{
+    ListReader reader = ListReader::fromFile(LanguageIdFilePath(folder, language));
+    QStringList names;
+    std::array<ListField, 2> record;
+    while (!reader.atEnd() && reader.readRecord(record.data(), 2))
+        names << record[1].text;
+    return names;
+}
+
 std::optional<QString> LookUpLanguageName(const ProgramFolder &folder, const QString &language,
                                           qint32 code, ErrorRecord &error)
 {

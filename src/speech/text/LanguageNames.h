@@ -5,6 +5,7 @@
 #include <optional>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 class ProgramFolder;
 
@@ -18,6 +19,8 @@ QString LanguageIdFilePath(const ProgramFolder &folder, const QString &language)
 // why. `error` is left alone when the list reads well, whether or not the code is found.
 std::optional<QString> LookUpLanguageName(QByteArrayView list, const QString &listName, qint32 code,
                                           ErrorRecord &error);
+// Every name of the list of `language`, in its order, as far as the list reads well.
+QStringList LanguageNamesOf(const ProgramFolder &folder, const QString &language);
 // The same with the list of `language` (the current interface language, as a rule); a
 // missing file is an error too.
 std::optional<QString> LookUpLanguageName(const ProgramFolder &folder, const QString &language,

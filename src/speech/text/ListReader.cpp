@@ -1,6 +1,7 @@
 #include "text/ListReader.h"
 
 #include "platform/CodePage.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,7 +90,8 @@ ListReader ListReader::fromFile(const QString &path)
         reader.m_error.set(ErrorNumber::FileNotFound, name + QStringLiteral(": file not found"));
         return reader;
     }
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    // A pipe or a device there could hold the speak for ever.
+    if (info.isDir() || !RegularFile::OpenForReading(file, path, nullptr)) {
         reader.m_error.set(ErrorNumber::FileAccess, name + QStringLiteral(": cannot be read"));
         return reader;
     }

@@ -40,12 +40,7 @@ AboutDialog::AboutDialog(TextLookup &texts, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("Parlora"));
-    setFixedSize(px(6855), px(3495));
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setFont(WindowFont());
+    Branding::ShapeBox(*this);
 
     // No title bar or border: four thin lines frame the box.
     const auto line = [this](const char *name, const QRect &where) {

@@ -3,6 +3,8 @@
 #include "i18n/TextLookup.h"
 
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -33,12 +35,31 @@ ManualPage::ManualPage(TextLookup &texts, QWidget *parent) : QWidget(parent, Qt:
     m_browser->setObjectName(QStringLiteral("txtPage"));
     m_browser->setOpenExternalLinks(true);
     m_browser->setAccessibleName(texts.GetLanguageString(QStringLiteral("acc_manual")));
+    m_print = new QPushButton(this);
+    m_print->setObjectName(QStringLiteral("cmdPdf"));
+    m_print->hide();
+    connect(m_print, &QPushButton::clicked, this, [this] {
+        if (m_openPrintable)
+            m_openPrintable();
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(6, 0, 6, 6);
+    buttons->addStretch();
+    buttons->addWidget(m_print);
+    layout->addLayout(buttons);
     resize(640, 560);
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
+}
+
+void ManualPage::setPrintButton(const QString &caption, std::function<void()> open)
+{
+    m_print->setText(caption);
+    m_openPrintable = std::move(open);
+    m_print->setVisible(m_openPrintable != nullptr);
 }
 
 void ManualPage::showPage(const QUrl &url)

@@ -2,11 +2,13 @@
 
 #include "i18n/TextLookup.h"
 #include "settings/Settings.h"
+#include "subtitles/Subtitles.h"
 #include "widgets/Accessibility.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowFont.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -41,7 +43,7 @@ ProgramSettingsDialog::ProgramSettingsDialog(Settings &settings, TextLookup &tex
 {
     setObjectName(QStringLiteral("Form4"));
     setFont(WindowFont());
-    setFixedSize(px(5070), px(2430));
+    setFixedSize(px(5070), px(3030));
 
     m_description = named(new QLabel(QStringLiteral("Hier ist es möglich einige technische "
                                                     "Einstellungen zu verändern."),
@@ -60,12 +62,23 @@ ProgramSettingsDialog::ProgramSettingsDialog(Settings &settings, TextLookup &tex
         named(new QCheckBox(QStringLiteral("Sprachkorrektur für eingedeutschte Wörter"), this),
               "chkCorrectSpeech");
     m_correctSpeech->setGeometry(place(120, 1260, 4815, 255));
+    // The subtitles asked for once, for every export; the formats keep their own names.
+    m_subtitlesLabel =
+        named(new QLabel(QStringLiteral("Untertitel zum Export:"), this), "lblSubtitles");
+    m_subtitlesLabel->setGeometry(place(120, 1620, 4815, 255));
+    m_subtitles = named(new QComboBox(this), "cboSubtitles");
+    m_subtitles->setGeometry(place(120, 1905, 2760, 330));
+    m_subtitlesLabel->setBuddy(m_subtitles);
+    m_subtitles->addItem(QString());
+    for (const SubtitleFormat format :
+         {SubtitleFormat::Srt, SubtitleFormat::Vtt, SubtitleFormat::Lrc})
+        m_subtitles->addItem(SubtitleFormatTitle(format), SubtitleExtension(format));
 
     m_ok = named(new QPushButton(QStringLiteral("OK"), this), "Command1");
-    m_ok->setGeometry(place(2280, 1800, 1215, 375));
+    m_ok->setGeometry(place(2280, 2400, 1215, 375));
     m_ok->setDefault(true);
     m_cancel = named(new QPushButton(QStringLiteral("Abbrechen"), this), "Command2");
-    m_cancel->setGeometry(place(3720, 1800, 1215, 375));
+    m_cancel->setGeometry(place(3720, 2400, 1215, 375));
     connect(m_ok, &QPushButton::clicked, this, &ProgramSettingsDialog::store);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -86,6 +99,8 @@ void ProgramSettingsDialog::load()
     m_asyncExport->setText(text("Form4_chkAnsynchronProgressing"));
     m_hideSecondFile->setText(text("Form4_chkHideSecondWAVData"));
     m_correctSpeech->setText(text("Form4_chkCorrectSpeech"));
+    m_subtitlesLabel->setText(text("Form4_lblSubtitles"));
+    m_subtitles->setItemText(0, text("Form4_SubtitlesNone"));
     m_ok->setText(text("command1"));
     m_cancel->setText(text("command2"));
 
@@ -93,6 +108,9 @@ void ProgramSettingsDialog::load()
     m_asyncExport->setCheckState(stateOf(m_settings.asyncExport()));
     m_correctSpeech->setCheckState(stateOf(m_settings.correctSpeech()));
     m_hideSecondFile->setCheckState(stateOf(m_settings.hideSecondWavData()));
+    const auto subtitles = m_settings.exportSubtitles();
+    m_subtitles->setCurrentIndex(subtitles ? m_subtitles->findData(SubtitleExtension(*subtitles))
+                                           : 0);
 }
 
 void ProgramSettingsDialog::store()
@@ -100,5 +118,9 @@ void ProgramSettingsDialog::store()
     m_settings.setValue(SettingKeys::CorrectSpeech, textOf(m_correctSpeech));
     m_settings.setValue(SettingKeys::HideSecondWavData, textOf(m_hideSecondFile));
     m_settings.setValue(SettingKeys::AsyncExport, textOf(m_asyncExport));
+    const QString subtitles = m_subtitles->currentData().toString();
+    const auto stored = m_settings.exportSubtitles();
+    if (subtitles != (stored ? SubtitleExtension(*stored) : QString()))
+        m_settings.setValue(SettingKeys::ExportSubtitles, subtitles);
     accept();
 }

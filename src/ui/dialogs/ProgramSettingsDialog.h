@@ -3,20 +3,22 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class Settings;
 class TextLookup;
 
-// The program settings: the three technical options, read from the settings when the dialog
-// loads and written back only by OK.
+// The program settings: the three technical options and the subtitles written with each
+// export, read from the settings when the dialog loads and written back only by OK (the
+// subtitles only when they were changed).
 class ProgramSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
     ProgramSettingsDialog(Settings &settings, TextLookup &texts, QWidget *parent = nullptr);
 
-    // OK: writes the three options back and closes.
+    // OK: writes the options back and closes.
     void store();
 
 private:
@@ -28,6 +30,8 @@ private:
     QCheckBox *m_asyncExport = nullptr;
     QCheckBox *m_hideSecondFile = nullptr;
     QCheckBox *m_correctSpeech = nullptr;
+    QLabel *m_subtitlesLabel = nullptr;
+    QComboBox *m_subtitles = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
 };

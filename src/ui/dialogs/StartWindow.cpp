@@ -25,12 +25,7 @@ StartWindow::StartWindow(Settings &settings, TextLookup &texts,
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Parlora loader"));
-    setFixedSize(px(6855), px(3495));
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setFont(WindowFont());
+    Branding::ShapeBox(*this);
 
     const auto label = [this](const char *name, const QRect &where, const QString &text = {}) {
         auto *l = new QLabel(text, this);

@@ -38,7 +38,7 @@ QStringList droppedFiles(const QMimeData *data)
 
 BookCommands::BookCommands(const MainWindowServices &services, Document &document, QWidget &window,
                            QPlainTextEdit &editor, std::function<bool()> confirmDiscard,
-                           std::function<void(const QString &)> showStatus)
+                           std::function<void(std::function<QString()>)> showStatus)
     : QObject(&window), m_services(services), m_document(document), m_window(window),
       m_editor(editor), m_confirmDiscard(std::move(confirmDiscard)),
       m_showStatus(std::move(showStatus)), m_progressTimer(new QTimer(this))
@@ -109,7 +109,7 @@ void BookCommands::imported(const QString &path, const ImportResult &result)
     }
     m_editor.setReadOnly(false);
     if (result.error.failure == ImportFailure::Cancelled) {
-        m_showStatus(text(TextOf(ImportFailure::Cancelled).languageKey));
+        m_showStatus([this] { return text(TextOf(ImportFailure::Cancelled).languageKey); });
         return;
     }
     if (result.error.failed()) {

@@ -23,11 +23,11 @@ class QWidget;
 class BookCommands : public QObject
 {
 public:
-    // `confirmDiscard` asks before the document is replaced (false: keep it); `showStatus` sets
-    // the window's status text.
+    // `confirmDiscard` asks before the document is replaced (false: keep it); `showStatus` puts
+    // a text into the window's status bar, composed again when the language changes.
     BookCommands(const MainWindowServices &services, Document &document, QWidget &window,
                  QPlainTextEdit &editor, std::function<bool()> confirmDiscard,
-                 std::function<void(const QString &)> showStatus);
+                 std::function<void(std::function<QString()>)> showStatus);
 
     // Any kind of document; the caller has asked about the document's changes.
     void open(const QString &path);
@@ -51,7 +51,7 @@ private:
     QWidget &m_window;
     QPlainTextEdit &m_editor;
     std::function<bool()> m_confirmDiscard;
-    std::function<void(const QString &)> m_showStatus;
+    std::function<void(std::function<QString()>)> m_showStatus;
     BookImportJob m_import;
     QPointer<ImportProgressDialog> m_progress;
     QTimer *m_progressTimer;

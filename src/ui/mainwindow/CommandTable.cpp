@@ -37,7 +37,8 @@ const Command kCommands[] = {
     {"mnuNextSentence", "mnuNextSentence", "mnuAction", Qt::ALT | Qt::Key_Right, &MainWindow::nextSentence},
 
     {"mnuTools", "mnuTools", nullptr, kNone, nullptr},
-    {"mnuSnipvox", "mnuSnipvox", "mnuTools", kNone, &MainWindow::startSnipvox},
+    {"mnuPronunciation", "mnuPronunciation", "mnuTools", Qt::CTRL | Qt::Key_L, &MainWindow::editPronunciation},
+    {"mnuSnipvox", "mnuSnipvox", "mnuTools", kNone, &MainWindow::startSnipvox, true},
     {"mnuGetMoreTools", "mnuGetMoreTools", "mnuTools", kNone, &MainWindow::openMoreToolsPage, true},
 
     {"mnuAboutnHelp", "mnuAboutnHelp", nullptr, kNone, nullptr},

@@ -4,10 +4,12 @@
 #include "dialogs/ExportProgressDialog.h"
 #include "document/Document.h"
 #include "export/SpeechExporter.h"
+#include "i18n/Placeholders.h"
 #include "i18n/TextLookup.h"
 #include "platform/Prompts.h"
 #include "program/ProgramName.h"
 #include "settings/Settings.h"
+#include "subtitles/SubtitleReader.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -21,15 +23,19 @@ namespace
 
 // An export that ends sooner shows no progress.
 constexpr int kProgressDelayMs = 500;
+// A title taken from the text is cut here.
+constexpr qsizetype kLongestTitle = 80;
 
 } // namespace
 
 ExportCommand::ExportCommand(const MainWindowServices &services, Document &document,
-                             SpeakingSession &session, QWidget &window, std::function<void()> speak,
+                             SpeakingSession &session,
+                             const std::optional<OpenedSubtitles> &subtitles, QWidget &window,
+                             std::function<void()> speak,
                              std::function<void(qsizetype, qsizetype)> speakRange,
-                             std::function<void(const QString &)> showStatus)
-    : m_services(services), m_document(document), m_session(session), m_window(window),
-      m_speak(std::move(speak)), m_speakRange(std::move(speakRange)),
+                             std::function<void(std::function<QString()>)> showStatus)
+    : m_services(services), m_document(document), m_session(session), m_subtitles(subtitles),
+      m_window(window), m_speak(std::move(speak)), m_speakRange(std::move(speakRange)),
       m_showStatus(std::move(showStatus))
 {
 }
@@ -37,6 +43,11 @@ ExportCommand::ExportCommand(const MainWindowServices &services, Document &docum
 QString ExportCommand::text(const char *key) const
 {
     return m_services.texts.GetLanguageString(QString::fromLatin1(key));
+}
+
+void ExportCommand::showStatusText(const char *key)
+{
+    m_showStatus([this, key] { return text(key); });
 }
 
 bool ExportCommand::raiseRunning()
@@ -82,15 +93,21 @@ void ExportCommand::run()
     order.target = path;
     order.format = ChosenSoundFormat(path, chosen);
     order.speak = m_speak;
+    prepare(order);
 
-    const ExportOutcome outcome = render(order);
+    std::vector<CueSchedule::Placed> overruns;
+    const ExportOutcome outcome = render(order, 0, 1, &overruns);
     switch (outcome.kind) {
     case ExportOutcome::Finished:
         if (synchronous)
             m_services.prompts.message(&m_window, Prompts::Information, ProgramName,
                                        text("ExportFinished"), Prompts::Ok);
         else
-            m_showStatus(text("export_suceeded"));
+            showStatusText("export_suceeded");
+        reportOverruns(order, overruns);
+        // A book's chapters could not be marked: say how to keep them.
+        if (!order.chapters.empty() && !SoundFormatKeepsChapters(order.format))
+            showStatusText("ExportChapterMarks_wav");
         break;
     case ExportOutcome::Failed:
         reportFailure(outcome, path);
@@ -102,7 +119,7 @@ void ExportCommand::run()
 
 void ExportCommand::reportFailure(const ExportOutcome &outcome, const QString &path)
 {
-    m_showStatus(text("export_failed"));
+    showStatusText("export_failed");
     QString message =
         text("export_failure_msg") + QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
     if (!outcome.reason.isEmpty())
@@ -110,7 +127,8 @@ void ExportCommand::reportFailure(const ExportOutcome &outcome, const QString &p
     m_services.prompts.message(&m_window, Prompts::Warning, ProgramName, message, Prompts::Ok);
 }
 
-ExportOutcome ExportCommand::render(const ExportOrder &order, int done, int parts)
+ExportOutcome ExportCommand::render(const ExportOrder &order, int done, int parts,
+                                    std::vector<CueSchedule::Placed> *overruns)
 {
     SpeechExporter exporter(m_services.voice, m_services.voice2, m_session);
     ExportProgressDialog progress(m_services.texts, &m_window);
@@ -149,6 +167,8 @@ ExportOutcome ExportCommand::render(const ExportOrder &order, int done, int part
     m_exporter = nullptr;
     m_progress = nullptr;
     progress.hide();
+    if (overruns)
+        *overruns = exporter.overruns();
     return outcome;
 }
 
@@ -184,6 +204,15 @@ void ExportCommand::runChapters()
         order.target = ChapterFileName(path, written + 1, stretch.title);
         order.format = ChosenSoundFormat(order.target, chosen);
         order.speak = [this, stretch] { m_speakRange(stretch.start, stretch.end); };
+        prepare(order);
+        // The book is the album, each file its chapter, numbered; no marks in a chapter.
+        if (order.tags.album.isEmpty())
+            order.tags.album = order.tags.title;
+        if (!stretch.title.isEmpty())
+            order.tags.title = stretch.title;
+        order.tags.track = written + 1;
+        order.tags.trackTotal = int(stretches.size());
+        order.chapters.clear();
         const ExportOutcome outcome = render(order, written, int(stretches.size()));
         if (outcome.kind == ExportOutcome::Cancelled)
             return;
@@ -191,8 +220,10 @@ void ExportCommand::runChapters()
             return reportFailure(outcome, order.target);
         ++written;
     }
-    QString done = this->text("ExportChapters_done");
-    m_showStatus(done.replace(QStringLiteral("%1"), QString::number(written)));
+    m_showStatus([this, written] {
+        return this->text("ExportChapters_done")
+            .replace(QStringLiteral("%1"), QString::number(written));
+    });
 }
 
 bool ExportCommand::rendering() const
@@ -204,4 +235,69 @@ void ExportCommand::cancel()
 {
     if (m_exporter)
         m_exporter->cancel();
+}
+
+void ExportCommand::prepare(ExportOrder &order) const
+{
+    order.subtitles = m_services.settings.exportSubtitles();
+    // Named by its file (a book's own file when the text has none yet), else by its first
+    // line; a book by its title.
+    QString file = m_subtitles ? m_subtitles->path : m_document.fileName();
+    if (file.isEmpty())
+        file = m_document.importedFrom();
+    if (!m_document.bookTitle().isEmpty()) {
+        order.tags.title = m_document.bookTitle();
+    } else if (!file.isEmpty()) {
+        order.tags.title = QFileInfo(file).completeBaseName();
+    } else {
+        const QString text = m_document.text();
+        order.tags.title = text.left(text.indexOf(u'\r')).simplified().left(kLongestTitle);
+    }
+    // A book names its author and itself; its language is that of the text, else the voice's
+    // is.
+    if (!m_document.importedFrom().isEmpty()) {
+        order.tags.artist = m_document.bookAuthor();
+        order.tags.album = m_document.bookTitle();
+        order.tags.language = m_document.bookLanguage().toLower().replace(u'_', u'-');
+    }
+    // Its chapters marked in the one file.
+    const QList<Chapter> chapters = m_document.chapters();
+    if (!chapters.isEmpty()) {
+        const QString text = DocumentFile::text(*m_document.textDocument(), u"\n");
+        for (const ChapterStretch &stretch : ChapterStretches(text, chapters))
+            order.chapters.push_back(
+                {stretch.start, stretch.title.isEmpty() ? order.tags.title : stretch.title});
+    }
+    if (!m_subtitles)
+        return;
+    // The cues as the document has them now: corrected texts are spoken, as long as each cue
+    // still has its paragraph.
+    const auto paragraphs = SubtitleReader::documentParagraphs(m_document.text());
+    if (paragraphs.size() != m_subtitles->cues.size())
+        return; // spoken as a text; the status bar says why
+    order.cues = m_subtitles->cues;
+    order.cuesFrom = m_subtitles->path;
+    for (size_t i = 0; i < paragraphs.size(); ++i)
+        order.cues[i].text = paragraphs[i];
+}
+
+void ExportCommand::reportOverruns(const ExportOrder &order,
+                                   const std::vector<CueSchedule::Placed> &overruns)
+{
+    if (m_subtitles && order.cues.empty())
+        showStatusText("Subtitles_mismatch");
+    std::vector<QStringList> over; // each cue's line, start and seconds over
+    for (const CueSchedule::Placed &placed : overruns) {
+        const SubtitleCue &cue = order.cues[placed.cue];
+        over.push_back({QString::number(cue.line), SubtitleTime(SubtitleFormat::Srt, cue.startMs),
+                        QString::number(double(placed.overMs) / 1000, 'f', 2)});
+    }
+    if (over.empty())
+        return;
+    m_showStatus([this, over] {
+        QStringList cues;
+        for (const QStringList &values : over)
+            cues << FillPlaceholders(text("Subtitles_ranOverCue"), values);
+        return text("Subtitles_ranOver") + u' ' + cues.join(QStringLiteral("; "));
+    });
 }

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 using Twips::place;
@@ -45,9 +46,9 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
       m_session(services.voice, services.voice2, services.settings, services.texts.programFolder()),
       m_controlStates(services.settings),
       m_export(
-          m_services, m_document, m_session, *this, [this] { speakChosenText(); },
+          m_services, m_document, m_session, m_subtitles, *this, [this] { speakChosenText(); },
           [this](qsizetype start, qsizetype end) { speakRange(start, end); },
-          [this](const QString &status) { setStatusText(status); })
+          [this](std::function<QString()> compose) { showStatus(std::move(compose)); })
 {
     setObjectName(QStringLiteral("Form1"));
     showModified(false);
@@ -60,7 +61,10 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     connect(&m_document, &Document::changed, this, &MainWindow::onDocumentChanged);
     connect(&m_document, &Document::modifiedChanged, this, &MainWindow::showModified);
     // A new or opened document brings its own name to the next export's dialog.
-    connect(&m_document, &Document::replaced, this, [this] { m_export.forgetName(); });
+    connect(&m_document, &Document::replaced, this, [this] {
+        m_export.forgetName();
+        m_subtitles.reset();
+    });
 
     createControls();
     m_keys = new WindowKeys(
@@ -68,7 +72,7 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
         [this](bool next) { focusNextPrevChild(next); });
     m_books = new BookCommands(
         m_services, m_document, *this, *m_editor, [this] { return confirmDiscard(); },
-        [this](const QString &status) { setStatusText(status); });
+        [this](std::function<QString()> compose) { showStatus(std::move(compose)); });
     connectSpeaking();
     createMenus();
     createToolbar();
@@ -210,20 +214,26 @@ void MainWindow::showBook()
 {
     showModified(m_document.isModified());
     const QString language = m_document.bookLanguage();
-    m_bookLanguage->setVisible(!language.isEmpty());
-    if (!language.isEmpty()) {
-        QString shown = text("StatusBar_BookLanguage");
-        shown.replace(QStringLiteral("%s"),
-                      LanguageNameOfTag(m_services.texts.programFolder(),
-                                        m_services.texts.CurrentLanguage(), language));
-        m_bookLanguage->setText(shown);
-    }
+    showBookLanguage();
     // Its voices first; the voice chosen stays chosen.
     m_voices.SetBookLanguage(language);
     m_voicePanel->relistVoices();
     const bool chapters = !m_document.chapters().isEmpty();
     action("mnuGoToChapter")->setEnabled(chapters);
     action("mnuExportChapters")->setEnabled(chapters);
+}
+
+void MainWindow::showBookLanguage()
+{
+    const QString language = m_document.bookLanguage();
+    m_bookLanguage->setVisible(!language.isEmpty());
+    if (language.isEmpty())
+        return;
+    QString shown = text("StatusBar_BookLanguage");
+    shown.replace(QStringLiteral("%s"),
+                  LanguageNameOfTag(m_services.texts.programFolder(),
+                                    m_services.texts.CurrentLanguage(), language));
+    m_bookLanguage->setText(shown);
 }
 
 void MainWindow::openFile(const QString &path)
@@ -236,9 +246,15 @@ void MainWindow::goToChapter()
     m_books->goToChapter();
 }
 
-void MainWindow::setStatusText(const QString &text)
+void MainWindow::showStatus(std::function<QString()> compose)
 {
-    m_statusBar->showMessage(text);
+    m_status = std::move(compose);
+    m_statusBar->showMessage(m_status());
+}
+
+void MainWindow::showStatusText(const char *key)
+{
+    showStatus([this, key] { return text(key); });
 }
 
 bool MainWindow::event(QEvent *event)
@@ -254,6 +270,8 @@ bool MainWindow::event(QEvent *event)
             if (const QScreen *s = screen())
                 move(s->availableGeometry().center() - frameGeometry().center() + pos());
         }
+        if (!m_subtitleReport.isEmpty())
+            QTimer::singleShot(0, this, &MainWindow::showSubtitleReport);
         break;
     default:
         break;

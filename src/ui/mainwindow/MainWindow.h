@@ -4,16 +4,22 @@
 #include "errors/ErrorRecord.h"
 #include "mainwindow/ExportCommand.h"
 #include "mainwindow/MainWindowServices.h"
+#include "mainwindow/OpenedSubtitles.h"
 #include "settings/ControlStates.h"
 #include "speaking/SpeakingSession.h"
 #include "speaking/VoiceCatalogue.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <deque>
+#include <functional>
+#include <optional>
 
 class BookCommands;
+class ManualPage;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -47,6 +53,8 @@ public:
     void load(const QString &commandLine);
     // Every text of the window in the current interface language.
     void applyLanguage();
+    // Says once per language and run that its file lacks texts (shown in German instead).
+    void tellIncompleteLanguage();
 
     // Document. The steps that can fail say whether the document was written.
     void newDocument();
@@ -82,7 +90,9 @@ public:
     // the maker's web pages.
     void chooseLanguage();
     void showAbout();
+    // F1: the manual in a window of the program's own, with its PDF for printing.
     void showManual();
+    void openPrintableManual();
     void searchForUpdates();
     void startSnipvox();
     void openMoreToolsPage();
@@ -95,10 +105,16 @@ public:
     void speakFromCursor();
     virtual void stopSpeech();
     virtual void pause();
+    // The pronunciation editor, with the selection to try the rules on and the current voice
+    // to listen with.
+    void editPronunciation();
     void onWordHeard(qint32 speak, qint32 unused, qint32 byteOffset);
     // Speech of `control` failed in the background: reported once per Speak.
     void onSpeechFailed(const SpeechControl &control, qint32 speak, qint32 number,
                         const QString &description);
+
+    // Shows the error report; one that comes while another is shown follows it.
+    void report(const ErrorRecord &error);
 
     // Ends a running export, leaving no file (closing the window, Exit).
     void cancelExport() { m_export.cancel(); }
@@ -124,10 +140,18 @@ private:
     // export).
     bool refusedDuringExport();
     QAction *action(const char *name) const;
+    // Opens `path` when it is a subtitle file (SRT, WebVTT): its cues' texts become the
+    // document, one a paragraph, under no file name (Save asks for a text file), the timings
+    // kept aside; what could not be read is listed (`later`: once the window shows). False
+    // for any other file.
+    bool openSubtitles(const QString &path, bool later = false);
+    void showSubtitleReport();
     // Asks before the document is replaced or dropped; false when the user kept it.
     bool confirmDiscard();
     QString text(const char *key) const;
-    void setStatusText(const QString &text);
+    // The status text is made again when the language changes.
+    void showStatus(std::function<QString()> compose);
+    void showStatusText(const char *key);
     void showCharacterCount();
     void showModified(bool modified);
     void reportFailure(const char *key, const QString &path);
@@ -136,20 +160,31 @@ private:
     // An open book's title in the caption, its language in the status bar and first in the
     // voice list, the chapter commands; all as without a book when there is none.
     void showBook();
+    // The book's language in the status bar, in the interface's language.
+    void showBookLanguage();
+    // The manual's window in the current language.
+    void fillManual();
 
     MainWindowServices m_services;
     Document m_document;
     VoiceCatalogue m_voices;
     SpeakingSession m_session;
     ControlStates m_controlStates;
+    // The subtitle file the document was opened from; before the export, which reads it.
+    std::optional<OpenedSubtitles> m_subtitles;
+    QString m_subtitleReport; // what could not be read, until the window shows
     ExportCommand m_export;
     // The error record of the load: its last failure is reported at the end.
     ErrorRecord m_loadError;
     // Failures of speech in the background wait while a report is shown.
     std::deque<ErrorRecord> m_pendingReports;
     bool m_reporting = false;
+    bool m_loading = false;
     QString m_fileFilter; // set once at load: a later language change keeps it
     QString m_openFilter; // every readable kind of document, likewise
+    std::function<QString()> m_status;
+    QSet<QString> m_toldIncomplete; // languages whose missing texts were told
+    QPointer<ManualPage> m_manual;
     bool m_centred = false;
 
     QToolBar *m_toolbar = nullptr;

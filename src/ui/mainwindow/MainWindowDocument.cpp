@@ -16,9 +16,11 @@ void MainWindow::onDocumentChanged()
 void MainWindow::showCharacterCount()
 {
     // Counted from the document's own structure: a keystroke costs the same in any length.
-    QString message = text("StatusBar_CharCount");
-    message.replace(QStringLiteral("%s"), QString::number(m_document.characterCount()));
-    setStatusText(message);
+    showStatus([this] {
+        QString message = text("StatusBar_CharCount");
+        message.replace(QStringLiteral("%s"), QString::number(m_document.characterCount()));
+        return message;
+    });
 }
 
 bool MainWindow::confirmDiscard()
@@ -56,7 +58,7 @@ void MainWindow::openDocument()
     const QString start =
         m_document.importedFrom().isEmpty() ? m_document.fileName() : m_document.importedFrom();
     const QString path = m_services.prompts.openFileName(this, m_openFilter, start);
-    if (path.isEmpty())
+    if (path.isEmpty() || openSubtitles(path))
         return;
     openFile(path);
 }
@@ -92,7 +94,7 @@ bool MainWindow::writeDocument(const QString &fileName)
     if (m_document.save(fileName)) {
         // Only a Windows-1252 text that gained a character it lacks changes its encoding.
         if (m_document.encoding() != before)
-            setStatusText(text("SaveFile_Utf8"));
+            showStatusText("SaveFile_Utf8");
         return true;
     }
     reportFailure("SaveFile_failed", fileName);

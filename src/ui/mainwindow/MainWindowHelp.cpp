@@ -2,6 +2,7 @@
 
 #include "dialogs/AboutDialog.h"
 #include "dialogs/LanguageDialog.h"
+#include "dialogs/ManualPage.h"
 #include "dialogs/ProgramSettingsDialog.h"
 #include "help/HelpLinks.h"
 #include "i18n/Placeholders.h"
@@ -21,6 +22,7 @@ void MainWindow::chooseLanguage()
         m_services.settings, m_services.texts, m_services.prompts, [this] { applyLanguage(); },
         this);
     dialog.exec();
+    tellIncompleteLanguage();
 }
 
 void MainWindow::showProgramSettings()
@@ -37,13 +39,39 @@ void MainWindow::showAbout()
 
 void MainWindow::showManual()
 {
-    const QString manual = HelpLinks::ManualPath(m_services.texts);
-    if (!QFileInfo(manual).isFile()) {
-        m_services.prompts.message(this, Prompts::Warning, ProgramName,
-                                   FillPlaceholders(text("manual_missing"), {manual}), Prompts::Ok);
+    // The program shows its manual itself: no viewer needs to be installed for it.
+    if (!QFileInfo(HelpLinks::ManualHtmlPage(m_services.texts)).isFile()) {
+        openPrintableManual();
         return;
     }
-    m_services.launcher.openUrl(QUrl::fromLocalFile(manual));
+    if (!m_manual) {
+        m_manual = new ManualPage(m_services.texts, this);
+        m_manual->setObjectName(QStringLiteral("frmManual"));
+    }
+    fillManual();
+    m_manual->show();
+    m_manual->raise();
+    m_manual->activateWindow();
+}
+
+void MainWindow::fillManual()
+{
+    m_manual->showPage(QUrl::fromLocalFile(HelpLinks::ManualHtmlPage(m_services.texts)));
+    m_manual->setPrintButton(text("manual_pdf"), [this] { openPrintableManual(); });
+}
+
+void MainWindow::openPrintableManual()
+{
+    QWidget *parent = m_manual && m_manual->isVisible() ? static_cast<QWidget *>(m_manual) : this;
+    const QString manual = HelpLinks::ManualPath(m_services.texts);
+    const char *failure = nullptr;
+    if (!QFileInfo(manual).isFile())
+        failure = "manual_missing";
+    else if (!m_services.launcher.openUrl(QUrl::fromLocalFile(manual)))
+        failure = "manual_open_failed"; // no program for the file, or none that started
+    if (failure)
+        m_services.prompts.message(parent, Prompts::Warning, ProgramName,
+                                   FillPlaceholders(text(failure), {manual}), Prompts::Ok);
 }
 
 void MainWindow::searchForUpdates()

@@ -6,12 +6,14 @@
 #include "mainwindow/VoicePanel.h"
 #include "platform/ErrorReporter.h"
 #include "platform/Launcher.h"
+#include "platform/SoundCheck.h"
 #include "program/CommandLine.h"
 #include "settings/Settings.h"
 #include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -33,6 +35,7 @@ void MainWindow::load(const QString &commandLine)
     m_openFilter = m_books->openFilter();
     texts.ReadLanguageSetting(settings);
     applyLanguage();
+    tellIncompleteLanguage();
     m_voicePanel->chooseSexFilter(0); // the first voice of all
     m_voicePanel->chooseVoice(0);
     m_session.DeleteAllWaveFiles(); // left over from a run that ended by Exit
@@ -40,18 +43,29 @@ void MainWindow::load(const QString &commandLine)
     restoreControlStates(); // after the first voice: the saved states win
     loadSidePicture();
     m_session.SetSecondVoiceControlFilename();
-    if (!m_services.soundCardPresent || !m_services.soundCardPresent()) {
-        m_loadError.set(ErrorNumber::None, QStringLiteral("Keine Soundkarte installiert."));
-        m_services.errorReporter.showError(m_loadError);
-    }
+    // Known by now as a rule (asked since the start-up window opened); a sound server that
+    // has not answered yet is reported on, when it does, and the load goes on meanwhile.
+    m_loading = true;
+    m_services.soundCheck.whenAnswered(this, [this](bool present) {
+        if (present)
+            return;
+        ErrorRecord noSound;
+        noSound.set(ErrorNumber::None, QStringLiteral("Keine Soundkarte installiert."));
+        if (m_loading)
+            m_loadError = noSound; // the report replaces the errors before it
+        report(noSound);
+    });
     // The command line: a text to speak, or a document to open.
     const CommandLineRequest request = ParseCommandLine(commandLine);
     if (request.kind == CommandLineRequest::Text) {
         m_document.setText(request.text);
         if (request.speak)
             speak();
+    } else if (request.kind == CommandLineRequest::Document && QFile::exists(request.path) &&
+               openSubtitles(request.path, true)) {
+        showStatus([this, path = request.path] { return path + u' ' + text("StatusBar_Opened"); });
     } else if (request.kind == CommandLineRequest::Document) {
-        setStatusText(request.path + u' ' + text("StatusBar_Opened"));
+        showStatus([this, path = request.path] { return path + u' ' + text("StatusBar_Opened"); });
         if (DetectBookFormat(request.path) != BookFormat::Text) {
             m_books->open(request.path); // read while the window comes up
         } else {
@@ -61,8 +75,9 @@ void MainWindow::load(const QString &commandLine)
                 m_loadError.set(read.errorNumber, read.error);
         }
     }
+    m_loading = false;
     if (m_loadError.failed())
-        m_services.errorReporter.showError(m_loadError);
+        report(m_loadError);
 }
 
 void MainWindow::arrangeSplitter()

@@ -7,6 +7,7 @@ class ErrorReporter;
 class Launcher;
 class Prompts;
 class Settings;
+class SoundCheck;
 class SpeechControl;
 class TextLookup;
 
@@ -18,9 +19,9 @@ struct MainWindowServices {
     Prompts &prompts;
     Launcher &launcher;
     ErrorReporter &errorReporter;
-    SpeechControl &voice;  // speaks to the sound device
-    SpeechControl &voice2; // renders the same speech into a WAV file
-    std::function<bool()> soundCardPresent;
+    SpeechControl &voice;   // speaks to the sound device
+    SpeechControl &voice2;  // renders the same speech into a WAV file
+    SoundCheck &soundCheck; // whether there is a sound output
     // The system's locale: the voices of its language lead the voice list.
     QLocale locale = QLocale::system();
 };

@@ -1,10 +1,13 @@
 #include "mainwindow/MainWindow.h"
 
+#include "dialogs/PronunciationDialog.h"
 #include "engine/SpeechControl.h"
+#include "i18n/TextLookup.h"
 #include "mainwindow/VoicePanel.h"
 #include "platform/ErrorReporter.h"
 #include "platform/Prompts.h"
 #include "program/ProgramName.h"
+#include "settings/Settings.h"
 #include "speaking/DocumentSentences.h"
 
 #include <QCheckBox>
@@ -54,6 +57,9 @@ void MainWindow::speakChosenText()
     } else {
         speakRange(0, m_document.textDocument()->characterCount() - 1);
     }
+    // Only the export places the cues at their times.
+    if (m_subtitles)
+        showStatusText("Subtitles_spokenAsText");
 }
 
 void MainWindow::speakFromCursor()
@@ -78,7 +84,30 @@ void MainWindow::speakRange(qsizetype start, qsizetype end)
     request.pitch = m_voicePanel->pitch();
     const ErrorRecord error = m_session.SpeakText(request);
     if (error.failed())
-        m_services.errorReporter.showError(error);
+        report(error);
+}
+
+void MainWindow::editPronunciation()
+{
+    // The selection as the session takes text: paragraphs end in CR LF.
+    QString selection = m_editor->textCursor().selectedText();
+    selection.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    const qint32 voice = m_voices.GetVoiceIndex(m_voicePanel->voiceName());
+    PronunciationDialog dialog({m_services.texts, m_services.prompts,
+                                PronunciationListPlace::of(m_services.texts.programFolder()),
+                                m_services.settings.correctSpeech(), selection,
+                                voice > 0 ? m_services.voice.VoiceLanguageTag(voice) : QString(),
+                                [this, voice](const QString &spoken) {
+                                    SpeakRequest request;
+                                    request.text = spoken;
+                                    request.voice = voice;
+                                    request.speed = m_voicePanel->speed();
+                                    request.volume = m_voicePanel->volume();
+                                    request.pitch = m_voicePanel->pitch();
+                                    return m_session.Listen(request);
+                                }},
+                               this);
+    dialog.exec();
 }
 
 void MainWindow::nextSentence()
@@ -105,7 +134,7 @@ bool MainWindow::refusedDuringExport()
 void MainWindow::pause()
 {
     if (m_session.Pause())
-        setStatusText(text("StatusBar_pause"));
+        showStatusText("StatusBar_pause");
     else
         showCharacterCount(); // resuming is no change of the document
 }
@@ -124,11 +153,15 @@ void MainWindow::onSpeechFailed(const SpeechControl &control, qint32 speak, qint
 {
     ErrorRecord error;
     error.set(number, description);
-    const auto report = m_session.BackgroundFailure(control, speak, error);
-    if (!report)
-        return;
-    m_pendingReports.push_back(*report);
-    // The report is modal: failures that come while it is shown follow it.
+    if (const auto failure = m_session.BackgroundFailure(control, speak, error))
+        report(*failure);
+}
+
+void MainWindow::report(const ErrorRecord &error)
+{
+    m_pendingReports.push_back(error);
+    // The report is modal: failures that come while it is shown (the speech of a Speak whose
+    // own step failed goes on) follow it rather than taking its place.
     if (m_reporting)
         return;
     m_reporting = true;

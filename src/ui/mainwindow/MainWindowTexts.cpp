@@ -1,12 +1,19 @@
 #include "mainwindow/MainWindow.h"
 
+#include "dialogs/ManualPage.h"
+#include "i18n/Placeholders.h"
+#include "i18n/TextLookup.h"
 #include "mainwindow/CommandTable.h"
 #include "mainwindow/VoicePanel.h"
+#include "platform/Prompts.h"
+#include "program/ProgramName.h"
 #include "widgets/Accessibility.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStatusBar>
 #include <QToolBar>
 
 void MainWindow::applyLanguage()
@@ -48,4 +55,24 @@ void MainWindow::applyLanguage()
         if (accessible.descriptionKey)
             control->setAccessibleDescription(text(accessible.descriptionKey));
     }
+    if (m_status)
+        m_statusBar->showMessage(m_status());
+    showBookLanguage();
+    if (m_manual)
+        fillManual();
+}
+
+void MainWindow::tellIncompleteLanguage()
+{
+    const TextLookup &texts = m_services.texts;
+    const QString language = texts.CurrentLanguage();
+    if (texts.MissingKeys().isEmpty() || m_toldIncomplete.contains(language))
+        return;
+    m_toldIncomplete.insert(language);
+    m_services.prompts.message(
+        this, Prompts::Warning, ProgramName,
+        FillPlaceholders(text("language_incomplete"),
+                         {QDir::toNativeSeparators(texts.LanguageFilePath(language)),
+                          QString::number(texts.MissingKeys().size())}),
+        Prompts::Ok);
 }

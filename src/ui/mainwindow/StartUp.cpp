@@ -2,6 +2,7 @@
 
 #include "dialogs/StartWindow.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/SoundCheck.h"
 
 #include <QEvent>
 #include <QEventLoopLocker>
@@ -22,13 +23,14 @@ SpeechControls &StartUp::speech()
 void StartUp::open(const QString &commandLine)
 {
     m_running = std::make_unique<QEventLoopLocker>();
+    // The answer is in long before the start delay is over, unless the server hangs.
+    m_soundCheck = std::make_unique<ThreadedSoundCheck>(m_services.soundCardPresent);
     m_startWindow = std::make_unique<StartWindow>(
         m_services.settings, m_services.texts, [this, commandLine]() -> QWidget * {
             SpeechControls &controls = speech();
-            m_mainWindow = std::make_unique<MainWindow>(
-                MainWindowServices{m_services.settings, m_services.texts, m_services.prompts,
-                                   m_services.launcher, m_services.errorReporter, controls.voice,
-                                   controls.voice2, m_services.soundCardPresent});
+            m_mainWindow = std::make_unique<MainWindow>(MainWindowServices{
+                m_services.settings, m_services.texts, m_services.prompts, m_services.launcher,
+                m_services.errorReporter, controls.voice, controls.voice2, *m_soundCheck});
             m_mainWindow->load(commandLine);
             return m_mainWindow.get();
         });

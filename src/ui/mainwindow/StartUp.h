@@ -14,6 +14,7 @@ class Settings;
 class SpeechControl;
 class StartWindow;
 class TextLookup;
+class ThreadedSoundCheck;
 
 // The main window's two speech controls.
 struct SpeechControls {
@@ -30,6 +31,8 @@ struct StartUpServices {
     Prompts &prompts;
     Launcher &launcher;
     ErrorReporter &errorReporter;
+    // Asks the sound server whether it has an output (waiting for its answer): run off the
+    // GUI thread, from the opening of the start-up window on.
     std::function<bool()> soundCardPresent;
     std::function<SpeechControls()> startSpeech;
 };
@@ -58,6 +61,7 @@ private:
 
     StartUpServices m_services;
     std::unique_ptr<SpeechControls> m_speech;
+    std::unique_ptr<ThreadedSoundCheck> m_soundCheck;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<StartWindow> m_startWindow;
     // Until the main window shows, no other window (an error report of the load) is the

@@ -3,10 +3,12 @@
 #include "i18n/TextLookup.h"
 #include "mainwindow/CommandTable.h"
 #include "speaking/VoiceCatalogue.h"
+#include "text/LanguageNames.h"
 #include "widgets/InfoBox.h"
 #include "widgets/Twips.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -57,15 +59,18 @@ VoicePanel::VoicePanel(VoiceCatalogue &voices, TextLookup &texts, QWidget *paren
     m_languageCaption->setGeometry(place(145, 1350, 975, 255));
     m_language = named(new QLabel(this), "lblLanguage");
     m_language->setGeometry(place(1320, 1350, 1215, 255));
+    // A long language name goes on over lines of its own: see layoutVoiceInformation.
+    m_language->setWordWrap(true);
+    m_language->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_sexCaption = named(new QLabel(this), "Label6");
     m_sexCaption->setGeometry(place(150, 1560, 855, 255));
     m_sex = named(new QLabel(this), "lblSex");
     m_sex->setGeometry(place(1320, 1560, 1095, 255));
 
-    auto *line = named(new QFrame(this), "Shape3");
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(place(120, 1875, 2415, 60));
+    m_divider = named(new QFrame(this), "Shape3");
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFrameShadow(QFrame::Sunken);
+    m_divider->setGeometry(place(120, 1875, 2415, 60));
 
     const auto labelAndSlider = [this](const char *labelName, const char *sliderName, int top) {
         auto *label = named(new QLabel(this), labelName);
@@ -192,6 +197,7 @@ void VoicePanel::onVoiceChosen()
     apply(m_pitch, m_voices.PitchRange());
 
     showLanguageOf(name);
+    layoutVoiceInformation();
     updateVoiceInformation();
 }
 
@@ -215,7 +221,71 @@ void VoicePanel::applyLanguage()
         for (int i = 0; i < int(filters.size()) && i < m_sexFilter->count(); ++i)
             m_sexFilter->setItemText(i, text(filters[size_t(i)]));
     }
+    measureVoiceInformation();
+    layoutVoiceInformation();
     updateVoiceInformation();
+}
+
+int VoicePanel::linesOf(const QString &name) const
+{
+    const QFontMetrics metrics(m_language->font());
+    const QRect needed = metrics.boundingRect(
+        QRect(0, 0, m_language->width(), 100 * metrics.height()), Qt::TextWordWrap, name);
+    return std::max(1, (needed.height() + metrics.lineSpacing() / 2) / metrics.lineSpacing());
+}
+
+void VoicePanel::measureVoiceInformation()
+{
+    // The values start right of the wider caption, and a long language name takes several
+    // lines: the box is as high as the longest name of the interface language needs, so that
+    // it stays the same from voice to voice, down to the speed's caption at most.
+    const QFontMetrics metrics(m_language->font());
+    const int captions = std::max(metrics.horizontalAdvance(m_languageCaption->text()),
+                                  metrics.horizontalAdvance(m_sexCaption->text()));
+    const int left = m_languageCaption->x() + captions + metrics.averageCharWidth();
+    const int right = m_voiceInformation->geometry().right() - 1;
+    m_language->setGeometry(left, m_language->y(), std::max(right - left, captions),
+                            m_language->height());
+    m_sex->setGeometry(left, m_sex->y(), m_language->width(), m_sex->height());
+
+    int lines = 1;
+    for (const QString &name : LanguageNamesOf(m_texts.programFolder(), m_texts.CurrentLanguage()))
+        lines = std::max(lines, linesOf(name));
+    // No further than the speed's caption above its slider.
+    const int lowest = m_speed->y() - Twips::px(2520 - 2280) - 1;
+    while (lines > 1 && boxBottom(lines) > lowest)
+        --lines;
+    m_languageLines = lines;
+}
+
+int VoicePanel::boxBottom(int languageLines) const
+{
+    // As first laid out, or just below the sex line's text with the divider under it.
+    const int text = (m_sex->height() + QFontMetrics(m_sex->font()).lineSpacing()) / 2;
+    return std::max(Twips::px(1080 + 855), sexTop(languageLines) + text + m_divider->height() + 1);
+}
+
+int VoicePanel::sexTop(int languageLines) const
+{
+    // One line below the language as the box was first laid out, and one more per line of it.
+    const int first = m_languageCaption->y() + Twips::px(1560 - 1350);
+    return first + (languageLines - 1) * QFontMetrics(m_language->font()).lineSpacing();
+}
+
+void VoicePanel::layoutVoiceInformation()
+{
+    const QFontMetrics metrics(m_language->font());
+    const int line = metrics.lineSpacing();
+    // The value's text on the caption's line: captions centre their one line in their height.
+    const int languageTop = m_languageCaption->y() + (m_languageCaption->height() - line) / 2;
+    const int lines = std::min(linesOf(m_language->text()), m_languageLines);
+    m_language->setGeometry(m_language->x(), languageTop, m_language->width(), lines * line + 1);
+    m_sexCaption->move(m_sexCaption->x(), sexTop(lines));
+    m_sex->move(m_sex->x(), sexTop(lines));
+
+    const int bottom = boxBottom(m_languageLines);
+    m_voiceInformation->resize(m_voiceInformation->width(), bottom - m_voiceInformation->y());
+    m_divider->move(m_divider->x(), bottom - m_divider->height());
 }
 
 void VoicePanel::updateVoiceInformation()

@@ -5,6 +5,7 @@
 
 class InfoBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QSlider;
 class TextLookup;
@@ -57,6 +58,13 @@ private:
     void showLanguageOf(const QString &voiceName);
     // The voice information box as one text for screen readers.
     void updateVoiceInformation();
+    // Its size for the longest language name of the interface language, and the place of
+    // each line for the name on show.
+    void measureVoiceInformation();
+    void layoutVoiceInformation();
+    int linesOf(const QString &languageName) const;
+    int sexTop(int languageLines) const;
+    int boxBottom(int languageLines) const;
     QString text(const char *key) const;
 
     VoiceCatalogue &m_voices;
@@ -69,6 +77,8 @@ private:
     QLabel *m_language = nullptr;
     QLabel *m_sexCaption = nullptr;
     QLabel *m_sex = nullptr;
+    QFrame *m_divider = nullptr;
+    int m_languageLines = 1; // of the longest language name
     QSlider *m_speed = nullptr;
     QSlider *m_volume = nullptr;
     QSlider *m_pitch = nullptr;

@@ -35,6 +35,18 @@ int onSynthesized(short *wav, int count, espeak_EVENT *events)
 
 } // namespace
 
+// eSpeak NG 1.51 makes a sound device of its own at every start, whatever the output mode
+// (later versions only for playback): pcaudiolib then opens a stream on the sound server to
+// see that it works, which takes a 64 MB shared memory pool and waits without end for a
+// server that takes the connection and never answers. This program plays through its own
+// output and takes the samples from the library, so that device is never made: this
+// definition is found before pcaudiolib's for the library's call, and the library runs as on
+// a machine without sound, which its every use of the device allows for.
+extern "C" struct audio_object *create_audio_device_object(const char *, const char *, const char *)
+{
+    return nullptr;
+}
+
 EspeakLibrary &EspeakLibrary::instance()
 {
     // Never destroyed, as the library is never ended: the shared engine, a static made before

@@ -215,6 +215,9 @@ void PulseOutput::dropDeadlineLocked()
 void PulseOutput::dropContextLocked()
 {
     dropDeadlineLocked();
+    // Streams still being made end with their connection.
+    while (!m_closing.empty())
+        dropClosingLocked(m_closing.back());
     if (!m_context)
         return;
     pa_context_set_state_callback(m_context, nullptr, nullptr);
@@ -265,15 +268,44 @@ void PulseOutput::closeStreamLocked()
     m_timer = nullptr;
     if (!m_stream)
         return;
-    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
     pa_stream_set_write_callback(m_stream, nullptr, nullptr);
     pa_stream_set_suspended_callback(m_stream, nullptr, nullptr);
     pa_stream_set_started_callback(m_stream, nullptr, nullptr);
     pa_stream_set_event_callback(m_stream, nullptr, nullptr);
-    if (pa_stream_get_state(m_stream) == PA_STREAM_READY)
-        pa_stream_disconnect(m_stream);
-    pa_stream_unref(m_stream);
+    pa_stream *stream = m_stream;
     m_stream = nullptr;
+    // A stream the server is still making cannot be disconnected yet: dropped now, it would
+    // be made all the same and stay on the server. It is disconnected once it is ready.
+    if (pa_stream_get_state(stream) == PA_STREAM_CREATING) {
+        pa_stream_set_state_callback(stream, &PulseOutput::onClosingStreamState, this);
+        m_closing.push_back(stream);
+        return;
+    }
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    if (pa_stream_get_state(stream) == PA_STREAM_READY)
+        pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+}
+
+void PulseOutput::onClosingStreamState(pa_stream *stream, void *self)
+{
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_CREATING || state == PA_STREAM_UNCONNECTED)
+        return;
+    auto *out = static_cast<PulseOutput *>(self);
+    out->dropClosingLocked(stream);
+}
+
+void PulseOutput::dropClosingLocked(pa_stream *stream)
+{
+    const auto at = std::find(m_closing.begin(), m_closing.end(), stream);
+    if (at == m_closing.end())
+        return;
+    m_closing.erase(at);
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    if (pa_stream_get_state(stream) == PA_STREAM_READY)
+        pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
 }
 
 void PulseOutput::failLocked(const QString &description)

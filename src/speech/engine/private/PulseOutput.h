@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 struct pa_context;
 struct pa_proplist;
@@ -76,6 +77,7 @@ private:
 
     static void onContextState(pa_context *context, void *self);
     static void onStreamState(pa_stream *stream, void *self);
+    static void onClosingStreamState(pa_stream *stream, void *self);
     static void onWritable(pa_stream *stream, size_t bytes, void *self);
     static void onTimingInfo(pa_stream *stream, int success, void *self);
     static void onSuspended(pa_stream *stream, void *self);
@@ -96,6 +98,7 @@ private:
     void dropDeadlineLocked();
     void openStreamLocked();
     void closeStreamLocked();
+    void dropClosingLocked(pa_stream *stream);
     void fillLocked();
     void applyCorkLocked();
     void failLocked(const QString &description);
@@ -114,6 +117,7 @@ private:
     bool m_everConnected = false;
     bool m_failed = false;
     pa_stream *m_stream = nullptr;
+    std::vector<pa_stream *> m_closing; // closed while the server was still making them
     pa_time_event *m_timer = nullptr;
     bool m_wantStream = false;
     bool m_paused = false;

@@ -4,15 +4,17 @@
 #error "engine/private/ belongs to the speech library: include engine/SpeechEngine.h instead"
 #endif
 
+#include "text/Pronunciation.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <cstdint>
 #include <memory>
 
-class PronunciationList;
 class SoundFileWriter;
 class SpeechText;
+class SpeechTimeline;
 
 // What one speak hands to the engine: the text and the control's values at that moment.
 struct SpeechJob {
@@ -22,8 +24,12 @@ struct SpeechJob {
     int pitch = 50;
     int gain = 4096;                         // on the samples, 4096 = unity
     std::shared_ptr<SoundFileWriter> writer; // null: the sound device
-    // Rewrites each piece before it is spoken; word positions stay those of `text`.
+    // A file job's words and silences as written, for subtitles (worker only until it ends).
+    std::shared_ptr<SpeechTimeline> timeline;
+    // Rewrites each piece before it is spoken; word positions stay those of `text`. The run
+    // holds the voice's language and, on the worker, the rules stopped for this speak.
     std::shared_ptr<const PronunciationList> pronunciation;
+    CorrectionRun correction;
     qint32 speak = 0;                // the control's number of this speak
     size_t part = 0;                 // next piece starts in this part of the text...
     qsizetype position = 0;          // ...here (under the engine's mutex)
