@@ -130,8 +130,11 @@ private Q_SLOTS:
         prompts.answerMessage(Prompts::Ok);
         prompts.answerSave(target);
         prompts.answerMessage(Prompts::Ok);
+        prompts.takeAsked();
         form->exportSpeech();
         QVERIFY2(prompts.pending() == 0, "the export asked otherwise");
+        // The dialog offered the book's name beside it.
+        QCOMPARE(prompts.asked().at(1).initialPath, dir.filePath(QStringLiteral("buch")));
         QVERIFY(reporter.shown.isEmpty());
         settings.write("settings", "ExportSubtitles", "");
 

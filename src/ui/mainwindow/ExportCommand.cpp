@@ -50,6 +50,15 @@ void ExportCommand::showStatusText(const char *key)
     m_showStatus([this, key] { return text(key); });
 }
 
+QString ExportCommand::suggestedName() const
+{
+    if (!m_document.fileName().isEmpty() || m_document.importedFrom().isEmpty())
+        return m_document.fileName();
+    // A book's text has no file: its speech goes beside the book, under the book's name.
+    const QFileInfo book(m_document.importedFrom());
+    return book.absoluteDir().filePath(book.completeBaseName());
+}
+
 bool ExportCommand::raiseRunning()
 {
     if (!m_exporter)
@@ -79,7 +88,7 @@ void ExportCommand::run()
         [this](const QString &key) { return m_services.texts.GetLanguageString(key); });
     int entry = 0;
     const QString path = m_services.prompts.saveFileNameAndType(
-        &m_window, filter, keepExportName ? m_lastExportName : m_document.fileName(), entry);
+        &m_window, filter, keepExportName ? m_lastExportName : suggestedName(), entry);
     if (path.isEmpty())
         return;
     m_lastExportName = path;
@@ -182,12 +191,8 @@ void ExportCommand::runChapters()
     const QString filter = SoundFileFilter(
         [this](const QString &key) { return m_services.texts.GetLanguageString(key); });
     int entry = 0;
-    const QFileInfo book(m_document.importedFrom());
-    const QString suggestion = m_document.importedFrom().isEmpty()
-                                   ? m_document.fileName()
-                                   : book.absoluteDir().filePath(book.completeBaseName());
     const QString path =
-        m_services.prompts.saveFileNameAndType(&m_window, filter, suggestion, entry);
+        m_services.prompts.saveFileNameAndType(&m_window, filter, suggestedName(), entry);
     if (path.isEmpty())
         return;
     const auto formats = SoundFormats();

@@ -55,6 +55,8 @@ private:
     ExportOutcome render(const ExportOrder &order, int done = 0, int parts = 1,
                          std::vector<CueSchedule::Placed> *overruns = nullptr);
     void reportFailure(const ExportOutcome &outcome, const QString &path);
+    // The name the save dialog starts from.
+    QString suggestedName() const;
     // Brings a running export's progress forward; false when none runs.
     bool raiseRunning();
     // What the export writes besides the sound: tags named by the document, the subtitles
