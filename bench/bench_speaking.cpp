@@ -65,7 +65,7 @@ Run speakOnce(MainWindow &window, EspeakSpeechControl &voice, bool speak = true)
 {
     QElapsedTimer clock;
     std::atomic<qint64> first = -1; // set on the sound output's thread
-    voice.setConsumeObserver([&](qint64, qint64) {
+    voice.setConsumeObserver([&](const char *, qint64, qint64) {
         qint64 none = -1;
         first.compare_exchange_strong(none, clock.nsecsElapsed());
     });

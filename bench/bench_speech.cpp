@@ -94,7 +94,7 @@ double controlLatency(EspeakSpeechControl &voice, const QString &text)
     QElapsedTimer clock;
     // Set on the sound output's thread.
     std::atomic<qint64> first = -1;
-    voice.setConsumeObserver([&](qint64, qint64) {
+    voice.setConsumeObserver([&](const char *, qint64, qint64) {
         qint64 none = -1;
         first.compare_exchange_strong(none, clock.nsecsElapsed());
     });

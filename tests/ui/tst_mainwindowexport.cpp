@@ -140,9 +140,43 @@ private Q_SLOTS:
                                 "Zeit.\r\n\r\nDanke.\r\n\r\nEnde."));
         QVERIFY(!h.window->document().isModified());
         QCOMPARE(h.window->document().fileName(), QString());
-        // Speak reads it as a text and says where the times are kept.
+        // Speak places each cue at its time; what ran over is listed, in the current language.
         h.window->speak();
-        QCOMPARE(status(h), h.text(QStringLiteral("Subtitles_spokenAsText")));
+        QVERIFY(!status(h).contains(h.text(QStringLiteral("Subtitles_spokenAsText"))));
+        auto timing = h.voice.texts().back()->timing();
+        QVERIFY(timing);
+        const QString handed = h.voice.texts().back()->joined();
+        const std::vector<std::pair<QString, qint64>> timed = {{QStringLiteral("Guten"), 0},
+                                                               {QStringLiteral("Ein"), 3800},
+                                                               {QStringLiteral("Danke"), 5000},
+                                                               {QStringLiteral("Ende"), 10000}};
+        QCOMPARE(timing->size(), timed.size());
+        for (size_t i = 0; i < timed.size(); ++i) {
+            QCOMPARE(handed.mid((*timing)[i].offset, timed[i].first.size()), timed[i].first);
+            QCOMPARE((*timing)[i].startMs, timed[i].second);
+        }
+        Q_EMIT h.voice.CueRanOver(1, 1, 810);
+        QCOMPARE(status(h), h.text(QStringLiteral("Subtitles_spokenRanOver")) +
+                                QStringLiteral(" Zeile 6 (00:00:03,800) um 0.81 s"));
+        h.texts.SetCurrentLanguage(QStringLiteral("english"));
+        h.window->applyLanguage();
+        QCOMPARE(status(h), QStringLiteral("Spoken; cues that ran over: line 6 (00:00:03,800) by "
+                                           "0.81 s"));
+        h.texts.SetCurrentLanguage(QStringLiteral("deutsch"));
+        h.window->applyLanguage();
+        // Speak from the cursor starts with the cue the caret is in, heard at once.
+        QTextCursor caret(h.window->document().textDocument());
+        caret.setPosition(int(h.window->document().text().indexOf(QStringLiteral("anke"))) - 4);
+        h.window->findChild<QPlainTextEdit *>(QStringLiteral("Doc"))->setTextCursor(caret);
+        h.window->speakFromCursor();
+        QVERIFY(!status(h).contains(h.text(QStringLiteral("Subtitles_spokenRanOver"))));
+        timing = h.voice.texts().back()->timing();
+        QVERIFY(timing);
+        QCOMPARE(timing->size(), size_t(2));
+        QCOMPARE(h.voice.texts().back()->joined().left(6), QStringLiteral("Danke."));
+        QCOMPARE((*timing)[0].offset, 0);
+        QCOMPARE((*timing)[0].startMs, 0);
+        QCOMPARE((*timing)[1].startMs, 5000);
         const auto asked = h.prompts.takeAsked();
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked[1].icon, Prompts::Warning);

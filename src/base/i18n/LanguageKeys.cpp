@@ -91,6 +91,7 @@ const QStringList &MessageLanguageKeys()
             QStringLiteral("Subtitles_ranOverCue"),
             QStringLiteral("Subtitles_mismatch"),
             QStringLiteral("Subtitles_spokenAsText"),
+            QStringLiteral("Subtitles_spokenRanOver"),
             // pronunciation editor
             QStringLiteral("pron_userList"),
             QStringLiteral("pron_shippedList"),

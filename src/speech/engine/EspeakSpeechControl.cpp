@@ -33,7 +33,7 @@ EspeakSpeechControl::EspeakSpeechControl(std::shared_ptr<SpeechEngine> engine, Q
         const qint64 n = m_engine->read(*m_channel, data, maxBytes);
         std::lock_guard lock(m_observerMutex);
         if (m_consumeObserver && n > 0)
-            m_consumeObserver(n, m_engine->streamState(*m_channel).consumed);
+            m_consumeObserver(data, n, m_engine->streamState(*m_channel).consumed);
         return n;
     };
     callbacks.failed = [this](bool everConnected, const QString &description) {
@@ -265,6 +265,8 @@ void EspeakSpeechControl::emitFailures()
 {
     for (const SpeechFailure &failure : m_engine->takeFailures(*m_channel))
         Q_EMIT SpeechFailed(failure.speak, failure.error.Number, failure.error.Description);
+    for (const CueOverrun &over : m_engine->takeOverruns(*m_channel))
+        Q_EMIT CueRanOver(over.speak, over.cue, over.overMs);
 }
 
 void EspeakSpeechControl::onWake()
@@ -326,7 +328,7 @@ void EspeakSpeechControl::onOutputFailed(bool everConnected, const QString &desc
 }
 
 void EspeakSpeechControl::setConsumeObserver(
-    std::function<void(qint64 bytes, qint64 consumedSamples)> observer)
+    std::function<void(const char *data, qint64 bytes, qint64 consumedSamples)> observer)
 {
     std::lock_guard lock(m_observerMutex);
     m_consumeObserver = std::move(observer);

@@ -66,9 +66,10 @@ public:
     TextRenderer RendererNow() override;
 
     SpeechEngine &engine() const { return *m_engine; }
-    // Lets benchmarks see each hand-over of samples to the sound server. Called on the
-    // output's own thread.
-    void setConsumeObserver(std::function<void(qint64 bytes, qint64 consumedSamples)> observer);
+    // Lets benchmarks and tests see each hand-over of samples to the sound server (as handed
+    // over, with their gain). Called on the output's own thread.
+    void setConsumeObserver(
+        std::function<void(const char *data, qint64 bytes, qint64 consumedSamples)> observer);
     // Samples synthesized for the device and not yet taken by the sound server.
     qint64 bufferedSamples() const;
     // Samples of the device stream the listener has heard.
@@ -114,7 +115,7 @@ private:
     // The device went away and took the whole run with it.
     ErrorRecord m_runFailure;
 
-    std::function<void(qint64, qint64)> m_consumeObserver;
+    std::function<void(const char *, qint64, qint64)> m_consumeObserver;
     std::mutex m_observerMutex;
     // The output goes before the channel it pulls from.
     std::unique_ptr<PulseOutput> m_output;

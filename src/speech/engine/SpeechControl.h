@@ -106,6 +106,10 @@ Q_SIGNALS:
     // output end there), or the pronunciation list grew a piece too long (it is spoken as
     // corrected so far).
     void SpeechFailed(qint32 speak, qint32 number, const QString &description);
+    // Raised on the GUI thread when a timed part of speak number `speak` (the part at place
+    // `cue` of its text's timing) ran `overMs` milliseconds into the next one even when spoken
+    // at the fastest allowed.
+    void CueRanOver(qint32 speak, qint32 cue, qint64 overMs);
 
 protected:
     void clearError() { m_lastError.clear(); }

@@ -107,6 +107,7 @@ void SpeechEngine::stop(SpeechChannel &channel)
         ++channel.generation;
         channel.paused = false;
         dropJobsLocked(channel, writers);
+        channel.overruns.clear();
         m_channelReleased.wait(lock, [&] { return !channel.inWorker; });
     }
     // The worker has let go: closing here leaves the header right for what was rendered.
@@ -171,10 +172,13 @@ void SpeechEngine::requeueLocked(SpeechChannel &channel, const StreamCut &cut)
         if (job != cut.job && dropped(job)) {
             job->part = 0;
             job->position = 0;
+            job->timeOrigin.reset(); // its time begins again with its first sample
         }
     }
     cut.job->part = cut.part;
     cut.job->position = cut.position;
+    if (cut.job->timeOrigin && *cut.job->timeOrigin >= cut.sample)
+        cut.job->timeOrigin.reset();
     SpeechText::Part part;
     if (cut.job->text->part(cut.part, part) && cut.position >= part.text.size()) {
         ++cut.job->part;
@@ -250,6 +254,14 @@ std::vector<SpeechFailure> SpeechEngine::takeFailures(SpeechChannel &channel)
     std::vector<SpeechFailure> failures(channel.failures.begin(), channel.failures.end());
     channel.failures.clear();
     return failures;
+}
+
+std::vector<CueOverrun> SpeechEngine::takeOverruns(SpeechChannel &channel)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<CueOverrun> overruns(channel.overruns.begin(), channel.overruns.end());
+    channel.overruns.clear();
+    return overruns;
 }
 
 void SpeechEngine::reportLocked(SpeechChannel &channel, qint32 speak, qint32 number,

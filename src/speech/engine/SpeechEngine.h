@@ -31,6 +31,14 @@ struct VoiceInfo {
     qint32 languageId = 0; // Windows LCID
 };
 
+// A timed part of a device speak (a cue) that ran into the next one: the speak, the part's
+// place in the text's timing, and by how much.
+struct CueOverrun {
+    qint32 speak = 0;
+    qint32 cue = 0;
+    qint64 overMs = 0;
+};
+
 // The speech library's version, and the folder of its data (empty until an engine started).
 struct SpeechLibraryInfo {
     QString version;
@@ -93,6 +101,8 @@ public:
     // record); it stays until a later one replaces it.
     ErrorRecord endingFailure(SpeechChannel &channel, qint32 firstSpeak);
     std::vector<SpeechFailure> takeFailures(SpeechChannel &channel);
+    // The timed parts that ran over since the last call.
+    std::vector<CueOverrun> takeOverruns(SpeechChannel &channel);
     // A failure of speak `speak`; `ending` when the speak ends with it (otherwise it is only
     // told, and the speech goes on).
     void reportError(SpeechChannel &channel, qint32 speak, qint32 number,
@@ -106,6 +116,7 @@ public:
 
 private:
     struct Run;
+    struct CueRun;
     // What the worker takes from a job under the lock: where its next piece starts and the
     // values it is spoken with.
     struct Step {
@@ -133,6 +144,19 @@ private:
     Ending synthesizePiece(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job,
                            const Step &step);
     bool onSound(Run &run, const int16_t *wav, int count, const std::vector<SpokenWord> &words);
+    // A timed device job at the start of one of its timed parts: the part's place in the
+    // timing, and where it ends in the job's current part.
+    struct DueCue {
+        size_t cue = 0;
+        qsizetype end = 0;
+    };
+    static std::optional<DueCue> dueCueLocked(SpeechJob &job);
+    // Silence up to the cue's time, as far as the ahead limit lets; true when more is due.
+    bool silenceBeforeCueLocked(SpeechChannel &channel, SpeechJob &job, const DueCue &due);
+    // Speaks a whole timed part into memory, faster when it would run into the next, and
+    // appends it to the device stream where it is due.
+    Ending speakCue(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job, const Step &step,
+                    const DueCue &due);
     Ending finishJobLocked(SpeechChannel &channel);
 
     // The jobs (SpeechEngine.cpp).

@@ -67,3 +67,15 @@ QString SpeechText::joined() const
         text += part.text;
     return text;
 }
+
+void SpeechText::setTiming(SpeechTiming timing)
+{
+    std::lock_guard lock(m_mutex);
+    m_timing = timing.empty() ? nullptr : std::make_shared<const SpeechTiming>(std::move(timing));
+}
+
+std::shared_ptr<const SpeechTiming> SpeechText::timing() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_timing;
+}

@@ -6,6 +6,14 @@
 #include <mutex>
 #include <vector>
 
+// A part of a speak to be heard at a time of its own (a cue of subtitles): it begins at
+// `offset` in the whole text and is heard `startMs` after the first sample of the speak.
+struct TimedText {
+    qsizetype offset = 0;
+    qint64 startMs = 0;
+};
+using SpeechTiming = std::vector<TimedText>;
+
 // The text of one speak, handed over in parts: a long document is taken from the window a
 // part at a time, and speech starts on the first part while the rest is still being taken.
 // Each part ends where a piece of speech may end. The controls that speak it share it; one
@@ -44,6 +52,10 @@ public:
     // handed to a control.
     void setDocumentStart(qsizetype start) { m_documentStart = start; }
     qsizetype documentStart() const { return m_documentStart; }
+    // The times its device speech keeps, in the order of their offsets; set before it is
+    // spoken. None: spoken on without pauses of its own.
+    void setTiming(SpeechTiming timing);
+    std::shared_ptr<const SpeechTiming> timing() const;
 
 private:
     mutable std::mutex m_mutex;
@@ -51,4 +63,5 @@ private:
     qsizetype m_size = 0;
     bool m_complete = false;
     qsizetype m_documentStart = -1;
+    std::shared_ptr<const SpeechTiming> m_timing;
 };

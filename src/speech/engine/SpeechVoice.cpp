@@ -1,6 +1,7 @@
 #include "engine/SpeechVoice.h"
 
 #include "engine/private/SpeechJob.h"
+#include "engine/SpeechText.h"
 #include "errors/ErrorNumbers.h"
 
 #include <algorithm>
@@ -117,6 +118,7 @@ std::shared_ptr<SpeechJob> SpeechVoice::makeJob(std::shared_ptr<SpeechText> text
     if (!checkVoice(m_voice))
         return nullptr;
     auto job = std::make_shared<SpeechJob>();
+    job->timing = text ? text->timing() : nullptr;
     job->text = std::move(text);
     const VoiceInfo &voice = m_engine->voices()[size_t(m_voice - 1)];
     job->voice = voice.espeakName;

@@ -5,15 +5,18 @@
 #include "engine/private/SpeechChannel.h"
 #include "engine/SpeechEngine.h"
 #include "engine/SpeechText.h"
+#include "engine/SpeechVoice.h"
 #include "engine/TextPieces.h"
 #include "errors/ErrorNumbers.h"
 #include "export/SoundFileWriter.h"
+#include "subtitles/CuePlacement.h"
 #include "subtitles/SpeechTimeline.h"
 #include "text/Pronunciation.h"
 
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -52,6 +55,41 @@ struct SpeechEngine::Run final : EspeakLibrary::Receiver {
             return -1;
         return text->toText((*codePoints)[word.codePoint]);
     }
+};
+
+// A timed part being spoken into memory, a piece at a time, to be placed at its time.
+struct SpeechEngine::CueRun final : EspeakLibrary::Receiver {
+    CueRun(SpeechEngine &engine, SpeechChannel &channel, std::uint64_t generation)
+        : engine(engine), channel(channel), generation(generation)
+    {
+    }
+    bool sound(const int16_t *wav, int count, const std::vector<SpokenWord> &spoken) override
+    {
+        {
+            std::lock_guard lock(engine.m_mutex);
+            if (generation != channel.generation || engine.m_quit) {
+                aborted = true;
+                return false;
+            }
+        }
+        for (const SpokenWord &word : spoken) {
+            if (word.codePoint < codePoints->size())
+                words.push_back({base + word.sample, text->toText((*codePoints)[word.codePoint])});
+        }
+        if (wav && count > 0)
+            samples.insert(samples.end(), wav, wav + count);
+        return true;
+    }
+
+    SpeechEngine &engine;
+    SpeechChannel &channel;
+    const std::uint64_t generation;
+    const std::vector<qint32> *codePoints = nullptr;
+    const PieceText *text = nullptr;
+    qint64 base = 0; // samples of the pieces before
+    bool aborted = false;
+    std::vector<int16_t> samples;
+    std::vector<std::pair<qint64, qsizetype>> words; // sample, offset in the job's text
 };
 
 void SpeechEngine::initialize()
@@ -146,9 +184,18 @@ void SpeechEngine::workerMain()
         if (stateOf(*job) != JobState::Done) {
             const Step step{job->part, job->position, channel->generation,
                             job->rate, job->pitch,    job->gain};
+            std::optional<DueCue> due;
+            if (!job->writer && job->timing) {
+                if (!job->timeOrigin)
+                    job->timeOrigin = channel->stream.written();
+                due = dueCueLocked(*job);
+                if (due && silenceBeforeCueLocked(*channel, *job, *due))
+                    continue;
+            }
             channel->inWorker = true;
             lock.unlock();
-            ending = synthesizePiece(*channel, job, step);
+            ending =
+                due ? speakCue(*channel, job, step, *due) : synthesizePiece(*channel, job, step);
             lock.lock();
         }
         if (!ending.ended && job->generation == channel->generation && !channel->jobs.empty() &&
@@ -317,4 +364,155 @@ bool SpeechEngine::onSound(Run &run, const int16_t *wav, int count,
     if (wav && count > 0 && ch.stream.append(samples, count, run.job.gain, m_aheadLimit) && ch.wake)
         ch.wake();
     return true;
+}
+
+std::optional<SpeechEngine::DueCue> SpeechEngine::dueCueLocked(SpeechJob &job)
+{
+    SpeechText::Part part;
+    if (!job.text->part(job.part, part))
+        return std::nullopt;
+    const qsizetype at = part.offset + job.position;
+    const SpeechTiming &timing = *job.timing;
+    // The first timed part not begun yet, and whether only blanks lie before it.
+    const auto next =
+        std::lower_bound(timing.begin(), timing.end(), at,
+                         [](const TimedText &t, qsizetype o) { return t.offset < o; });
+    if (next == timing.end() || next->offset >= part.offset + part.text.size())
+        return std::nullopt;
+    const QStringView before = QStringView(part.text).sliced(job.position, next->offset - at);
+    if (!before.trimmed().isEmpty())
+        return std::nullopt;
+    qsizetype end = part.text.size();
+    if (std::next(next) != timing.end())
+        end = std::clamp<qsizetype>(std::next(next)->offset - part.offset, job.position, end);
+    return DueCue{size_t(next - timing.begin()), end};
+}
+
+bool SpeechEngine::silenceBeforeCueLocked(SpeechChannel &channel, SpeechJob &job, const DueCue &due)
+{
+    std::vector<qint64> starts;
+    for (const TimedText &t : *job.timing)
+        starts.push_back(t.startMs);
+    const CuePlacement placement(m_sampleRate, job.rate, SpeechVoice::kMaxSpeed);
+    SoundStream &stream = channel.stream;
+    const qint64 written = stream.written() - *job.timeOrigin;
+    const qint64 ahead = stream.written() - stream.consumed();
+    // A long pause goes in as the sink takes it, never more than the limit ahead.
+    const qint64 count =
+        std::min(placement.silenceBefore(starts, due.cue, written), m_aheadLimit - ahead);
+    if (count <= 0)
+        return false;
+    const std::vector<int16_t> zeros(size_t(count), 0);
+    if (stream.append(zeros.data(), int(count), job.gain, m_aheadLimit) && channel.wake)
+        channel.wake();
+    return true;
+}
+
+SpeechEngine::Ending SpeechEngine::speakCue(SpeechChannel &channel,
+                                            const std::shared_ptr<SpeechJob> &job, const Step &step,
+                                            const DueCue &due)
+{
+    EspeakLibrary::Turn library = EspeakLibrary::instance().turn();
+    std::vector<qint64> starts;
+    for (const TimedText &t : *job->timing)
+        starts.push_back(t.startMs);
+    const CuePlacement placement(m_sampleRate, step.rate, SpeechVoice::kMaxSpeed);
+    qint64 start = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (step.generation != channel.generation || !job->timeOrigin)
+            return {};
+        start = channel.stream.written() - *job->timeOrigin;
+    }
+
+    ErrorRecord failure;
+    ErrorRecord correctionError;
+    CueRun run(*this, channel, step.generation);
+    qsizetype end = step.position;
+    std::pair<qint64, qint64> bounds;
+    // The whole part at `rate`, piece by piece, up to the blanks before the next one.
+    const auto speak = [&](int rate) -> std::optional<qint64> {
+        library.setRateAndPitch(rate, step.pitch);
+        run.samples.clear();
+        run.words.clear();
+        qsizetype position = step.position;
+        for (;;) {
+            SpeechText::Part part;
+            job->text->part(step.part, part);
+            if (position >= due.end ||
+                QStringView(part.text).sliced(position, due.end - position).trimmed().isEmpty())
+                break;
+            PieceText text;
+            if (!PieceText::take(*job->text, step.part, position, job->pronunciation.get(), text,
+                                 &job->correction))
+                break;
+            if (text.correctionError.failed())
+                correctionError = text.correctionError;
+            TextPieces::Encoded encoded;
+            TextPieces::encode(text.spoken(), encoded);
+            run.codePoints = &encoded.codePointOffsets;
+            run.text = &text;
+            run.base = qint64(run.samples.size());
+            if (!library.synthesize(encoded.utf8, text.piece.sentenceEnd, run)) {
+                if (!run.aborted)
+                    failure.set(ErrorNumber::EngineFailed,
+                                QStringLiteral("The speech engine refused the text."));
+                return std::nullopt;
+            }
+            if (run.aborted)
+                return std::nullopt;
+            position = std::max(text.piece.end, position + 1);
+        }
+        end = position;
+        bounds = CuePlacement::SpeechBounds(run.samples.data(), qint64(run.samples.size()));
+        return bounds.second - bounds.first;
+    };
+    std::optional<CuePlacement::Fit> fit;
+    if (!library.setVoice(job->voice))
+        failure.set(ErrorNumber::VoiceNotLoaded, QStringLiteral("The voice could not be loaded."));
+    else
+        fit = placement.fit(placement.room(starts, due.cue, start), speak);
+
+    std::lock_guard lock(m_mutex);
+    if (step.generation != channel.generation || (!fit && !failure.failed()))
+        return {}; // stopped or retuned meanwhile
+    if (correctionError.failed() && !job->correctionReported) {
+        job->correctionReported = true;
+        reportLocked(channel, job->speak, correctionError.Number, correctionError.Description,
+                     false);
+        if (channel.wake)
+            channel.wake();
+    }
+    if (!fit) {
+        reportLocked(channel, job->speak, failure.Number, failure.Description, true);
+        channel.jobs.pop_front();
+        return {true, nullptr};
+    }
+    SoundStream &stream = channel.stream;
+    const qint64 at = stream.written();
+    stream.beginPiece(job, step.part, step.position, end);
+    for (const auto &[sample, offset] : run.words)
+        stream.addMark(
+            {at + std::max<qint64>(sample - bounds.first, 0), qint32(offset), job->speak});
+    bool wake = false;
+    if (fit->length > 0)
+        wake = stream.append(run.samples.data() + bounds.first, int(fit->length), job->gain,
+                             m_aheadLimit);
+    stream.endPiece(job);
+    if (fit->over > 0) {
+        channel.overruns.push_back({job->speak, qint32(due.cue), placement.msAt(fit->over)});
+        wake = true;
+    }
+    if (wake && channel.wake)
+        channel.wake();
+    // Blanks after it go with it: the job always moves on.
+    job->position = std::max(end, due.end);
+    SpeechText::Part part;
+    if (job->text->part(step.part, part) && job->position >= part.text.size()) {
+        ++job->part;
+        job->position = 0;
+    }
+    if (const auto cut = stream.cutPending())
+        requeueLocked(channel, *cut);
+    return {};
 }

@@ -32,11 +32,12 @@ DocumentFeed::~DocumentFeed()
 }
 
 void DocumentFeed::start(std::shared_ptr<SpeechText> text, const QTextDocument &document,
-                         qsizetype start, qsizetype end, std::weak_ptr<SpokenTextMap> map)
+                         qsizetype start, qsizetype end, std::weak_ptr<SpokenTextMap> map,
+                         bool whole)
 {
     stop();
     m_taking = Taking{std::move(text), &document, start, std::max(start, end), std::move(map)};
-    if (takePart(kFirstPart))
+    if (takePart(whole ? std::max<qsizetype>(end - start, 1) : kFirstPart))
         m_timer.start(0);
 }
 

@@ -25,9 +25,10 @@ public:
 
     // Starts taking text-box positions `start` to `end` of `document` into `text`, and takes
     // the first part now. The map may go away meanwhile (the speak ended): the parts after
-    // that are noted nowhere. Call it with no feed running (takeRest() first).
+    // that are noted nowhere. Call it with no feed running (takeRest() first). `whole` takes
+    // it all now, in one part.
     void start(std::shared_ptr<SpeechText> text, const QTextDocument &document, qsizetype start,
-               qsizetype end, std::weak_ptr<SpokenTextMap> map);
+               qsizetype end, std::weak_ptr<SpokenTextMap> map, bool whole = false);
     // True while the text is still being taken.
     bool running() const { return m_taking.has_value(); }
     // Takes the rest at once.

@@ -92,11 +92,13 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     m_feed.takeRest();
     auto text = std::make_shared<SpeechText>();
     auto map = std::make_shared<SpokenTextMap>();
+    text->setTiming(request.timing);
     if (request.document) {
         text->setDocumentStart(request.documentStart);
         // The first part before the speak, so that it starts at once; the rest from the
-        // event loop.
-        m_feed.start(text, *request.document, request.documentStart, request.documentEnd, map);
+        // event loop. Timed parts are spoken whole, so they come whole.
+        m_feed.start(text, *request.document, request.documentStart, request.documentEnd, map,
+                     !request.timing.empty());
     } else {
         map->add(request.documentStart, request.text);
         text->append(request.text);

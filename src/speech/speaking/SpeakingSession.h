@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SpeechText.h"
 #include "errors/ErrorRecord.h"
 #include "program/ProgramFolder.h"
 #include "speaking/DocumentFeed.h"
@@ -27,6 +28,9 @@ struct SpeakRequest {
     const QTextDocument *document = nullptr;
     qsizetype documentStart = 0;
     qsizetype documentEnd = 0;
+    // Times of parts of a document's text (offsets in the text as handed over, CR LF line
+    // breaks): the sound device places each at its time; the text is taken all at once.
+    SpeechTiming timing = {};
     qint32 voice = 0;
     qint32 speed = 0;
     qint32 volume = 0;

@@ -5,23 +5,8 @@
 #include <cstdlib>
 
 CueSchedule::CueSchedule(int sampleRate, int rate, int engineFastest, int threshold)
-    : m_sampleRate(sampleRate), m_rate(rate),
-      m_fastest(
-          std::max(rate, std::min(rate * kFastestNumerator / kFastestDenominator, engineFastest))),
-      m_threshold(threshold)
+    : m_placement(sampleRate, rate, engineFastest), m_threshold(threshold)
 {
-}
-
-void CueSchedule::trim(std::vector<int16_t> &samples) const
-{
-    const auto loud = [this](int16_t s) { return std::abs(int(s)) > m_threshold; };
-    const auto first = std::find_if(samples.begin(), samples.end(), loud);
-    if (first == samples.end()) {
-        samples.clear();
-        return;
-    }
-    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
-    samples = std::vector<int16_t>(first, last);
 }
 
 bool CueSchedule::silence(qint64 count, const Sink &sink)
@@ -44,50 +29,41 @@ bool CueSchedule::run(const std::vector<SubtitleCue> &cues, const Speak &speak, 
     m_placed.clear();
     m_written = 0;
     m_sinkFailed = false;
-    const auto samplesAt = [this](qint64 ms) { return ms * m_sampleRate / 1000; };
-    const auto msAt = [this](qint64 samples) { return samples * 1000 / m_sampleRate; };
+    std::vector<qint64> starts;
+    for (const SubtitleCue &cue : cues)
+        starts.push_back(cue.startMs);
     for (size_t i = 0; i < cues.size(); ++i) {
         const QString text = QString(cues[i].text).replace(u'\n', u' ').simplified();
-        const qint64 start = std::max(samplesAt(cues[i].startMs), m_written);
-        // Until the next cue that starts later; the last has all the time it needs.
-        std::optional<qint64> room;
-        for (size_t next = i + 1; next < cues.size(); ++next) {
-            if (cues[next].startMs > cues[i].startMs) {
-                room = std::max<qint64>(samplesAt(cues[next].startMs) - start, 0);
-                break;
-            }
-        }
-        int rate = m_rate;
-        auto spoken = speak(text, rate);
-        if (!spoken)
+        const qint64 start = m_written + m_placement.silenceBefore(starts, i, m_written);
+        std::vector<int16_t> spoken;
+        std::pair<qint64, qint64> bounds;
+        const auto fit = m_placement.fit(
+            m_placement.room(starts, i, start), [&](int rate) -> std::optional<qint64> {
+                auto samples = speak(text, rate);
+                if (!samples)
+                    return std::nullopt;
+                spoken = std::move(*samples);
+                bounds =
+                    CuePlacement::SpeechBounds(spoken.data(), qint64(spoken.size()), m_threshold);
+                return bounds.second - bounds.first;
+            });
+        if (!fit)
             return false;
-        trim(*spoken);
-        // Faster, in proportion to the overrun with a little to spare, then the fastest.
-        for (int attempt = 0;
-             room && qint64(spoken->size()) > *room && rate < m_fastest && attempt < 3; ++attempt) {
-            const double ratio = double(spoken->size()) / double(std::max<qint64>(*room, 1));
-            const int faster = attempt == 2 ? m_fastest : int(std::ceil(rate * ratio * 1.04));
-            rate = std::clamp(faster, rate + 1, m_fastest);
-            spoken = speak(text, rate);
-            if (!spoken)
-                return false;
-            trim(*spoken);
-        }
         if (!silence(start - m_written, sink))
             return false;
-        if (!spoken->empty() && !sink(spoken->data(), qint64(spoken->size()))) {
+        if (fit->length > 0 && !sink(spoken.data() + bounds.first, fit->length)) {
             m_sinkFailed = true;
             return false;
         }
-        m_written += qint64(spoken->size());
-        const qint64 over = room ? std::max<qint64>(qint64(spoken->size()) - *room, 0) : 0;
-        m_placed.push_back({i, msAt(start), msAt(m_written), rate, msAt(over)});
+        m_written += fit->length;
+        m_placed.push_back({i, m_placement.msAt(start), m_placement.msAt(m_written), fit->rate,
+                            m_placement.msAt(fit->over)});
     }
     if (!cues.empty()) {
         qint64 lastEnd = 0;
         for (const SubtitleCue &cue : cues)
             lastEnd = std::max(lastEnd, cue.endMs);
-        return silence(samplesAt(lastEnd) - m_written, sink);
+        return silence(m_placement.samplesAt(lastEnd) - m_written, sink);
     }
     return true;
 }

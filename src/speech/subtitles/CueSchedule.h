@@ -1,5 +1,6 @@
 #pragma once
 
+#include "subtitles/CuePlacement.h"
 #include "subtitles/Subtitles.h"
 
 #include <QString>
@@ -18,7 +19,8 @@ class CueSchedule
 {
 public:
     // The most a cue is sped up: one and a half times the chosen speed.
-    static constexpr int kFastestNumerator = 3, kFastestDenominator = 2;
+    static constexpr int kFastestNumerator = CuePlacement::kFastestNumerator,
+                         kFastestDenominator = CuePlacement::kFastestDenominator;
 
     // The samples of `text` spoken at `rate` words a minute; nothing when the engine failed
     // (the schedule ends there).
@@ -46,7 +48,7 @@ public:
     std::vector<Placed> overruns() const;
     // The cues as spoken: each one's text over its speech.
     std::vector<SubtitleCue> spokenCues(const std::vector<SubtitleCue> &cues) const;
-    int fastestRate() const { return m_fastest; }
+    int fastestRate() const { return m_placement.fastestRate(); }
     // Sink failed (rather than the engine).
     bool sinkFailed() const { return m_sinkFailed; }
 
@@ -55,13 +57,9 @@ public:
     static QString overrunText(const Placed &placed, const std::vector<SubtitleCue> &cues);
 
 private:
-    // The samples without the silence before and after the speech.
-    void trim(std::vector<int16_t> &samples) const;
     bool silence(qint64 count, const Sink &sink);
 
-    int m_sampleRate;
-    int m_rate;
-    int m_fastest;
+    CuePlacement m_placement;
     int m_threshold;
     qint64 m_written = 0;
     bool m_sinkFailed = false;

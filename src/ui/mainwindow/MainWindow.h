@@ -109,6 +109,9 @@ public:
     // to listen with.
     void editPronunciation();
     void onWordHeard(qint32 speak, qint32 unused, qint32 byteOffset);
+    // A cue of a subtitle document ran into the next as it was spoken: listed in the status
+    // bar with the others of the same Speak.
+    void onCueRanOver(qint32 speak, qint32 cue, qint64 overMs);
     // Speech of `control` failed in the background: reported once per Speak.
     void onSpeechFailed(const SpeechControl &control, qint32 speak, qint32 number,
                         const QString &description);
@@ -173,6 +176,10 @@ private:
     // The subtitle file the document was opened from; before the export, which reads it.
     std::optional<OpenedSubtitles> m_subtitles;
     QString m_subtitleReport; // what could not be read, until the window shows
+    // The cue of each timed part of the last Speak, and those that ran over (line, start,
+    // seconds over).
+    std::vector<size_t> m_timedCues;
+    std::vector<QStringList> m_cueOverruns;
     ExportCommand m_export;
     // The error record of the load: its last failure is reported at the end.
     ErrorRecord m_loadError;

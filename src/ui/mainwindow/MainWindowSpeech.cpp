@@ -2,6 +2,7 @@
 
 #include "dialogs/PronunciationDialog.h"
 #include "engine/SpeechControl.h"
+#include "i18n/Placeholders.h"
 #include "i18n/TextLookup.h"
 #include "mainwindow/VoicePanel.h"
 #include "platform/ErrorReporter.h"
@@ -9,6 +10,7 @@
 #include "program/ProgramName.h"
 #include "settings/Settings.h"
 #include "speaking/DocumentSentences.h"
+#include "speaking/SubtitleSpeak.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -20,6 +22,7 @@ void MainWindow::connectSpeaking()
     SpeechControl &voice = m_services.voice;
     SpeechControl &voice2 = m_services.voice2;
     connect(&voice, &SpeechControl::WordPosition, this, &MainWindow::onWordHeard);
+    connect(&voice, &SpeechControl::CueRanOver, this, &MainWindow::onCueRanOver);
     connect(&voice, &SpeechControl::SpeechFailed, this,
             [this, &voice](qint32 speak, qint32 number, const QString &description) {
                 onSpeechFailed(voice, speak, number, description);
@@ -57,9 +60,6 @@ void MainWindow::speakChosenText()
     } else {
         speakRange(0, m_document.textDocument()->characterCount() - 1);
     }
-    // Only the export places the cues at their times.
-    if (m_subtitles)
-        showStatusText("Subtitles_spokenAsText");
 }
 
 void MainWindow::speakFromCursor()
@@ -67,7 +67,9 @@ void MainWindow::speakFromCursor()
     if (refusedDuringExport())
         return;
     const QTextDocument &text = *m_document.textDocument();
-    speakRange(DocumentSentences::start(text, m_editor->textCursor().position()),
+    const qsizetype caret = m_editor->textCursor().position();
+    // A subtitle document from the start of the cue the caret is in, which is heard at once.
+    speakRange(m_subtitles ? CueParagraphStart(text, caret) : DocumentSentences::start(text, caret),
                text.characterCount() - 1);
 }
 
@@ -82,9 +84,42 @@ void MainWindow::speakRange(qsizetype start, qsizetype end)
     request.speed = m_voicePanel->speed();
     request.volume = m_voicePanel->volume();
     request.pitch = m_voicePanel->pitch();
+    // The cues that ran over in the Speak before are no longer news.
+    if (!m_cueOverruns.empty())
+        showCharacterCount();
+    m_timedCues.clear();
+    m_cueOverruns.clear();
+    if (m_subtitles) {
+        // Each cue at its time; a document whose paragraphs no longer match is read as a text.
+        if (auto timed = TimeSubtitleSpeak(*request.document, m_subtitles->cues, start, end)) {
+            request.timing = std::move(timed->timing);
+            m_timedCues = std::move(timed->cue);
+        } else {
+            showStatusText("Subtitles_spokenAsText");
+        }
+    }
     const ErrorRecord error = m_session.SpeakText(request);
     if (error.failed())
         report(error);
+}
+
+void MainWindow::onCueRanOver(qint32 /*speak*/, qint32 cue, qint64 overMs)
+{
+    if (!m_subtitles || cue < 0 || size_t(cue) >= m_timedCues.size())
+        return;
+    const size_t index = m_timedCues[size_t(cue)];
+    if (index >= m_subtitles->cues.size())
+        return;
+    const SubtitleCue &ran = m_subtitles->cues[index];
+    m_cueOverruns.push_back({QString::number(ran.line),
+                             SubtitleTime(SubtitleFormat::Srt, ran.startMs),
+                             QString::number(double(overMs) / 1000, 'f', 2)});
+    showStatus([this, over = m_cueOverruns] {
+        QStringList cues;
+        for (const QStringList &values : over)
+            cues << FillPlaceholders(text("Subtitles_ranOverCue"), values);
+        return text("Subtitles_spokenRanOver") + u' ' + cues.join(QStringLiteral("; "));
+    });
 }
 
 void MainWindow::editPronunciation()

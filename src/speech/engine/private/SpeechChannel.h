@@ -6,6 +6,7 @@
 
 #include "engine/private/SoundStream.h"
 #include "engine/private/SpeechJob.h"
+#include "engine/SpeechEngine.h"
 #include "errors/ErrorRecord.h"
 
 #include <cstdint>
@@ -34,6 +35,8 @@ struct SpeechChannel {
     // signal.
     std::optional<SpeechFailure> lastEnding;
     std::deque<SpeechFailure> failures;
+    // Timed parts that ran over, for the control's signal.
+    std::deque<CueOverrun> overruns;
     // Called with the mutex held, from any thread: data arrived for a starved sink, a job
     // ended or failed. Must only post.
     std::function<void()> wake;

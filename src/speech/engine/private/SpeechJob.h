@@ -4,6 +4,7 @@
 #error "engine/private/ belongs to the speech library: include engine/SpeechEngine.h instead"
 #endif
 
+#include "engine/SpeechText.h"
 #include "text/Pronunciation.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class SoundFileWriter;
 class SpeechText;
@@ -30,6 +32,10 @@ struct SpeechJob {
     // holds the voice's language and, on the worker, the rules stopped for this speak.
     std::shared_ptr<const PronunciationList> pronunciation;
     CorrectionRun correction;
+    // A device job's times: each timed part starts that long after the job's first sample
+    // (`timeOrigin` in the stream, set when it is first taken; under the engine's mutex).
+    std::shared_ptr<const SpeechTiming> timing;
+    std::optional<qint64> timeOrigin;
     qint32 speak = 0;                // the control's number of this speak
     size_t part = 0;                 // next piece starts in this part of the text...
     qsizetype position = 0;          // ...here (under the engine's mutex)
