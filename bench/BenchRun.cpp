@@ -1,10 +1,13 @@
 #include "BenchRun.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +38,83 @@ int BenchOption(const QStringList &arguments, const char *name, int fallback)
     return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1].toInt() : fallback;
 }
 
+namespace
+{
+
+long fieldKb(const QByteArray &text, const char *name)
+{
+    const qsizetype at = text.indexOf(name);
+    if (at < 0)
+        return 0;
+    const qsizetype from = at + qsizetype(qstrlen(name));
+    const qsizetype end = text.indexOf('\n', from);
+    return text.mid(from, end < 0 ? -1 : end - from).simplified().split(' ').first().toLong();
+}
+
+QByteArray readProc(pid_t pid, const char *file)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Resident and proportional memory in KB of `root` and all its descendants now.
+std::pair<long, long> treeMemoryKb(pid_t root)
+{
+    std::vector<std::pair<pid_t, pid_t>> parents; // pid, parent
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toLongLong(&number));
+        if (number)
+            parents.push_back({pid, pid_t(fieldKb(readProc(pid, "status"), "PPid:"))});
+    }
+    std::vector<pid_t> tree{root};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        for (const auto &[pid, parent] : parents) {
+            if (parent == tree[i])
+                tree.push_back(pid);
+        }
+    }
+    long rss = 0, pss = 0;
+    for (const pid_t pid : tree) {
+        const QByteArray rollup = readProc(pid, "smaps_rollup");
+        rss += fieldKb(rollup, "Rss:");
+        pss += fieldKb(rollup, "Pss:");
+    }
+    return {rss, pss};
+}
+
+} // namespace
+
+Measured RunProgramTree(const QStringList &arguments)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString &a : arguments)
+        bytes.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    long mostRss = 0, mostPss = 0;
+    while (wait4(child, &status, WNOHANG, &usage) == 0) {
+        const auto [rss, pss] = treeMemoryKb(child);
+        mostRss = std::max(mostRss, rss);
+        mostPss = std::max(mostPss, pss);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return {double(clock.nsecsElapsed()) / 1e9, usage.ru_maxrss,
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1, mostRss, mostPss};
+}
+
 Measured RunProgram(const QStringList &arguments)
 {
     std::vector<QByteArray> bytes;
@@ -57,7 +137,10 @@ Measured RunProgram(const QStringList &arguments)
     const auto seconds = [](const timeval &t) {
         return double(t.tv_sec) + double(t.tv_usec) / 1e6;
     };
-    return {double(clock.nsecsElapsed()) / 1e9, usage.ru_maxrss,
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+    Measured measured;
+    measured.seconds = double(clock.nsecsElapsed()) / 1e9;
+    measured.peakKb = usage.ru_maxrss;
+    measured.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    measured.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return measured;
 }

@@ -16,9 +16,16 @@ struct Measured {
     double seconds = -1;
     long peakKb = -1;
     int status = -1;
+    // The most memory of it and all its processes at once: resident (pages a forked process
+    // shares with its parent counted in each) and proportional (shared pages split among the
+    // processes that share them).
+    long treePeakKb = -1;
+    long treePeakPssKb = -1;
     double cpuSeconds = -1; // user and system, of it and the processes it waited for
 };
 
 // Runs a program and waits for it: wall time, peak resident memory (of the largest process it
 // waited for), exit status, processor time.
 Measured RunProgram(const QStringList &arguments);
+// The same, with the memory of the whole tree of processes it starts, looked at every 20 ms.
+Measured RunProgramTree(const QStringList &arguments);

@@ -45,6 +45,7 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
     option({QStringLiteral("title")}, QStringLiteral("TEXT"));
     option({QStringLiteral("artist")}, QStringLiteral("TEXT"));
     option({QStringLiteral("album")}, QStringLiteral("TEXT"));
+    option({QStringLiteral("j"), QStringLiteral("jobs")}, QStringLiteral("N"));
     option({QStringLiteral("no-correction")});
     option({QStringLiteral("list-voices")});
     option({QStringLiteral("h"), QStringLiteral("help")});
@@ -79,8 +80,14 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
     options.rate = number(parser, QStringLiteral("rate"), error);
     options.pitch = number(parser, QStringLiteral("pitch"), error);
     options.volume = number(parser, QStringLiteral("volume"), error);
+    const auto jobs = number(parser, QStringLiteral("jobs"), error);
     if (!error.isEmpty())
         return std::nullopt;
+    if (jobs && (*jobs < 1 || *jobs > kMaxJobs)) {
+        error = QStringLiteral("--jobs must be from 1 to %1, not %2").arg(kMaxJobs).arg(*jobs);
+        return std::nullopt;
+    }
+    options.jobs = jobs.value_or(0);
     if (options.inputs.isEmpty())
         error = QStringLiteral("no text file to speak");
     else if (options.output.isEmpty())
@@ -163,6 +170,8 @@ QString RenderUsage()
                "                     the album, each file named by its chapter)\n"
                "  --artist TEXT      the artist (default: the book's author)\n"
                "  --album TEXT       the album (default: the book's title)\n"
+               "  -j, --jobs N       speak a long text in N processes at once (default: one\n"
+               "                     per processor); the sound is the same for every N\n"
                "  --list-voices      list the voices: name, sex and language tag, one a line\n"
                "  -h, --help         show this help\n"
                "  --version          show the version\n"

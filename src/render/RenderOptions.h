@@ -25,11 +25,14 @@ struct RenderOptions {
     QString title;
     QString artist;
     QString album;
+    int jobs = 0; // processes that speak a long text at once; 0: one per usable processor
     bool help = false;
     bool version = false;
 
     // The options of `arguments` (the program's name first); nothing, and `error` set, when
     // they are not a valid use.
+    static constexpr int kMaxJobs = 256;
+
     static std::optional<RenderOptions> parse(const QStringList &arguments, QString &error);
 };
 

@@ -41,6 +41,12 @@ public:
     RenderRun(std::shared_ptr<SpeechEngine> engine, SpeechVoice &voice, ProgressBar &progress,
               RenderExtras extras);
 
+    // Long texts are spoken by up to `jobs` processes of `workerProgram` at once.
+    void setParallel(const QString &workerProgram, int jobs)
+    {
+        m_renderer.setParallel(workerProgram, jobs);
+    }
+
     void fail(const QString &file, const QString &why);
     // A message that does not make the run fail.
     void warn(const QString &file, const QString &why);

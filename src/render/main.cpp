@@ -6,6 +6,8 @@
 #include "Chapters.h"
 #include "engine/SpeechVoice.h"
 #include "export/SoundFormat.h"
+#include "parallel/ParallelRenderer.h"
+#include "parallel/RunWorker.h"
 #include "program/ProgramFolder.h"
 #include "program/ProgramVersion.h"
 #include "ProgressBar.h"
@@ -23,6 +25,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -249,6 +252,10 @@ void quietRuntimeFolder(QtMsgType type, const QMessageLogContext &context, const
 
 int main(int argc, char *argv[])
 {
+    // A process that speaks runs of a long text for another: nothing else of the program.
+    if (argc == 3 && std::strcmp(argv[1], "--worker") == 0)
+        return RunWorkerMain(pid_t(std::atoll(argv[2])));
+
     const sigset_t stops = StopSignals();
     pthread_sigmask(SIG_BLOCK, &stops, nullptr); // also for every thread started from here
     // A file that reaches the file size limit fails to grow and is reported, as in the
@@ -410,6 +417,9 @@ int main(int argc, char *argv[])
     inputs.clear();
     progress.start(total);
     RenderRun run(engine, voice, progress, std::move(extras));
+    // Long texts go to processes of this very program.
+    run.setParallel(QCoreApplication::applicationFilePath(),
+                    options->jobs > 0 ? options->jobs : ParallelRenderer::UsableCores());
     for (const RenderTarget &target : targets) {
         if (toStandardOutput)
             run.toStream(target, STDOUT_FILENO, QStringLiteral("standard output"));

@@ -2,8 +2,12 @@
 // files and books, chapters, voices, its values, its failures and its exit status.
 #include "BookFixtures.h"
 #include "engine/EspeakSpeechControl.h"
+#include "engine/SpeechText.h"
 #include "FileSizeLimit.h"
+#include "parallel/SpeechRuns.h"
 #include "platform/CodePage.h"
+#include "ProcessTree.h"
+#include "PronunciationRuleText.h"
 #include "SilentSoundServer.h"
 #include "SoundFiles.h"
 #include "speaking/VoiceCatalogue.h"
@@ -11,6 +15,7 @@
 #include "SubtitleChecks.h"
 #include "TagReaders.h"
 #include "TestEnvironment.h"
+#include "text/PronunciationFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +45,8 @@ struct Result {
 const QString kText = QStringLiteral("Guten Morgen. Das ist ein kurzer Satz.\n");
 
 } // namespace
+
+Q_DECLARE_METATYPE(PronunciationRules)
 
 class TestParloraRender : public QObject
 {
@@ -128,9 +135,14 @@ private Q_SLOTS:
     void wrongUsage_data();
     void wrongUsage();
     void progressOnATerminalOnly();
+    void jobsGiveTheSameFile_data();
+    void jobsGiveTheSameFile();
+    void jobsGiveTheSameSubtitlesAndChapters();
+    void interruptLeavesNoFile_data();
     void interruptLeavesNoFile();
     void outputThatIsNoPlainFileKeepsItsPlace_data();
     void outputThatIsNoPlainFileKeepsItsPlace();
+    void namedPipeOutputTakesAWavStream_data();
     void namedPipeOutputTakesAWavStream();
     void inputThatIsNoPlainFileIsRefused();
     void stopSignalEndsTheWaitForInput();
@@ -749,6 +761,7 @@ void TestParloraRender::wrongUsage_data()
         << in + QStringList{"--chapters", "-o", "-"} << "standard output";
     QTest::newRow("chapters and chapter marks")
         << in + QStringList{"--chapters", "--chapter-marks", "-o", "b.mp3"} << "take one";
+    QTest::newRow("no jobs") << in + out + QStringList{"--jobs", "0"} << "1 to 256";
     QTest::newRow("subtitles to standard output")
         << in + QStringList{"--subtitles", "srt", "-o", "-"} << "standard output";
     QTest::newRow("unknown subtitles") << in + out + QStringList{"--subtitles", "ass"} << "'ass'";
@@ -799,21 +812,171 @@ void TestParloraRender::progressOnATerminalOnly()
     QVERIFY(text.count(u'\r') >= 2);
 }
 
+void TestParloraRender::jobsGiveTheSameFile_data()
+{
+    // The list, written where users have it; every rule makes its words longer.
+    QTest::addColumn<PronunciationRules>("rules");
+    QTest::newRow("records") << PronunciationRules{Rule(
+        QStringLiteral("kurzer"), QStringLiteral("ganz und gar nicht kurzer, sondern langer"))};
+    QTest::newRow("whole word, pattern and language rules") << PronunciationRules{
+        Rule(QStringLiteral("ein"), QStringLiteral("ein ganz besonders"),
+             PronunciationRule::Kind::WholeWord),
+        Rule(QStringLiteral("Satz (\\d+)"), QStringLiteral("Satz Nummer $1 von vielen"),
+             PronunciationRule::Kind::RegularExpression),
+        Rule(QStringLiteral("kurzer"), QStringLiteral("ganz und gar nicht kurzer, sondern langer"),
+             PronunciationRule::Kind::Plain, QStringLiteral("de")),
+        // Not for this voice.
+        Rule(QStringLiteral("Satz"), QString(), PronunciationRule::Kind::Plain,
+             QStringLiteral("en"))};
+}
+
+void TestParloraRender::jobsGiveTheSameFile()
+{
+    // A text long enough for several runs: the file is the same to the byte for every number
+    // of processes, and the first run, spoken by a run process, sounds as the same text
+    // spoken in one process: the list applies there as here.
+    QFETCH(PronunciationRules, rules);
+    QString why;
+    QVERIFY2(
+        PronunciationFiles::Write(env.programFolder() + QStringLiteral("/resources"), rules, why),
+        qPrintable(why));
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text +=
+            QStringLiteral("Satz %1 ist ein kurzer Satz.%2").arg(i).arg(i % 6 == 5 ? "\n\n" : " ");
+    write(QStringLiteral("long.txt"), text.toUtf8());
+    const QStringList voice{QStringLiteral("--voice"), QStringLiteral("de")};
+    QByteArray first;
+    for (const int jobs : {1, 2, 3}) {
+        const QString out = QStringLiteral("jobs%1.wav").arg(jobs);
+        const Result result =
+            run(voice + QStringList{QStringLiteral("--jobs"), QString::number(jobs),
+                                    QStringLiteral("long.txt"), QStringLiteral("-o"), out});
+        QVERIFY2(result.status == 0 && result.err.isEmpty(), qPrintable(result.err));
+        const QByteArray bytes = SoundFiles::Content(path(out));
+        if (first.isEmpty())
+            first = bytes;
+        QVERIFY2(bytes == first, qPrintable(out));
+    }
+
+    const std::vector<SpeechRun> runs = CutIntoRuns(*SpeechText::whole(text));
+    QVERIFY(runs.size() >= 3);
+    QString firstRun;
+    for (const SpeechText::Part &part : runs.front().parts)
+        firstRun += part.text;
+    write(QStringLiteral("first.txt"), firstRun.toUtf8());
+    QCOMPARE(run(voice + QStringList{QStringLiteral("first.txt"), QStringLiteral("-o"),
+                                     QStringLiteral("first.wav")})
+                 .status,
+             0);
+    const std::vector<int16_t> alone = SoundFiles::Samples(path(QStringLiteral("first.wav")));
+    const std::vector<int16_t> all = SoundFiles::Samples(path(QStringLiteral("jobs1.wav")));
+    QVERIFY(alone.size() > 22050 * 30 && all.size() > alone.size());
+    QVERIFY(std::equal(alone.begin(), alone.end(), all.begin()));
+
+    // The list was applied: without it the speech is shorter.
+    QCOMPARE(run(voice + QStringList{QStringLiteral("--no-correction"), QStringLiteral("--jobs"),
+                                     QStringLiteral("2"), QStringLiteral("long.txt"),
+                                     QStringLiteral("-o"), QStringLiteral("plain.wav")})
+                 .status,
+             0);
+    QVERIFY(seconds(QStringLiteral("jobs2.wav")) > seconds(QStringLiteral("plain.wav")) + 60);
+}
+
+void TestParloraRender::jobsGiveTheSameSubtitlesAndChapters()
+{
+    // Two long texts as chapters of one file, each spoken in runs: subtitles and chapter marks
+    // are the same for every number of processes, and those of the second text are its own,
+    // moved by the first.
+    QString one;
+    QString two;
+    for (int i = 0; i < 250; ++i)
+        one += QStringLiteral("Satz %1 ist ein kurzer Satz. ").arg(i);
+    for (int i = 0; i < 220; ++i)
+        two += QStringLiteral("Dann kommt noch ein Satz, mit Nummer %1.\n").arg(i);
+    write(QStringLiteral("eins.txt"), one.toUtf8());
+    write(QStringLiteral("zwei.txt"), two.toUtf8());
+    const QStringList voice{QStringLiteral("--voice"), QStringLiteral("de")};
+    QByteArray subtitles;
+    std::vector<ChapterMark> chapters;
+    for (const int jobs : {1, 3}) {
+        const QString out = QStringLiteral("book%1.flac").arg(jobs);
+        const Result result = run(
+            voice + QStringList{QStringLiteral("--jobs"), QString::number(jobs),
+                                QStringLiteral("eins.txt"), QStringLiteral("zwei.txt"),
+                                QStringLiteral("--chapter-marks"), QStringLiteral("--subtitles"),
+                                QStringLiteral("srt"), QStringLiteral("-o"), out});
+        QVERIFY2(result.status == 0, qPrintable(result.err));
+        const QByteArray srt = SoundFiles::Content(path(QStringLiteral("book%1.srt").arg(jobs)));
+        const auto read = TagReaders::ByTagLib(path(out), SoundFormat::Flac);
+        QCOMPARE(read.chapters.size(), size_t(2));
+        if (subtitles.isEmpty()) {
+            subtitles = srt;
+            chapters = read.chapters;
+            continue;
+        }
+        QVERIFY(srt == subtitles);
+        QCOMPARE(read.chapters[1].startMs, chapters[1].startMs);
+        QCOMPARE(read.chapters[1].endMs, chapters[1].endMs);
+    }
+    const auto book = cues(QStringLiteral("book1.srt"));
+
+    // The second text alone: its cues, moved by where its chapter starts.
+    QCOMPARE(run(voice + QStringList{QStringLiteral("zwei.txt"), QStringLiteral("--subtitles"),
+                                     QStringLiteral("srt"), QStringLiteral("-o"),
+                                     QStringLiteral("zwei.wav")})
+                 .status,
+             0);
+    const auto alone = cues(QStringLiteral("zwei.srt"));
+    QVERIFY(alone.size() >= 220);
+    QVERIFY(book.size() > alone.size() + 100);
+    const qint64 start = chapters[1].startMs;
+    QVERIFY(start > 60000);
+    const size_t skip = book.size() - alone.size();
+    for (size_t i = 0; i < alone.size(); ++i) {
+        const auto &moved = book[skip + i];
+        QCOMPARE(moved.text, alone[i].text);
+        QVERIFY2(std::abs(moved.startMs - start - alone[i].startMs) <= 1 &&
+                     std::abs(moved.endMs - start - alone[i].endMs) <= 1,
+                 qPrintable(QStringLiteral("cue %1 at %2 ms, alone at %3 ms + %4 ms")
+                                .arg(skip + i + 1)
+                                .arg(moved.startMs)
+                                .arg(alone[i].startMs)
+                                .arg(start)));
+    }
+}
+
+void TestParloraRender::interruptLeavesNoFile_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("Ctrl+C, one process") << int(SIGINT) << "1";
+    QTest::newRow("SIGTERM, three processes") << int(SIGTERM) << "3";
+}
+
 void TestParloraRender::interruptLeavesNoFile()
 {
+    QFETCH(int, signal);
+    QFETCH(QString, jobs);
     write(QStringLiteral("long.txt"), kText.toUtf8().repeated(2000));
     QProcess process;
     process.setWorkingDirectory(work.path());
-    process.start(program,
-                  {QStringLiteral("long.txt"), QStringLiteral("-o"), QStringLiteral("long.flac")});
+    process.start(program, {QStringLiteral("--jobs"), jobs, QStringLiteral("long.txt"),
+                            QStringLiteral("-o"), QStringLiteral("long.flac")});
     QVERIFY(process.waitForStarted());
-    // Once its hidden file grows.
-    QTRY_VERIFY_WITH_TIMEOUT(SoundFiles::FilesIn(work.path()).size() > 2, 30000);
-    ::kill(pid_t(process.processId()), SIGINT);
+    // Once its hidden file is there and a run process speaks a run in a process of its own.
+    std::vector<pid_t> started;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        SoundFiles::FilesIn(work.path()).size() > 2 &&
+            (started = ProcessTree::DescendantsOf(pid_t(process.processId()))).size() >= 2,
+        30000);
+    ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 128 + SIGINT);
+    QCOMPARE(process.exitCode(), 128 + signal);
     QCOMPARE(sounds(), QStringList());
+    // Every process it started ended with it and was reaped.
+    QCOMPARE(ProcessTree::StillThere(started), std::vector<pid_t>());
 }
 
 void TestParloraRender::outputThatIsNoPlainFileKeepsItsPlace_data()
@@ -859,29 +1022,44 @@ void TestParloraRender::outputThatIsNoPlainFileKeepsItsPlace()
     QCOMPARE(sounds(), kind == u"read-only" ? QStringList{name} : QStringList());
 }
 
+void TestParloraRender::namedPipeOutputTakesAWavStream_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::addColumn<int>("sentences");
+    QTest::newRow("a short text") << "1" << 1;
+    QTest::newRow("a long text in three processes") << "3" << 300;
+}
+
 void TestParloraRender::namedPipeOutputTakesAWavStream()
 {
-    QVERIFY(run({QStringLiteral("text.txt"), QStringLiteral("-o"), QStringLiteral("file.wav")})
-                .status == 0);
+    QFETCH(QString, jobs);
+    QFETCH(int, sentences);
+    write(QStringLiteral("text.txt"), kText.toUtf8().repeated(sentences));
+    const QStringList arguments{QStringLiteral("--jobs"), jobs, QStringLiteral("text.txt"),
+                                QStringLiteral("-o")};
+    QVERIFY(run(arguments + QStringList{QStringLiteral("file.wav")}).status == 0);
     const QString pipe = SpecialFiles::MakeFifo(path(QStringLiteral("pipe")));
     // The reader comes later than the writer, which waits for it.
     QProcess writer;
     writer.setWorkingDirectory(work.path());
-    writer.start(program, {QStringLiteral("text.txt"), QStringLiteral("-o"), pipe});
+    writer.start(program, arguments + QStringList{pipe});
     QVERIFY(writer.waitForStarted());
     QTest::qWait(500);
     QProcess reader;
+    reader.setStandardOutputFile(path(QStringLiteral("streamed")));
     reader.start(QStringLiteral("cat"), {pipe});
     const bool written = writer.waitForFinished(60000);
     QVERIFY(reader.waitForFinished(written ? 60000 : 1000) || (reader.kill(), false));
     QVERIFY(written);
     QCOMPARE(writer.exitCode(), 0);
     QVERIFY(SpecialFiles::IsFifo(pipe));
-    const QByteArray stream = reader.readAllStandardOutput();
+    const QByteArray stream = SoundFiles::Content(path(QStringLiteral("streamed")));
     QVERIFY(stream.startsWith("RIFF"));
-    const double streamed = double(stream.size() - 44) / 2 / 22050;
-    QVERIFY2(std::abs(streamed - seconds(QStringLiteral("file.wav"))) < 0.05,
-             qPrintable(QString::number(streamed)));
+    // The same sound as in the file.
+    const std::vector<int16_t> samples = SoundFiles::Samples(path(QStringLiteral("file.wav")));
+    QVERIFY(qint64(samples.size()) > 22050 * sentences);
+    QVERIFY(stream.mid(44) == QByteArray(reinterpret_cast<const char *>(samples.data()),
+                                         qsizetype(samples.size() * 2)));
 
     // No reader ever: a stop signal ends the wait.
     writer.start(program, {QStringLiteral("text.txt"), QStringLiteral("-o"), pipe});

@@ -3,16 +3,9 @@
 #include "engine/SpeechText.h"
 #include "text/Pronunciation.h"
 
-namespace
-{
-
-// More blanks before a word than any entry begins with.
-constexpr qsizetype kMostBlanksBefore = 32;
-
-} // namespace
-
 bool PieceText::take(const SpeechText &text, size_t part, qsizetype position,
-                     const PronunciationList *list, PieceText &out, CorrectionRun *run)
+                     const PronunciationList *list, PieceText &out, CorrectionRun *run,
+                     QStringView textBefore)
 {
     SpeechText::Part current;
     if (!text.part(part, current))
@@ -30,11 +23,13 @@ bool PieceText::take(const SpeechText &text, size_t part, qsizetype position,
         out.sourceStart = current.offset + position;
         return true;
     }
-    // The blanks before: in this part, or at the end of the part before.
+    // The blanks before: in this part, or at the end of the part before, or before the text.
     QStringView before = QStringView(current.text).first(position);
     SpeechText::Part previous;
     if (position == 0 && part > 0 && text.part(part - 1, previous))
         before = previous.text;
+    else if (position == 0 && part == 0)
+        before = textBefore;
     const qsizetype blanks = TextPieces::blanksBefore(before, before.size(), kMostBlanksBefore);
     out.source = before.last(blanks).toString();
     out.source += piece;

@@ -32,7 +32,13 @@ struct PieceText {
         return sourceStart + (corrected ? corrected->toSource(offset) : offset);
     }
 
-    // False when the part has not come.
+    // Blanks before a piece that go with it into the correction, at most: more than any entry
+    // begins with.
+    static constexpr qsizetype kMostBlanksBefore = 32;
+
+    // False when the part has not come. `before`: the blanks before the text, for a text cut
+    // out of a longer one.
     static bool take(const SpeechText &text, size_t part, qsizetype position,
-                     const PronunciationList *list, PieceText &out, CorrectionRun *run = nullptr);
+                     const PronunciationList *list, PieceText &out, CorrectionRun *run = nullptr,
+                     QStringView before = {});
 };

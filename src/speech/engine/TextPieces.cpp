@@ -163,6 +163,14 @@ Piece next(QStringView text, qsizetype start, qsizetype minLength, qsizetype max
     return {cut, false};
 }
 
+Piece nextInPart(QStringView part, qsizetype start, bool partEndsSentence)
+{
+    Piece piece = next(part, start);
+    if (piece.end == part.size() && !partEndsSentence)
+        piece.sentenceEnd = false;
+    return piece;
+}
+
 qsizetype blanksBefore(QStringView text, qsizetype at, qsizetype most)
 {
     qsizetype count = 0;

@@ -21,6 +21,10 @@ struct Piece {
 // into lines reads as one sentence.
 Piece next(QStringView text, qsizetype start, qsizetype minLength = 160,
            qsizetype maxLength = 1500);
+// The piece the engine speaks next from `start` in a part of a text handed over in parts: a
+// part cut where no sentence ends (`partEndsSentence` false) goes on in the next without a
+// pause.
+Piece nextInPart(QStringView part, qsizetype start, bool partEndsSentence);
 
 // Where a text taken in parts may be cut so that a piece ends there: after its last sentence
 // or paragraph end and the blanks that follow (a pause there), else after its last blank (no

@@ -5,6 +5,8 @@
 #include "engine/SpeechText.h"
 #include "engine/SpeechVoice.h"
 #include "errors/ErrorNumbers.h"
+#include "parallel/ParallelRenderer.h"
+#include "parallel/SpeechRuns.h"
 #include "subtitles/SpeechTimeline.h"
 
 #include <chrono>
@@ -38,10 +40,56 @@ SpeechRenderer::~SpeechRenderer()
     m_engine->closeChannel(m_channel);
 }
 
+void SpeechRenderer::setParallel(const QString &workerProgram, int jobs)
+{
+    m_workerProgram = workerProgram;
+    m_jobs = jobs;
+}
+
 ErrorRecord SpeechRenderer::render(SpeechVoice &voice, const QString &text, const Sink &sink,
                                    const Progress &progress, const Cancelled &cancelled,
                                    ErrorRecord *warning, SpeechTimeline *timeline,
                                    qsizetype textOffset)
+{
+    m_processesUsed = 0;
+    if (m_jobs > 0 && text.size() >= SpeechRuns::kParallelThreshold)
+        return renderInRuns(voice, text, sink, progress, cancelled, warning, timeline, textOffset);
+    return renderHere(voice, text, sink, progress, cancelled, warning, timeline, textOffset);
+}
+
+ErrorRecord SpeechRenderer::renderInRuns(SpeechVoice &voice, const QString &text, const Sink &sink,
+                                         const Progress &progress, const Cancelled &cancelled,
+                                         ErrorRecord *warning, SpeechTimeline *timeline,
+                                         qsizetype textOffset)
+{
+    // The parent moves the runs' words by the samples and characters before them, so a
+    // timeline gets the same words as from one process.
+    const qint64 sampleBase = timeline ? timeline->samples() : 0;
+    ParallelRenderer renderer(m_workerProgram, m_jobs);
+    const ErrorRecord failure = renderer.render(
+        voice, SpeechText::whole(text),
+        [&sink, timeline](const int16_t *samples, qint64 count) {
+            if (!sink(samples, count))
+                return false;
+            if (timeline)
+                timeline->addSamples(samples, count);
+            return true;
+        },
+        [&progress, timeline, sampleBase, textOffset](qint64 sample, qsizetype offset) {
+            if (timeline)
+                timeline->addWord(sampleBase + sample, textOffset + offset);
+            if (progress)
+                progress(offset);
+        },
+        cancelled, warning);
+    m_processesUsed = renderer.processesUsed();
+    return failure;
+}
+
+ErrorRecord SpeechRenderer::renderHere(SpeechVoice &voice, const QString &text, const Sink &sink,
+                                       const Progress &progress, const Cancelled &cancelled,
+                                       ErrorRecord *warning, SpeechTimeline *timeline,
+                                       qsizetype textOffset)
 {
     // The stream of a job counts its samples from 0.
     const qint64 sampleBase = timeline ? timeline->samples() : 0;

@@ -2,6 +2,7 @@
 
 #include "errors/ErrorRecord.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <condition_variable>
@@ -31,6 +32,10 @@ public:
     using Cancelled = std::function<bool()>;
 
     explicit SpeechRenderer(std::shared_ptr<SpeechEngine> engine);
+    // Texts of SpeechRuns::kParallelThreshold characters and more are spoken in runs by up to
+    // `jobs` processes of `workerProgram` at once (ParallelRenderer); the same for every
+    // number of jobs. Shorter ones, and all without this, are spoken here.
+    void setParallel(const QString &workerProgram, int jobs);
     ~SpeechRenderer();
     SpeechRenderer(const SpeechRenderer &) = delete;
     SpeechRenderer &operator=(const SpeechRenderer &) = delete;
@@ -50,8 +55,21 @@ public:
     std::optional<std::vector<int16_t>> renderToMemory(SpeechVoice &voice, const QString &text,
                                                        ErrorRecord &failure);
 
+    // The run processes the last render used, 0 when it was spoken here.
+    int processesUsed() const { return m_processesUsed; }
+
 private:
+    ErrorRecord renderHere(SpeechVoice &voice, const QString &text, const Sink &sink,
+                           const Progress &progress, const Cancelled &cancelled,
+                           ErrorRecord *warning, SpeechTimeline *timeline, qsizetype textOffset);
+    ErrorRecord renderInRuns(SpeechVoice &voice, const QString &text, const Sink &sink,
+                             const Progress &progress, const Cancelled &cancelled,
+                             ErrorRecord *warning, SpeechTimeline *timeline, qsizetype textOffset);
+
     std::shared_ptr<SpeechEngine> m_engine;
+    QString m_workerProgram;
+    int m_jobs = 0;
+    int m_processesUsed = 0;
     std::shared_ptr<SpeechChannel> m_channel;
     std::mutex m_mutex;
     std::condition_variable m_woken;

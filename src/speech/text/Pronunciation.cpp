@@ -4,6 +4,9 @@
 #include "text/PronunciationFiles.h"
 #include "text/RulePattern.h"
 
+#include <QDataStream>
+#include <QIODevice>
+
 #include <algorithm>
 
 namespace
@@ -133,6 +136,44 @@ QString PronunciationList::describe(std::size_t index) const
             .arg(QString::fromUtf16(PronunciationFiles::RecordsFile))
             .arg(line);
     return QStringLiteral("Pronunciation rule %1").arg(index + 1);
+}
+
+QByteArray PronunciationList::toBytes() const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << quint32(m_rules.size());
+    for (std::size_t i = 0; i < m_rules.size(); ++i) {
+        const PronunciationRule &rule = m_rules[i];
+        out << rule.written << rule.spoken << qint32(rule.kind) << rule.matchCase << rule.language
+            << qint32(m_compiled[i].line);
+    }
+    return bytes;
+}
+
+std::shared_ptr<const PronunciationList> PronunciationList::fromBytes(const QByteArray &bytes)
+{
+    QDataStream in(bytes);
+    quint32 count = 0;
+    in >> count;
+    PronunciationRules rules;
+    std::vector<int> lines;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        PronunciationRule rule;
+        qint32 kind = 0;
+        qint32 line = 0;
+        in >> rule.written >> rule.spoken >> kind >> rule.matchCase >> rule.language >> line;
+        if (kind < qint32(PronunciationRule::Kind::Plain) ||
+            kind > qint32(PronunciationRule::Kind::RegularExpression))
+            return nullptr;
+        rule.kind = PronunciationRule::Kind(kind);
+        rules.push_back(std::move(rule));
+        lines.push_back(line);
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return nullptr;
+    // A rule that cannot be applied was reported where the list was read.
+    return make(std::move(rules), std::move(lines), nullptr);
 }
 
 CorrectedText PronunciationList::correct(const QString &text, ErrorRecord &error,

@@ -5,6 +5,7 @@
 #include "text/PronunciationRule.h"
 
 #include <memory>
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <vector>
@@ -48,6 +49,12 @@ public:
                                                               ErrorRecord *error = nullptr);
 
     ~PronunciationList();
+
+    // The list as bytes that fromBytes() makes the same list of again: how a process that
+    // speaks part of a text gets the list of the one that hands it out.
+    QByteArray toBytes() const;
+    // Nothing when `bytes` are not what toBytes() gives.
+    static std::shared_ptr<const PronunciationList> fromBytes(const QByteArray &bytes);
 
     // No rule: texts stay as they are, upper case included.
     bool isEmpty() const { return m_rules.empty(); }
