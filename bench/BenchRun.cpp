@@ -134,6 +134,13 @@ Measured RunProgram(const QStringList &arguments)
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    return {double(clock.nsecsElapsed()) / 1e9, usage.ru_maxrss,
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    Measured measured;
+    measured.seconds = double(clock.nsecsElapsed()) / 1e9;
+    measured.peakKb = usage.ru_maxrss;
+    measured.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    measured.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return measured;
 }

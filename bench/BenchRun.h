@@ -21,10 +21,11 @@ struct Measured {
     // processes that share them).
     long treePeakKb = -1;
     long treePeakPssKb = -1;
+    double cpuSeconds = -1; // user and system, of it and the processes it waited for
 };
 
 // Runs a program and waits for it: wall time, peak resident memory (of the largest process it
-// waited for), exit status.
+// waited for), exit status, processor time.
 Measured RunProgram(const QStringList &arguments);
 // The same, with the memory of the whole tree of processes it starts, looked at every 20 ms.
 Measured RunProgramTree(const QStringList &arguments);

@@ -3,13 +3,15 @@ set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # lame, opus-tools and flac are the peers that bench/bench_export measures the export against;
+# pandoc and poppler-utils (pdftotext) those that bench/bench_books measures the readers against.
 # ffmpeg (ffprobe) and python3-mutagen read the tags and subtitles back in the tests.
 # openbox and xdotool give tst_errorreportfocus a desktop that focuses new windows, and keys.
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev libpulse-dev libgl-dev
   libespeak-ng-dev espeak-ng-data espeak-ng pulseaudio pulseaudio-utils xvfb xauth sed
   openbox xdotool
   clang-format git libxcb1-dev qt6-translations-l10n fonts-dejavu-core
-  libsndfile1-dev libsoxr-dev lame opus-tools flac libtag1-dev ffmpeg python3-mutagen)
+  libsndfile1-dev libsoxr-dev lame opus-tools flac libtag1-dev ffmpeg python3-mutagen
+  libpoppler-qt6-dev libzip-dev pandoc poppler-utils)
 # Checks of the installed layout (scripts/test) and the package build (scripts/package).
 INSTALL_TOOLS=(desktop-file-utils appstream strace man-db file)
 PACKAGE_TOOLS=(dpkg-dev debhelper devscripts lintian xz-utils)

@@ -1,6 +1,6 @@
 #include "Chapters.h"
 
-#include <QFileInfo>
+#include "books/ChapterFiles.h"
 
 namespace
 {
@@ -102,11 +102,31 @@ std::vector<RenderTarget> MarkedTarget(const QString &output, std::vector<Render
     return {RenderTarget{output, std::move(chapters)}};
 }
 
-QString NumberedPath(const QString &output, int number)
+std::vector<RenderChapter> OwnChapters(const std::vector<RenderInput> &inputs)
 {
-    const QFileInfo info(output);
-    const QString suffix = info.suffix();
-    const QString base = suffix.isEmpty() ? output : output.chopped(suffix.size() + 1);
-    const QString numbered = base + QStringLiteral("-%1").arg(number, 3, 10, QChar(u'0'));
-    return suffix.isEmpty() ? numbered : numbered + u'.' + suffix;
+    std::vector<RenderChapter> chapters;
+    for (const RenderInput &input : inputs) {
+        for (const ChapterStretch &stretch : ChapterStretches(input.text, input.chapters))
+            chapters.push_back({stretch.title.isEmpty() ? input.name : stretch.title,
+                                {input.text.mid(stretch.start, stretch.end - stretch.start)}});
+    }
+    return chapters;
+}
+
+std::vector<RenderTarget> ChapterTargets(const QString &output,
+                                         const std::vector<RenderInput> &inputs)
+{
+    std::vector<RenderTarget> targets;
+    for (const RenderInput &input : inputs) {
+        for (const ChapterStretch &stretch : ChapterStretches(input.text, input.chapters)) {
+            const int number = int(targets.size()) + 1;
+            targets.push_back({ChapterFileName(output, number, stretch.title),
+                               {{stretch.title.isEmpty() ? input.name : stretch.title,
+                                 {input.text.mid(stretch.start, stretch.end - stretch.start)}}},
+                               number});
+        }
+    }
+    for (RenderTarget &target : targets)
+        target.trackTotal = int(targets.size());
+    return targets;
 }

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "books/Book.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
-// A text read for the run, and what it is called: its file's name without the extension.
+// A text read for the run, what it is called (its title, else its file's name without the
+// extension) and a book's own chapters.
 struct RenderInput {
     QString name;
     QString text;
+    QList<Chapter> chapters;
 };
 
 // A chapter: its name and the texts it speaks, one after another.
@@ -49,5 +53,11 @@ std::vector<RenderTarget> NumberedTargets(const QString &output,
                                           std::vector<RenderChapter> chapters);
 // All chapters into `output`, one after another.
 std::vector<RenderTarget> MarkedTarget(const QString &output, std::vector<RenderChapter> chapters);
-// "book.mp3" and 2 give "book-002.mp3" (more digits past 999).
-QString NumberedPath(const QString &output, int number);
+// The books' own chapters, one after another: each from its start to the next chapter's; the
+// text before a book's first chapter (when it holds more than blanks) and a text without
+// chapters named by its input.
+std::vector<RenderChapter> OwnChapters(const std::vector<RenderInput> &inputs);
+// The same chapters each into a file numbered from OUTPUT-001 with the chapter's title in its
+// name ("OUTPUT-001 Title.ext"; the text before the first chapter without one).
+std::vector<RenderTarget> ChapterTargets(const QString &output,
+                                         const std::vector<RenderInput> &inputs);

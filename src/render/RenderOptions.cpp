@@ -39,6 +39,7 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
     option({QStringLiteral("pitch")}, QStringLiteral("N"));
     option({QStringLiteral("volume")}, QStringLiteral("N"));
     option({QStringLiteral("split")}, QStringLiteral("REGEX"));
+    option({QStringLiteral("chapters")});
     option({QStringLiteral("chapter-marks")});
     option({QStringLiteral("subtitles")}, QStringLiteral("FORMAT"));
     option({QStringLiteral("title")}, QStringLiteral("TEXT"));
@@ -65,6 +66,7 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
     options.voice = parser.value(QStringLiteral("voice"));
     options.correction = !parser.isSet(QStringLiteral("no-correction"));
     options.split = parser.value(QStringLiteral("split"));
+    options.chapters = parser.isSet(QStringLiteral("chapters"));
     options.chapterMarks = parser.isSet(QStringLiteral("chapter-marks"));
     options.title = parser.value(QStringLiteral("title"));
     options.artist = parser.value(QStringLiteral("artist"));
@@ -94,6 +96,13 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
         error = QStringLiteral("--split takes a pattern");
     else if (!options.split.isEmpty() && options.output == u"-")
         error = QStringLiteral("--split needs an output file to number, not standard output");
+    else if (options.chapters && !options.split.isEmpty())
+        error = QStringLiteral("--chapters and --split cut in two ways: take one");
+    else if (options.chapters && options.chapterMarks)
+        error = QStringLiteral("--chapters writes a file per chapter, --chapter-marks one file "
+                               "with them marked: take one");
+    else if (options.chapters && options.output == u"-")
+        error = QStringLiteral("--chapters needs an output file to number, not standard output");
     else if (options.subtitles && options.output == u"-")
         error = QStringLiteral("--subtitles needs an output file to write beside, not standard "
                                "output");
@@ -105,9 +114,10 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments, 
         error = QStringLiteral("--chapter-marks: WAV keeps no chapter marks (mp3, ogg, opus or "
                                "flac do)");
     else if (std::any_of(options.inputs.begin(), options.inputs.end(), IsSubtitleInput) &&
-             (options.inputs.size() > 1 || !options.split.isEmpty() || options.chapterMarks))
-        error = QStringLiteral("a subtitle file is spoken alone, without --split or "
-                               "--chapter-marks");
+             (options.inputs.size() > 1 || !options.split.isEmpty() || options.chapterMarks ||
+              options.chapters))
+        error = QStringLiteral("a subtitle file is spoken alone, without --split, --chapters "
+                               "or --chapter-marks");
     if (!error.isEmpty())
         return std::nullopt;
     return options;
@@ -125,12 +135,13 @@ QString RenderUsage()
     // pitch.
     return QStringLiteral(
                "Usage: parlora-render [options] INPUT... -o OUTPUT\n"
-               "Speaks text files into a sound file with the voices of Parlora.\n"
+               "Speaks documents into a sound file with the voices of Parlora.\n"
                "\n"
-               "INPUT is a text file (read as Parlora reads it), or - for standard input;\n"
-               "several are spoken one after another. A subtitle file (.srt, .vtt) is spoken\n"
-               "alone, each cue at its time, a cue that would run into the next up to one\n"
-               "and a half times faster; cues that still run over and what of the file\n"
+               "INPUT is a text file, an EPUB, PDF, HTML, DOCX, ODT, FB2 or Markdown file\n"
+               "(read as Parlora opens it, its kind told by its content), or - for standard\n"
+               "input; several are spoken one after another. A subtitle file (.srt, .vtt) is\n"
+               "spoken alone, each cue at its time, a cue that would run into the next up to\n"
+               "one and a half times faster; cues that still run over and what of the file\n"
                "cannot be read are listed on standard error. The extension of OUTPUT picks\n"
                "the format: .wav, .mp3, .ogg, .opus or .flac; -o - writes WAV to standard\n"
                "output.\n"
@@ -138,23 +149,27 @@ QString RenderUsage()
                "Options:\n"
                "  -o, --output FILE  the sound file to write\n"
                "  --voice NAME       a voice as Parlora lists it (see --list-voices), or an\n"
-               "                     eSpeak NG language tag such as de or en-gb\n"
+               "                     eSpeak NG language tag such as de or en-gb; without it,\n"
+               "                     a voice of the book's language when it names one\n"
                "  --rate WPM         speed in words per minute, %1 to %2 (default %3)\n"
                "  --pitch N          pitch, %4 to %5 (default %6)\n"
                "  --volume N         volume, %7 to %8 (default %9)\n"
                "  --no-correction    speak the words as written, without the pronunciation "
                "list\n"
+               "  --chapters         one file per chapter of the book: OUTPUT-001 Title.ext,\n"
+               "                     OUTPUT-002 Title.ext, ...\n"
                "  --split REGEX      a line matching REGEX starts a new file: OUTPUT-001.ext,\n"
                "                     OUTPUT-002.ext, ... (chapters, named by that line)\n"
                "  --chapter-marks    one file with its chapters marked, as players show them:\n"
-               "                     those of --split, else one for each INPUT (not WAV)\n"
+               "                     those of --split, else a book's own, else one for each\n"
+               "                     INPUT (not WAV)\n"
                "  --subtitles FORMAT also write subtitles beside OUTPUT: srt, vtt or lrc\n"
                "                     (a cue per sentence; one file for each file written)\n"
-               "  --title TEXT       the title in the file's tags (default: the first INPUT's\n"
-               "                     name; with --split the album, each file named by its\n"
-               "                     chapter)\n"
-               "  --artist TEXT      the artist (the author)\n"
-               "  --album TEXT       the album (the book)\n"
+               "  --title TEXT       the title in the file's tags (default: the book's title,\n"
+               "                     else the first INPUT's name; with --split or --chapters\n"
+               "                     the album, each file named by its chapter)\n"
+               "  --artist TEXT      the artist (default: the book's author)\n"
+               "  --album TEXT       the album (default: the book's title)\n"
                "  -j, --jobs N       speak a long text in N processes at once (default: one\n"
                "                     per processor); the sound is the same for every N\n"
                "  --list-voices      list the voices: name, sex and language tag, one a line\n"

@@ -18,6 +18,7 @@ struct RenderOptions {
     bool correction = true;
     bool listVoices = false;
     QString split; // a pattern, or empty
+    bool chapters = false;
     bool chapterMarks = false;
     std::optional<SubtitleFormat> subtitles;
     // Empty: from the inputs.

@@ -1,8 +1,9 @@
-// parlora-render: speaks text files into sound files without the window, with the voices,
+// parlora-render: speaks documents into sound files without the window, with the voices,
 // values and pronunciation list of Parlora.
 //   parlora-render [options] INPUT... -o OUTPUT
+#include "books/BookImport.h"
+#include "books/ImportProgress.h"
 #include "Chapters.h"
-#include "document/DocumentFile.h"
 #include "engine/SpeechVoice.h"
 #include "export/SoundFormat.h"
 #include "parallel/ParallelRenderer.h"
@@ -17,9 +18,9 @@
 #include "text/Pronunciation.h"
 #include "text/PronunciationFiles.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cerrno>
 #include <csignal>
@@ -85,38 +86,80 @@ std::optional<QByteArray> readStandardInput(QString &why, int &stoppedBy)
     }
 }
 
-// The text of an input as the editor reads it; nothing, and why, when it cannot be read. Of
-// what is no regular file only standard input is read.
-std::optional<QString> readInput(const QString &path, QString &why, int &stoppedBy)
+// An input as the editor opens it, a book with its chapters; nothing, and why, when it
+// cannot be read. Of what is no regular file only standard input is read.
+std::optional<Book> readInput(const QString &path, QString &why, int &stoppedBy)
 {
+    ImportProgress progress;
+    ImportResult read;
     if (path == u"-") {
         const auto bytes = readStandardInput(why, stoppedBy);
-        return bytes ? std::optional(DocumentFile::decode(*bytes)) : std::nullopt;
+        if (!bytes)
+            return std::nullopt;
+        read = ImportBook(*bytes, QString(), progress);
+    } else {
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            why = systemError(ENOENT);
+            return std::nullopt;
+        }
+        if (info.isDir()) {
+            why = systemError(EISDIR);
+            return std::nullopt;
+        }
+        read = ImportBook(path, progress);
     }
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        why = systemError(ENOENT);
+    if (read.error.failed()) {
+        why = read.error.failure == ImportFailure::Unreadable && !read.error.detail.isEmpty()
+                  ? read.error.detail
+                  : QLatin1String(TextOf(read.error.failure).english) +
+                        (read.error.detail.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" (%1)").arg(read.error.detail));
         return std::nullopt;
     }
-    if (info.isDir()) {
-        why = systemError(EISDIR);
-        return std::nullopt;
+    return std::move(read.book);
+}
+
+// "en_GB" as "en-gb", the form of eSpeak's tags.
+QString languageTag(const QString &language)
+{
+    return language.trimmed().toLower().replace(u'_', u'-');
+}
+
+// The first voice the window lists of the language tag `language` ("en-GB" finds en-gb),
+// else of its language alone ("en"); 0 when there is none.
+qint32 voiceOfLanguage(VoiceCatalogue &voices, const SpeechVoice &voice, const QString &language)
+{
+    const QString wanted = languageTag(language);
+    if (wanted.isEmpty())
+        return 0;
+    const QString primary = wanted.section(u'-', 0, 0);
+    qint32 fallback = 0;
+    for (const QString &candidate : voices.Names(VoiceCatalogue::AllVoices)) {
+        const qint32 number = voices.GetVoiceIndex(candidate);
+        const QString tag =
+            QString::fromLatin1(voice.engine().voices()[size_t(number - 1)].language).toLower();
+        if (tag == wanted)
+            return number;
+        if (fallback == 0 && (tag == primary || tag.section(u'-', 0, 0) == primary))
+            fallback = number;
     }
-    DocumentFile::ReadResult read = DocumentFile::read(path);
-    if (read.status != DocumentFile::ReadStatus::Ok) {
-        why = read.error.isEmpty() ? systemError(EIO) : read.error;
-        return std::nullopt;
-    }
-    return std::move(read.text);
+    return fallback;
 }
 
 // The voice called `name` as the window lists it, else the first it lists of that language
-// tag; the first it lists for none. 0 when there is none.
-qint32 chooseVoice(VoiceCatalogue &voices, const SpeechVoice &voice, const QString &name)
+// tag; without a name, one of the book's language, else the first it lists. 0 when there is
+// none.
+qint32 chooseVoice(VoiceCatalogue &voices, const SpeechVoice &voice, const QString &name,
+                   const QString &bookLanguage)
 {
     const QStringList listed = voices.Names(VoiceCatalogue::AllVoices);
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        if (const qint32 number = voiceOfLanguage(voices, voice, bookLanguage))
+            return number;
         return listed.isEmpty() ? 0 : voices.GetVoiceIndex(listed.first());
+    }
     if (const qint32 voice = voices.GetVoiceIndex(name))
         return voice;
     for (const QString &candidate : listed) {
@@ -196,6 +239,15 @@ int speakSubtitles(const QString &input, const QString &output, SoundFormat form
     return run.failed() ? kFailed : 0;
 }
 
+// Qt's GUI classes complain once when the session has no runtime folder (as root, in a
+// service): nothing a user of a shell needs to read. Every other message goes on.
+QtMessageHandler qtMessages = nullptr;
+void quietRuntimeFolder(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        qtMessages(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -209,7 +261,10 @@ int main(int argc, char *argv[])
     // A file that reaches the file size limit fails to grow and is reported, as in the
     // window, instead of ending the run with its hidden file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    QCoreApplication app(argc, argv);
+    // Qt's HTML and Markdown readers need Qt's GUI classes (fonts), never a screen.
+    qputenv("QT_QPA_PLATFORM", "minimal");
+    qtMessages = qInstallMessageHandler(quietRuntimeFolder);
+    QGuiApplication app(argc, argv);
 
     QString error;
     const auto options = RenderOptions::parse(QCoreApplication::arguments(), error);
@@ -235,20 +290,16 @@ int main(int argc, char *argv[])
     if (options->listVoices)
         return listVoices(voices, voice);
 
-    const qint32 chosen = chooseVoice(voices, voice, options->voice);
-    if (chosen == 0)
+    // A voice asked for by name is known before the inputs are read; without one, the first
+    // book's language picks it.
+    if (!options->voice.isEmpty() && chooseVoice(voices, voice, options->voice, {}) == 0)
         return usageError(QStringLiteral("there is no voice '%1' (--list-voices lists them)")
                               .arg(options->voice));
-    voice.SetCurrentVoice(chosen);
     int rate = 0, pitch = 0, volume = 0;
     if (!applyValue("rate", options->rate, voices.SpeedRange(), rate, error) ||
         !applyValue("pitch", options->pitch, voices.PitchRange(), pitch, error) ||
         !applyValue("volume", options->volume, voices.VolumeRange(), volume, error))
         return usageError(error);
-    voice.SetSpeed(rate);
-    voice.SetPitch(pitch);
-    voice.SetVolume(volume);
-    voice.SetSecondVolume(volume);
 
     const bool toStandardOutput = options->output == u"-";
     SoundFormat format = SoundFormat::Wav;
@@ -277,35 +328,28 @@ int main(int argc, char *argv[])
             message(listFolder, listError.Description);
     }
 
-    const VoiceInfo &info = engine->voices()[size_t(chosen - 1)];
-    RenderExtras extras;
-    extras.subtitles = options->subtitles;
-    extras.chapterMarks = options->chapterMarks;
-    extras.numbered = !options->split.isEmpty() && !options->chapterMarks;
-    extras.tags.title = options->title;
-    extras.tags.artist = options->artist;
-    extras.tags.album = options->album;
-    extras.tags.language = QString::fromLatin1(info.language);
-    extras.tags.comment = SoundComment(info.name);
-
-    if (options->inputs.size() == 1 && IsSubtitleInput(options->inputs.front()))
-        return speakSubtitles(options->inputs.front(), options->output, format, engine, voice,
-                              progress, std::move(extras));
-
-    // The inputs first, so that the progress knows the whole; one that fails is left out.
+    // The inputs first, so that the progress knows the whole and the voice and the tags can
+    // follow the first book; one that fails is left out.
+    const bool subtitleInput =
+        options->inputs.size() == 1 && IsSubtitleInput(options->inputs.front());
     bool inputFailed = false;
     std::vector<RenderInput> inputs;
     QStringList names; // of the inputs read, for messages
     qint64 total = 0;
-    for (const QString &input : options->inputs) {
+    Book first; // what the first book says about itself, without its text
+    for (const QString &input : subtitleInput ? QStringList() : options->inputs) {
         QString why;
         int stoppedBy = 0;
         const bool standardInput = input == u"-";
         const QString name = standardInput ? QStringLiteral("standard input") : input;
-        if (auto text = readInput(input, why, stoppedBy)) {
-            total += text->size();
-            inputs.push_back(
-                {standardInput ? name : QFileInfo(input).completeBaseName(), std::move(*text)});
+        if (auto book = readInput(input, why, stoppedBy)) {
+            total += book->text.size();
+            if (inputs.empty())
+                first = {book->format, {}, {}, book->title, book->author, book->language};
+            inputs.push_back({book->title.isEmpty()
+                                  ? (standardInput ? name : QFileInfo(input).completeBaseName())
+                                  : book->title,
+                              std::move(book->text), std::move(book->chapters)});
             names << name;
         } else if (stoppedBy != 0) {
             return 128 + stoppedBy;
@@ -314,12 +358,47 @@ int main(int argc, char *argv[])
             inputFailed = true;
         }
     }
+
+    const qint32 chosen = chooseVoice(voices, voice, options->voice, first.language);
+    if (chosen == 0)
+        return usageError(QStringLiteral("there is no voice '%1' (--list-voices lists them)")
+                              .arg(options->voice));
+    voice.SetCurrentVoice(chosen);
+    voice.SetSpeed(rate);
+    voice.SetPitch(pitch);
+    voice.SetVolume(volume);
+    voice.SetSecondVolume(volume);
+
+    const VoiceInfo &info = engine->voices()[size_t(chosen - 1)];
+    RenderExtras extras;
+    extras.subtitles = options->subtitles;
+    extras.chapterMarks = options->chapterMarks;
+    extras.numbered = (!options->split.isEmpty() && !options->chapterMarks) || options->chapters;
+    // A book names itself: its title, its author as the artist, itself as the album, its
+    // language; the options win.
+    const QString bookTitle = options->title.isEmpty() ? first.title : options->title;
+    extras.tags.title =
+        extras.numbered || !bookTitle.isEmpty() || inputs.empty() ? bookTitle : inputs.front().name;
+    extras.tags.artist = options->artist.isEmpty() ? first.author : options->artist;
+    extras.tags.album = options->album.isEmpty() ? first.title : options->album;
+    extras.tags.language =
+        first.language.isEmpty() ? QString::fromLatin1(info.language) : languageTag(first.language);
+    extras.tags.comment = SoundComment(info.name);
+
+    if (subtitleInput)
+        return speakSubtitles(options->inputs.front(), options->output, format, engine, voice,
+                              progress, std::move(extras));
+
     if (inputs.empty())
         return kFailed;
 
     std::vector<RenderTarget> targets;
-    if (options->split.isEmpty()) {
-        targets = SingleTarget(options->output, inputs);
+    if (options->chapters) {
+        targets = ChapterTargets(options->output, inputs);
+    } else if (options->split.isEmpty()) {
+        // A book's own chapters are marked as --split's are.
+        targets = options->chapterMarks ? MarkedTarget(options->output, OwnChapters(inputs))
+                                        : SingleTarget(options->output, inputs);
     } else {
         ChapterSplit split = SplitChapters(inputs, pattern);
         if (split.undecidedInput >= 0) {

@@ -1,5 +1,6 @@
 // parlora-render run as a user runs it: its formats, standard input and output, how it reads
-// files, chapters, voices, its values, its failures and its exit status.
+// files and books, chapters, voices, its values, its failures and its exit status.
+#include "BookFixtures.h"
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SpeechText.h"
 #include "FileSizeLimit.h"
@@ -92,7 +93,8 @@ class TestParloraRender : public QObject
     {
         QStringList files = SoundFiles::FilesIn(work.path());
         files.removeIf([](const QString &f) {
-            return f.endsWith(QStringLiteral(".txt")) || f.endsWith(QStringLiteral(".srt"));
+            return f.endsWith(QStringLiteral(".txt")) || f.endsWith(QStringLiteral(".epub")) ||
+                   f.endsWith(QStringLiteral(".srt"));
         });
         return files;
     }
@@ -117,6 +119,8 @@ private Q_SLOTS:
     void readsFilesAsTheEditorDoes();
     void severalInputsOneAfterAnother();
     void splitMakesOneFilePerChapter();
+    void bookSpokenChapterByChapter();
+    void voiceOfTheBooksLanguage();
     void voicesAsTheWindowListsThem();
     void valuesChangeTheSpeech();
     void pronunciationListUnlessSwitchedOff();
@@ -126,6 +130,7 @@ private Q_SLOTS:
     void subtitlesBesideEachFile();
     void tagsFromTheInputsAndTheOptions();
     void chapterMarksInOneFile();
+    void bookChapterMarksAndTags();
     void subtitleFileSpokenAtItsCues();
     void wrongUsage_data();
     void wrongUsage();
@@ -300,6 +305,74 @@ void TestParloraRender::splitMakesOneFilePerChapter()
                  .status,
              0);
     QCOMPARE(sounds(), QStringList{"teil-001.wav"});
+}
+
+void TestParloraRender::bookSpokenChapterByChapter()
+{
+    using namespace BookFixtures;
+    const QByteArray nav = Xhtml("<nav epub:type=\"toc\"><ol><li><a href=\"b.xhtml\">Erstes "
+                                 "Kapitel</a></li><li><a href=\"c.xhtml\">Teil 2: A/B?</a></li>"
+                                 "</ol></nav>");
+    write(QStringLiteral("buch.epub"),
+          Epub({{QStringLiteral("a.xhtml"), Xhtml("<p>Vorwort.</p>")},
+                {QStringLiteral("b.xhtml"), Xhtml("<h1>Eins</h1><p>Kurz.</p>")},
+                {QStringLiteral("c.xhtml"),
+                 Xhtml("<h1>Zwei</h1><p>Die Mitte, etwas länger erzählt als der Anfang und "
+                       "das Ende, damit man es hört.</p>")}},
+               nav,
+               "<dc:title>Buch</dc:title><dc:creator>Anna Autorin</dc:creator>"
+               "<dc:language>de</dc:language>"));
+    const Result result = run({QStringLiteral("buch.epub"), QStringLiteral("--chapters"),
+                               QStringLiteral("-o"), QStringLiteral("buch.ogg")});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(sounds(), (QStringList{"buch-001.ogg", "buch-002 Erstes Kapitel.ogg",
+                                    "buch-003 Teil 2_ A_B_.ogg"}));
+    QVERIFY(seconds(QStringLiteral("buch-003 Teil 2_ A_B_.ogg")) >
+            seconds(QStringLiteral("buch-002 Erstes Kapitel.ogg")) + 1);
+    // Each file is a chapter of the book, named by it; the book is the album.
+    const auto tags = TagReaders::ByTagLib(path(QStringLiteral("buch-002 Erstes Kapitel.ogg")),
+                                           SoundFormat::OggVorbis);
+    QCOMPARE(tags.fields[QStringLiteral("title")], QStringLiteral("Erstes Kapitel"));
+    QCOMPARE(tags.fields[QStringLiteral("artist")], QStringLiteral("Anna Autorin"));
+    QCOMPARE(tags.fields[QStringLiteral("album")], QStringLiteral("Buch"));
+    QCOMPARE(tags.fields[QStringLiteral("track")], QStringLiteral("2/3"));
+
+    // A damaged book is named with its cause; the others are spoken.
+    write(QStringLiteral("kaputt.epub"), Epub({}, {}, {}).left(60));
+    const Result damaged = run({QStringLiteral("kaputt.epub"), QStringLiteral("text.txt"),
+                                QStringLiteral("-o"), QStringLiteral("rest.wav")});
+    QCOMPARE(damaged.status, 1);
+    QVERIFY2(damaged.err.contains(
+                 QStringLiteral("parlora-render: kaputt.epub: the file is damaged or incomplete")),
+             qPrintable(damaged.err));
+    QVERIFY(seconds(QStringLiteral("rest.wav")) > 1);
+}
+
+void TestParloraRender::voiceOfTheBooksLanguage()
+{
+    // Without --voice, the book's language picks the voice: the same sound as asking for it.
+    using namespace BookFixtures;
+    const QByteArray body = Xhtml("<p>Guten Morgen, das ist ein Satz.</p>");
+    write(QStringLiteral("de.epub"),
+          Epub({{QStringLiteral("a.xhtml"), body}}, {}, "<dc:language>de-AT</dc:language>"));
+    QCOMPARE(
+        run({QStringLiteral("de.epub"), QStringLiteral("-o"), QStringLiteral("own.wav")}).status,
+        0);
+    QCOMPARE(run({QStringLiteral("de.epub"), QStringLiteral("--voice"), QStringLiteral("de"),
+                  QStringLiteral("-o"), QStringLiteral("de.wav")})
+                 .status,
+             0);
+    QCOMPARE(run({QStringLiteral("de.epub"), QStringLiteral("--voice"), QStringLiteral("en-us"),
+                  QStringLiteral("-o"), QStringLiteral("en.wav")})
+                 .status,
+             0);
+    QFile own(path(QStringLiteral("own.wav"))), german(path(QStringLiteral("de.wav"))),
+        english(path(QStringLiteral("en.wav")));
+    QVERIFY(own.open(QIODevice::ReadOnly) && german.open(QIODevice::ReadOnly) &&
+            english.open(QIODevice::ReadOnly));
+    const QByteArray sound = own.readAll();
+    QCOMPARE(sound, german.readAll());
+    QVERIFY(sound != english.readAll());
 }
 
 void TestParloraRender::voicesAsTheWindowListsThem()
@@ -563,6 +636,54 @@ void TestParloraRender::chapterMarksInOneFile()
     QCOMPARE(two.chapters[0].endMs, two.chapters[1].startMs);
 }
 
+void TestParloraRender::bookChapterMarksAndTags()
+{
+    // A book's own chapters are marked in the one file, its metadata tags it.
+    using namespace BookFixtures;
+    const QByteArray nav = Xhtml("<nav epub:type=\"toc\"><ol><li><a href=\"b.xhtml\">Erstes "
+                                 "Kapitel</a></li><li><a href=\"c.xhtml\">Zweites Kapitel</a>"
+                                 "</li></ol></nav>");
+    write(QStringLiteral("marken.epub"),
+          Epub({{QStringLiteral("a.xhtml"), Xhtml("<p>Ein Vorwort.</p>")},
+                {QStringLiteral("b.xhtml"), Xhtml("<p>Der Anfang, etwas länger erzählt.</p>")},
+                {QStringLiteral("c.xhtml"), Xhtml("<p>Das Ende.</p>")}},
+               nav,
+               "<dc:title>Das Buch</dc:title><dc:creator>Anna Autorin</dc:creator>"
+               "<dc:language>de-AT</dc:language>"));
+    QCOMPARE(run({QStringLiteral("marken.epub"), QStringLiteral("--chapter-marks"),
+                  QStringLiteral("--subtitles"), QStringLiteral("srt"), QStringLiteral("-o"),
+                  QStringLiteral("marken.mp3")})
+                 .status,
+             0);
+    auto read = TagReaders::ByTagLib(path(QStringLiteral("marken.mp3")), SoundFormat::Mp3);
+    QCOMPARE(read.fields[QStringLiteral("title")], QStringLiteral("Das Buch"));
+    QCOMPARE(read.fields[QStringLiteral("artist")], QStringLiteral("Anna Autorin"));
+    QCOMPARE(read.fields[QStringLiteral("album")], QStringLiteral("Das Buch"));
+    QCOMPARE(read.fields[QStringLiteral("language")], QStringLiteral("deu"));
+    QStringList titles;
+    for (const ChapterMark &chapter : read.chapters)
+        titles << chapter.title;
+    // The text before the first chapter is named by the book.
+    QCOMPARE(titles, (QStringList{"Das Buch", "Erstes Kapitel", "Zweites Kapitel"}));
+    const auto spoken = cues(QStringLiteral("marken.srt"));
+    QCOMPARE(spoken.size(), size_t(3));
+    for (size_t i = 0; i < 3; ++i) {
+        const qint64 gap = spoken[i].startMs - read.chapters[i].startMs;
+        QVERIFY2(gap >= 0 && gap < 300, qPrintable(QString::number(gap)));
+    }
+
+    // The options win over the book.
+    QCOMPARE(run({QStringLiteral("marken.epub"), QStringLiteral("--artist"), QStringLiteral("Bert"),
+                  QStringLiteral("--album"), QStringLiteral("Reihe"), QStringLiteral("--title"),
+                  QStringLiteral("Band 1"), QStringLiteral("-o"), QStringLiteral("band.flac")})
+                 .status,
+             0);
+    read = TagReaders::ByTagLib(path(QStringLiteral("band.flac")), SoundFormat::Flac);
+    QCOMPARE(read.fields[QStringLiteral("title")], QStringLiteral("Band 1"));
+    QCOMPARE(read.fields[QStringLiteral("artist")], QStringLiteral("Bert"));
+    QCOMPARE(read.fields[QStringLiteral("album")], QStringLiteral("Reihe"));
+}
+
 void TestParloraRender::subtitleFileSpokenAtItsCues()
 {
     write(QStringLiteral("subs.srt"),
@@ -634,6 +755,12 @@ void TestParloraRender::wrongUsage_data()
     QTest::newRow("split to standard output")
         << in + QStringList{"--split", "x", "-o", "-"} << "standard output";
     QTest::newRow("broken pattern") << in + out + QStringList{"--split", "(a"} << "--split";
+    QTest::newRow("chapters and split")
+        << in + out + QStringList{"--chapters", "--split", "x"} << "take one";
+    QTest::newRow("chapters to standard output")
+        << in + QStringList{"--chapters", "-o", "-"} << "standard output";
+    QTest::newRow("chapters and chapter marks")
+        << in + QStringList{"--chapters", "--chapter-marks", "-o", "b.mp3"} << "take one";
     QTest::newRow("no jobs") << in + out + QStringList{"--jobs", "0"} << "1 to 256";
     QTest::newRow("subtitles to standard output")
         << in + QStringList{"--subtitles", "srt", "-o", "-"} << "standard output";

@@ -2,6 +2,7 @@
 #include "FakeSpeechControl.h"
 #include "speaking/VoiceCatalogue.h"
 #include "TestEnvironment.h"
+#include "text/LanguageNames.h"
 
 #include <QTest>
 
@@ -17,7 +18,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         env.writeFile(QStringLiteral("resources/language_id.deutsch.dat"),
-                      "1031,\"Deutsch\"\r\n1033,\"Englisch\"\r\n");
+                      "1031,\"Deutsch\"\r\n1033,\"Englisch\"\r\n"
+                      "2057,\"Englisch (Gro\xdf"
+                      "britannien)\"\r\n"); // Windows-1252, as shipped
     }
 
     void namesByFilter_data()
@@ -143,6 +146,24 @@ private Q_SLOTS:
         voice.failOn(QStringLiteral("VoiceLanguage"));
         QCOMPARE(voices.LanguageName(QStringLiteral("Anna"), QStringLiteral("deutsch")),
                  std::nullopt);
+    }
+
+    // A book's language as the status bar names it.
+    void languageOfATag_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("region") << "en-GB" << QStringLiteral("Englisch (Großbritannien)");
+        QTest::newRow("underscore") << "en_gb" << QStringLiteral("Englisch (Großbritannien)");
+        QTest::newRow("no region, no country") << "en" << QStringLiteral("Englisch");
+        QTest::newRow("region unknown") << "de-CH" << QStringLiteral("Deutsch");
+        QTest::newRow("not listed") << "tlh" << QStringLiteral("tlh");
+    }
+    void languageOfATag()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, name);
+        QCOMPARE(LanguageNameOfTag(env.folder(), QStringLiteral("deutsch"), tag), name);
     }
 };
 

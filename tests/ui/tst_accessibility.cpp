@@ -3,8 +3,10 @@
 // out.
 #include "AccessibleControls.h"
 #include "dialogs/AboutDialog.h"
+#include "dialogs/ChapterDialog.h"
 #include "dialogs/ErrorReportDialog.h"
 #include "dialogs/ExportProgressDialog.h"
+#include "dialogs/ImportProgressDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/ManualPage.h"
 #include "dialogs/ProgramSettingsDialog.h"
@@ -32,9 +34,10 @@ namespace
 using namespace AccessibleControls;
 
 // Every window of the program, as open() knows them.
-const char *const kWindows[] = {"Form1",     "Form2",           "Form3",          "Form4",
-                                "Form9",     "frmAbout",        "ExportProgress", "ManualPage",
-                                "frmManual", "frmPronunciation"};
+const char *const kWindows[] = {
+    "Form1",          "Form2",          "Form3",      "Form4",     "Form9",
+    "frmAbout",       "ExportProgress", "ManualPage", "frmManual", "frmPronunciation",
+    "ImportProgress", "ChapterDialog"};
 
 QWidget *WidgetOf(const Control &control)
 {
@@ -103,6 +106,13 @@ class TestAccessibility : public QObject
             dialog = std::make_unique<AboutDialog>(*texts);
         } else if (name == u"ExportProgress") {
             dialog = std::make_unique<ExportProgressDialog>(*texts);
+        } else if (name == u"ImportProgress") {
+            dialog =
+                std::make_unique<ImportProgressDialog>(QStringLiteral("/tmp/Buch.epub"), *texts);
+        } else if (name == u"ChapterDialog") {
+            dialog = std::make_unique<ChapterDialog>(
+                QList<Chapter>{{QStringLiteral("Eins"), 0, 1}, {QStringLiteral("Zwei"), 9, 2}}, 0,
+                *texts);
         } else if (name == u"frmPronunciation") {
             dialog = std::make_unique<PronunciationDialog>(
                 PronunciationDialogServices{*texts,

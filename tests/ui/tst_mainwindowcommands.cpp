@@ -31,15 +31,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("entries"); // "-" for a separator
         QTest::newRow("file") << "mnuFile"
-                              << QStringList{"mnuNew", "mnuOpen",   "mnuSave", "mnuSaveAs",
-                                             "-",      "mnuExport", "-",       "mnuClose"};
-        QTest::newRow("edit") << "mnuEdit" << QStringList{"mnuCut",
-                                                          "mnuCopy",
-                                                          "mnuPaste",
-                                                          "mnuDelete",
-                                                          "-",
-                                                          "mnuLanguageSettings",
-                                                          "mnuProgramSettings"};
+                              << QStringList{
+                                     "mnuNew",    "mnuOpen",           "mnuSave", "mnuSaveAs", "-",
+                                     "mnuExport", "mnuExportChapters", "-",       "mnuClose"};
+        QTest::newRow("edit") << "mnuEdit"
+                              << QStringList{"mnuCut",
+                                             "mnuCopy",
+                                             "mnuPaste",
+                                             "mnuDelete",
+                                             "-",
+                                             "mnuGoToChapter",
+                                             "-",
+                                             "mnuLanguageSettings",
+                                             "mnuProgramSettings"};
         QTest::newRow("action") << "mnuAction"
                                 << QStringList{"mnuSpeak",           "mnuStop",
                                                "mnuPause",           "-",
@@ -67,11 +71,14 @@ private Q_SLOTS:
 
     void everyCommandIsEnabled()
     {
+        // But those that need the chapters of a book.
         MainWindowHarness h(env, settings);
         h.load();
+        const QStringList chapters{"mnuGoToChapter", "mnuExportChapters"};
         for (const Command &command : MainWindowCommands()) {
             if (command.menu)
-                QVERIFY2(h.child<QAction>(command.name)->isEnabled(), command.name);
+                QCOMPARE(h.child<QAction>(command.name)->isEnabled(),
+                         !chapters.contains(QLatin1String(command.name)));
         }
         for (int button : {0, 1, 2, 4, 5, 6, 9})
             QVERIFY(h.child<QToolBar>("Toolbar1")->actions().at(button)->isEnabled());

@@ -13,6 +13,15 @@ namespace
 const QString kClean = QStringLiteral("Parlora");
 const QString kModified = QStringLiteral("Parlora*");
 const QString kFilter = QStringLiteral("Textdateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*");
+// Open offers every kind of document it reads, all of them first.
+const QString kOpenFilter = QStringLiteral(
+    "Alle lesbaren Dokumente (*.txt *.epub *.pdf *.html *.htm *.xhtml *.docx *.odt *.fb2 "
+    "*.fb2.zip *.md *.markdown)|*.txt;*.epub;*.pdf;*.html;*.htm;*.xhtml;*.docx;*.odt;*.fb2;"
+    "*.fb2.zip;*.md;*.markdown|Textdateien (*.txt)|*.txt|EPUB-Bücher (*.epub)|*.epub|"
+    "PDF-Dokumente (*.pdf)|*.pdf|Webseiten (*.html *.htm *.xhtml)|*.html;*.htm;*.xhtml|"
+    "Word-Dokumente (*.docx)|*.docx|OpenDocument-Texte (*.odt)|*.odt|FictionBook-Bücher (*.fb2 "
+    "*.fb2.zip)|*.fb2;*.fb2.zip|Markdown-Texte (*.md *.markdown)|*.md;*.markdown|"
+    "Alle Dateien (*.*)|*.*");
 
 } // namespace
 
@@ -186,7 +195,7 @@ private Q_SLOTS:
         auto &window = h.load();
         h.prompts.answerOpen(file);
         window.openDocument();
-        QCOMPARE(h.prompts.asked().at(0).filter, kFilter);
+        QCOMPARE(h.prompts.asked().at(0).filter, kOpenFilter);
         QCOMPARE(window.document().text(), QStringLiteral("Привет, Grüße ☺\r\nZweite Zeile\r\n"));
         QCOMPARE(window.document().fileName(), file);
         QCOMPARE(window.windowTitle(), kClean);
@@ -358,7 +367,7 @@ private Q_SLOTS:
         window.applyLanguage();
         h.prompts.answerOpen(QString());
         window.openDocument();
-        QCOMPARE(h.prompts.asked().at(0).filter, kFilter);
+        QCOMPARE(h.prompts.asked().at(0).filter, kOpenFilter);
     }
 };
 

@@ -104,8 +104,8 @@ private Q_SLOTS:
         // The file filter is made before the language is read again, and then kept.
         h.prompts.answerOpen(QString());
         h.window->openDocument();
-        QCOMPARE(h.prompts.asked().at(0).filter,
-                 QStringLiteral("Textdateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*"));
+        QVERIFY(h.prompts.asked().at(0).filter.startsWith(
+            QStringLiteral("Alle lesbaren Dokumente (*.txt ")));
     }
 
     void lastErrorOfTheLoadIsReported()

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QTextDocument>
 
+#include <algorithm>
+
 Document::Document(QObject *parent) : QObject(parent), m_text(new QTextDocument(this))
 {
     connect(m_text, &QTextDocument::contentsChanged, this, [this] {
@@ -20,10 +22,50 @@ QString Document::text() const
 
 void Document::setText(const QString &text)
 {
+    forgetBook();
     if (text.isEmpty() && m_text->isEmpty())
         return;
     m_text->setPlainText(text);
     Q_EMIT replaced();
+}
+
+void Document::forgetBook()
+{
+    m_importedFrom.clear();
+    m_bookTitle.clear();
+    m_bookAuthor.clear();
+    m_bookLanguage.clear();
+    m_chapters.clear();
+}
+
+void Document::importBook(const Book &book, const QString &source)
+{
+    // Set before the text, so that whoever hears of the new text finds its book.
+    forgetBook();
+    m_text->setPlainText(book.text);
+    m_importedFrom = QFileInfo(source).absoluteFilePath();
+    m_bookTitle = book.title;
+    m_bookAuthor = book.author;
+    m_bookLanguage = book.language;
+    for (const Chapter &chapter : book.chapters) {
+        QTextCursor at(m_text);
+        at.setPosition(
+            int(std::clamp<qsizetype>(chapter.position, 0, m_text->characterCount() - 1)));
+        m_chapters.append({chapter.title, chapter.level, at});
+    }
+    m_fileName.clear();
+    m_encoding = DocumentFile::Encoding::Utf8;
+    m_lineBreak = DocumentFile::LineBreak::Lf;
+    markClean();
+    Q_EMIT replaced();
+}
+
+QList<Chapter> Document::chapters() const
+{
+    QList<Chapter> chapters;
+    for (const ChapterMark &mark : m_chapters)
+        chapters.append({mark.title, mark.at.position(), mark.level});
+    return chapters;
 }
 
 QString Document::fileText() const

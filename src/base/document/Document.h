@@ -1,9 +1,12 @@
 #pragma once
 
+#include "books/Book.h"
 #include "document/DocumentFile.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QTextCursor>
 
 class QTextDocument;
 
@@ -42,6 +45,18 @@ public:
     // A missing file counts as an empty document that a save will create when `missingIsEmpty`
     // says so, else as a failure; a failure leaves the document as it was.
     DocumentFile::ReadResult load(const QString &path, bool missingIsEmpty);
+    // Takes the text of a book read from `source`: the document has no file of its own (a
+    // save asks for one, and never writes into the book), is clean, and follows the book's
+    // chapters through every edit.
+    void importBook(const Book &book, const QString &source);
+    // The book the text was read from; empty for a text file or a new document.
+    QString importedFrom() const { return m_importedFrom; }
+    QString bookTitle() const { return m_bookTitle; }
+    QString bookAuthor() const { return m_bookAuthor; }
+    QString bookLanguage() const { return m_bookLanguage; }
+    // The chapters where they now stand in the text.
+    QList<Chapter> chapters() const;
+
     // Writes the text to `path` (atomically), in the encoding and with the line breaks it was
     // read with, and takes it as the file name, clean. A Windows-1252 text that gained a
     // character Windows-1252 lacks is written as UTF-8 and stays UTF-8 from then on. A failure
@@ -57,6 +72,7 @@ Q_SIGNALS:
 
 private:
     void setModified(bool modified);
+    void forgetBook();
 
     QTextDocument *m_text;
     QString m_fileName;
@@ -64,4 +80,15 @@ private:
     DocumentFile::Encoding m_encoding = DocumentFile::Encoding::Utf8;
     DocumentFile::LineBreak m_lineBreak = DocumentFile::LineBreak::Lf;
     bool m_modified = false;
+    // The book the text came from, and its chapters as cursors that move with the edits.
+    QString m_importedFrom;
+    QString m_bookTitle;
+    QString m_bookAuthor;
+    QString m_bookLanguage;
+    struct ChapterMark {
+        QString title;
+        int level;
+        QTextCursor at;
+    };
+    QList<ChapterMark> m_chapters;
 };

@@ -47,6 +47,11 @@ public:
     // Everything so far, in one.
     QString joined() const;
 
+    // Where the text was taken from in the document (text-box positions, each line break one
+    // where the text has CR LF); -1 when it was not taken from one. Set before the text is
+    // handed to a control.
+    void setDocumentStart(qsizetype start) { m_documentStart = start; }
+    qsizetype documentStart() const { return m_documentStart; }
     // The times its device speech keeps, in the order of their offsets; set before it is
     // spoken. None: spoken on without pauses of its own.
     void setTiming(SpeechTiming timing);
@@ -57,5 +62,6 @@ private:
     std::vector<Part> m_parts;
     qsizetype m_size = 0;
     bool m_complete = false;
+    qsizetype m_documentStart = -1;
     std::shared_ptr<const SpeechTiming> m_timing;
 };

@@ -357,6 +357,11 @@ bool SpeechExporter::complete(PartialFile &file, QString &error)
         tags.language = m_speech.language;
     if (tags.comment.isEmpty())
         tags.comment = SoundComment(m_speech.voice);
+    if (!m_order.chapters.empty() && m_order.cues.empty() &&
+        SoundFormatKeepsChapters(m_order.format) && m_speech.timeline && m_speech.text)
+        tags.chapters = SpokenChapterMarks(m_order.chapters, m_speech.text->joined(),
+                                           m_speech.text->documentStart(), *m_speech.timeline,
+                                           m_speech.sampleRate);
     if (!WriteSoundTags(file.path(), m_order.format, tags, &error) || !file.commit(&error))
         return false;
     return !m_order.subtitles || writeSubtitles(error);

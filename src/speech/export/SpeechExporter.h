@@ -5,6 +5,7 @@
 #include "export/SoundFileTransfer.h"
 #include "export/SoundFormat.h"
 #include "export/SoundTags.h"
+#include "export/SpokenChapters.h"
 #include "subtitles/CueSchedule.h"
 #include "subtitles/Subtitles.h"
 
@@ -35,6 +36,9 @@ struct ExportOrder {
     // Written into the file; the language and the comment from the voice that rendered it
     // when left empty.
     SoundTags tags;
+    // A book's chapters, marked in the file where the format keeps marks: each at the first
+    // word of it spoken (the rendering's words and the document's places of its speak).
+    std::vector<DocumentChapter> chapters;
     // Subtitles beside the file, from the words of the speech as it was rendered.
     std::optional<SubtitleFormat> subtitles;
     // A document of subtitles: in either mode its cues are spoken by `voice`, each at its

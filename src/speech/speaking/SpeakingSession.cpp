@@ -94,6 +94,7 @@ ErrorRecord SpeakingSession::SpeakText(const SpeakRequest &request)
     auto map = std::make_shared<SpokenTextMap>();
     text->setTiming(request.timing);
     if (request.document) {
+        text->setDocumentStart(request.documentStart);
         // The first part before the speak, so that it starts at once; the rest from the
         // event loop. Timed parts are spoken whole, so they come whole.
         m_feed.start(text, *request.document, request.documentStart, request.documentEnd, map,

@@ -28,18 +28,28 @@ qint32 primaryLanguage(qint32 languageId)
 
 VoiceCatalogue::VoiceCatalogue(VoiceSource &voice, const ProgramFolder &folder,
                                const QLocale &locale)
-    : m_voice(voice), m_folder(folder), m_locale(locale)
+    : m_voice(voice), m_folder(folder), m_locale(locale),
+      m_bookLanguage(LanguageCodes::NoLanguageId)
 {
 }
 
-QStringList VoiceCatalogue::Names(int filter)
+void VoiceCatalogue::SetBookLanguage(const QString &tag)
+{
+    m_bookLanguage =
+        tag.isEmpty()
+            ? LanguageCodes::NoLanguageId
+            : LanguageCodes::lcidForLanguage(tag.toLower().replace(u'_', u'-').toLatin1());
+}
+
+QStringList VoiceCatalogue::Names(int filter, bool bookFirst)
 {
     struct Entry {
         QString name;
-        int rank; // 0 the locale's own, 1 its language elsewhere, 2 the others
+        int rank; // the book's own, its language; the locale's own, its language; the others
     };
     const qint32 own = languageIdOf(m_locale);
     const bool known = own != LanguageCodes::NoLanguageId;
+    const qint32 book = bookFirst ? m_bookLanguage : LanguageCodes::NoLanguageId;
     std::vector<Entry> entries;
     const qint32 count = m_voice.VoiceCount();
     for (qint32 n = 1; n <= count; ++n) {
@@ -49,10 +59,15 @@ QStringList VoiceCatalogue::Names(int filter)
         if (!passes)
             continue;
         const qint32 language = m_voice.VoiceLanguage(n);
-        const int rank = !known || m_voice.failed()                          ? 2
-                         : language == own                                   ? 0
-                         : primaryLanguage(language) == primaryLanguage(own) ? 1
-                                                                             : 2;
+        const bool failed = m_voice.failed();
+        const int rank = !failed && book != LanguageCodes::NoLanguageId && language == book ? 0
+                         : !failed && book != LanguageCodes::NoLanguageId &&
+                                 primaryLanguage(language) == primaryLanguage(book)
+                             ? 1
+                         : !known || failed                                  ? 4
+                         : language == own                                   ? 2
+                         : primaryLanguage(language) == primaryLanguage(own) ? 3
+                                                                             : 4;
         entries.push_back({m_voice.VoiceName(n), rank});
     }
     const QCollator collator(m_locale);

@@ -29,11 +29,14 @@ public:
     VoiceCatalogue(VoiceSource &voice, const ProgramFolder &folder,
                    const QLocale &locale = QLocale::system());
 
-    // The names of the voices that pass `filter`: first those of the locale's language (its
-    // own country's before the others), then the rest, each part ordered by name in the
-    // locale's collation. The same voices give the same order, so a stored index keeps
+    // The names of the voices that pass `filter`: first those of the open book's language
+    // (its own country's before the others) unless `bookFirst` says no, then those of the
+    // locale's language likewise, then the rest, each part ordered by name in the locale's
+    // collation. Without a book the same voices give the same order, so a stored index keeps
     // meaning the same voice on this machine.
-    QStringList Names(int filter);
+    QStringList Names(int filter, bool bookFirst = true);
+    // The language of the open book, a tag such as "en-GB"; empty for none.
+    void SetBookLanguage(const QString &tag);
     // The number of the voice called `name`: the last one of that name, 0 for none.
     qint32 GetVoiceIndex(const QString &name);
     bool IsMale(qint32 voice);
@@ -56,4 +59,5 @@ private:
     VoiceSource &m_voice;
     ProgramFolder m_folder;
     QLocale m_locale;
+    qint32 m_bookLanguage;
 };

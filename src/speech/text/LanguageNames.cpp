@@ -1,5 +1,6 @@
 #include "text/LanguageNames.h"
 
+#include "engine/LanguageCodes.h"
 #include "program/ProgramFolder.h"
 #include "text/ListReader.h"
 
@@ -82,4 +83,22 @@ std::optional<QString> LookUpLanguageName(const ProgramFolder &folder, const QSt
 {
     ListReader reader = ListReader::fromFile(LanguageIdFilePath(folder, language));
     return lookUp(reader, code, error);
+}
+
+QString LanguageNameOfTag(const ProgramFolder &folder, const QString &language, const QString &tag)
+{
+    const qint32 code =
+        LanguageCodes::lcidForLanguage(tag.toLower().replace(u'_', u'-').toLatin1());
+    ErrorRecord ignored;
+    if (code != LanguageCodes::NoLanguageId) {
+        if (auto name = LookUpLanguageName(folder, language, code, ignored)) {
+            // A tag without a region names no country: "en" is English, not English
+            // (United Kingdom), though it is spoken with that voice.
+            const qsizetype region = name->indexOf(QStringLiteral(" ("));
+            if (!tag.contains(u'-') && !tag.contains(u'_') && region > 0 && name->endsWith(u')'))
+                name->truncate(region);
+            return *name;
+        }
+    }
+    return tag;
 }

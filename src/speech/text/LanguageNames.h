@@ -25,3 +25,7 @@ QStringList LanguageNamesOf(const ProgramFolder &folder, const QString &language
 // missing file is an error too.
 std::optional<QString> LookUpLanguageName(const ProgramFolder &folder, const QString &language,
                                           qint32 code, ErrorRecord &error);
+
+// The name of the language of a language tag ("en-GB", "de") in `language`'s list, without
+// a country when the tag names none; the tag itself where the list has none for it.
+QString LanguageNameOfTag(const ProgramFolder &folder, const QString &language, const QString &tag);

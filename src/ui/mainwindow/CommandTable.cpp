@@ -16,6 +16,7 @@ const Command kCommands[] = {
     {"mnuSave", "mnuSave", "mnuFile", Qt::CTRL | Qt::Key_S, &MainWindow::save, false, 3, "save", "Speichern"},
     {"mnuSaveAs", "mnuSaveAs", "mnuFile", kNone, &MainWindow::saveAs},
     {"mnuExport", "mnuExport", "mnuFile", Qt::CTRL | Qt::Key_E, &MainWindow::exportSpeech, true, 10, "export", "Exportieren"},
+    {"mnuExportChapters", "mnuExportChapters", "mnuFile", Qt::CTRL | Qt::SHIFT | Qt::Key_E, &MainWindow::exportChapters},
     {"mnuClose", "mnuClose", "mnuFile", kNone, &MainWindow::exitProgram, true},
 
     {"mnuEdit", "mnuEdit", nullptr, kNone, nullptr},
@@ -23,6 +24,7 @@ const Command kCommands[] = {
     {"mnuCopy", "mnuCopy", "mnuEdit", Qt::CTRL | Qt::Key_C, &MainWindow::copy},
     {"mnuPaste", "mnuPaste", "mnuEdit", Qt::CTRL | Qt::Key_V, &MainWindow::paste},
     {"mnuDelete", "mnuDelete", "mnuEdit", kNone, &MainWindow::deleteSelection},
+    {"mnuGoToChapter", "mnuGoToChapter", "mnuEdit", Qt::CTRL | Qt::Key_G, &MainWindow::goToChapter, true},
     {"mnuLanguageSettings", "mnuLanguageSetting", "mnuEdit", kNone, &MainWindow::chooseLanguage, true},
     {"mnuProgramSettings", "mnuProgramSettings", "mnuEdit", kNone, &MainWindow::showProgramSettings},
 

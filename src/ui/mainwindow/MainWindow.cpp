@@ -2,10 +2,12 @@
 
 #include "engine/SpeechControl.h"
 #include "i18n/TextLookup.h"
+#include "mainwindow/BookCommands.h"
 #include "mainwindow/CommandTable.h"
 #include "mainwindow/VoicePanel.h"
 #include "mainwindow/WindowKeys.h"
 #include "program/ProgramName.h"
+#include "text/LanguageNames.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowFont.h"
 
@@ -45,6 +47,7 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
       m_controlStates(services.settings),
       m_export(
           m_services, m_document, m_session, m_subtitles, *this, [this] { speakChosenText(); },
+          [this](qsizetype start, qsizetype end) { speakRange(start, end); },
           [this](std::function<QString()> compose) { showStatus(std::move(compose)); })
 {
     setObjectName(QStringLiteral("Form1"));
@@ -67,9 +70,14 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     m_keys = new WindowKeys(
         *this, *m_editor, [this] { openProgramFolder(); },
         [this](bool next) { focusNextPrevChild(next); });
+    m_books = new BookCommands(
+        m_services, m_document, *this, *m_editor, [this] { return confirmDiscard(); },
+        [this](std::function<QString()> compose) { showStatus(std::move(compose)); });
     connectSpeaking();
     createMenus();
     createToolbar();
+    connect(&m_document, &Document::replaced, this, &MainWindow::showBook);
+    showBook();
 
     setFixedSize(px(8880), px(7260) + menuBar()->sizeHint().height());
     qApp->installEventFilter(m_keys);
@@ -129,6 +137,10 @@ void MainWindow::createControls()
     m_statusBar->setSizeGripEnabled(false);
     m_statusBar->setFixedHeight(px(255));
     setStatusBar(m_statusBar);
+    // The language an open book names, beside the status text.
+    m_bookLanguage = named(new QLabel(m_statusBar), "lblBookLanguage");
+    m_statusBar->addPermanentWidget(m_bookLanguage);
+    m_bookLanguage->hide();
 }
 
 void MainWindow::createMenus()
@@ -191,7 +203,47 @@ void MainWindow::createToolbar()
 
 void MainWindow::showModified(bool modified)
 {
-    setWindowTitle(modified ? ProgramName + u'*' : ProgramName);
+    // An open book's title before the program's name; the marker stays last.
+    const QString title = m_document.bookTitle().simplified();
+    const QString caption =
+        title.isEmpty() ? ProgramName : title + QStringLiteral(" - ") + ProgramName;
+    setWindowTitle(modified ? caption + u'*' : caption);
+}
+
+void MainWindow::showBook()
+{
+    showModified(m_document.isModified());
+    const QString language = m_document.bookLanguage();
+    showBookLanguage();
+    // Its voices first; the voice chosen stays chosen.
+    m_voices.SetBookLanguage(language);
+    m_voicePanel->relistVoices();
+    const bool chapters = !m_document.chapters().isEmpty();
+    action("mnuGoToChapter")->setEnabled(chapters);
+    action("mnuExportChapters")->setEnabled(chapters);
+}
+
+void MainWindow::showBookLanguage()
+{
+    const QString language = m_document.bookLanguage();
+    m_bookLanguage->setVisible(!language.isEmpty());
+    if (language.isEmpty())
+        return;
+    QString shown = text("StatusBar_BookLanguage");
+    shown.replace(QStringLiteral("%s"),
+                  LanguageNameOfTag(m_services.texts.programFolder(),
+                                    m_services.texts.CurrentLanguage(), language));
+    m_bookLanguage->setText(shown);
+}
+
+void MainWindow::openFile(const QString &path)
+{
+    m_books->open(path);
+}
+
+void MainWindow::goToChapter()
+{
+    m_books->goToChapter();
 }
 
 void MainWindow::showStatus(std::function<QString()> compose)

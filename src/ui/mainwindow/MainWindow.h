@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class BookCommands;
 class ManualPage;
 class QAction;
 class QCheckBox;
@@ -62,6 +63,11 @@ public:
     bool saveDocumentAs();
     bool writeDocument(const QString &fileName);
     void onDocumentChanged();
+    // Opens a document of any kind Parlora reads (Open, the command line and a dropped file
+    // come here): a text file as the text, any other read into a new text while the window
+    // stays usable. A failure keeps the document as it was.
+    void openFile(const QString &path);
+    BookCommands &books() { return *m_books; }
 
     // Commands of the menus and the toolbar.
     void save() { saveDocument(); }
@@ -74,6 +80,8 @@ public:
     void nextSentence();
     void previousSentence();
     void exportSpeech() { m_export.run(); }
+    void exportChapters() { m_export.runChapters(); }
+    void goToChapter();
     void showProgramSettings();
     void onToolbarButtonClicked(int index);
     // F4: the program folder in the desktop's file manager.
@@ -152,6 +160,11 @@ private:
     void reportFailure(const char *key, const QString &path);
     // Keeps the voice and the slider values for the clipboard reader.
     void storeSpeechChoice();
+    // An open book's title in the caption, its language in the status bar and first in the
+    // voice list, the chapter commands; all as without a book when there is none.
+    void showBook();
+    // The book's language in the status bar, in the interface's language.
+    void showBookLanguage();
     // The manual's window in the current language.
     void fillManual();
 
@@ -175,6 +188,7 @@ private:
     bool m_reporting = false;
     bool m_loading = false;
     QString m_fileFilter; // set once at load: a later language change keeps it
+    QString m_openFilter; // every readable kind of document, likewise
     std::function<QString()> m_status;
     QSet<QString> m_toldIncomplete; // languages whose missing texts were told
     QPointer<ManualPage> m_manual;
@@ -189,5 +203,7 @@ private:
     QCheckBox *m_readSelectionOnly = nullptr;
     QCheckBox *m_markSpokenWord = nullptr;
     QStatusBar *m_statusBar = nullptr;
+    QLabel *m_bookLanguage = nullptr;
     WindowKeys *m_keys = nullptr;
+    BookCommands *m_books = nullptr;
 };

@@ -3,8 +3,10 @@
 #include "platform/Prompts.h"
 #include "program/ProgramName.h"
 
-#include <QApplication>
+#include "mainwindow/BookCommands.h"
+
 #include <QDir>
+#include <QFileInfo>
 
 void MainWindow::onDocumentChanged()
 {
@@ -43,6 +45,7 @@ void MainWindow::reportFailure(const char *key, const QString &path)
 void MainWindow::newDocument()
 {
     if (confirmDiscard()) {
+        m_books->cancel(); // a book still being read does not come after the new document
         m_document.clear();
         m_export.forgetName(); // the next export's dialog opens empty
     }
@@ -52,15 +55,12 @@ void MainWindow::openDocument()
 {
     if (!confirmDiscard())
         return;
-    const QString path = m_services.prompts.openFileName(this, m_fileFilter, m_document.fileName());
+    const QString start =
+        m_document.importedFrom().isEmpty() ? m_document.fileName() : m_document.importedFrom();
+    const QString path = m_services.prompts.openFileName(this, m_openFilter, start);
     if (path.isEmpty() || openSubtitles(path))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor); // a large file takes seconds
-    const DocumentFile::ReadResult read = m_document.load(path, false);
-    QApplication::restoreOverrideCursor();
-    // A failure keeps the document and its file name as they were.
-    if (read.status != DocumentFile::ReadStatus::Ok)
-        reportFailure("OpenFile_failed", path);
+    openFile(path);
 }
 
 bool MainWindow::saveDocument()
@@ -72,12 +72,24 @@ bool MainWindow::saveDocument()
 
 bool MainWindow::saveDocumentAs()
 {
-    const QString path = m_services.prompts.saveFileName(this, m_fileFilter, m_document.fileName());
+    // A book's text is offered as a text file of the book's name beside it.
+    QString suggestion = m_document.fileName();
+    const QFileInfo book(m_document.importedFrom());
+    if (suggestion.isEmpty() && !m_document.importedFrom().isEmpty())
+        suggestion = book.absoluteDir().filePath(book.completeBaseName() + QStringLiteral(".txt"));
+    const QString path = m_services.prompts.saveFileName(this, m_fileFilter, suggestion);
     return !path.isEmpty() && writeDocument(path);
 }
 
 bool MainWindow::writeDocument(const QString &fileName)
 {
+    // Never into the book the text was read from.
+    const QString book = m_document.importedFrom();
+    if (!book.isEmpty() && QFileInfo(fileName).exists() &&
+        QFileInfo(fileName).canonicalFilePath() == QFileInfo(book).canonicalFilePath()) {
+        reportFailure("SaveFile_book", fileName);
+        return false;
+    }
     const DocumentFile::Encoding before = m_document.encoding();
     if (m_document.save(fileName)) {
         // Only a Windows-1252 text that gained a character it lacks changes its encoding.

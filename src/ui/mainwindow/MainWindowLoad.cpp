@@ -1,6 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
+#include "books/BookFormat.h"
 #include "i18n/TextLookup.h"
+#include "mainwindow/BookCommands.h"
 #include "mainwindow/VoicePanel.h"
 #include "platform/ErrorReporter.h"
 #include "platform/Launcher.h"
@@ -30,6 +32,7 @@ void MainWindow::load(const QString &commandLine)
     // The file dialog's filter, built once: a later language change keeps it until the next start.
     m_fileFilter = text("textfiles") + QStringLiteral(" (*.txt)|*.txt|") + text("allfiles") +
                    QStringLiteral(" (*.*)|*.*");
+    m_openFilter = m_books->openFilter();
     texts.ReadLanguageSetting(settings);
     applyLanguage();
     tellIncompleteLanguage();
@@ -63,10 +66,14 @@ void MainWindow::load(const QString &commandLine)
         showStatus([this, path = request.path] { return path + u' ' + text("StatusBar_Opened"); });
     } else if (request.kind == CommandLineRequest::Document) {
         showStatus([this, path = request.path] { return path + u' ' + text("StatusBar_Opened"); });
-        // A missing file is an empty document that Save will create.
-        const DocumentFile::ReadResult read = m_document.load(request.path, true);
-        if (read.status == DocumentFile::ReadStatus::Failed)
-            m_loadError.set(read.errorNumber, read.error);
+        if (DetectBookFormat(request.path) != BookFormat::Text) {
+            m_books->open(request.path); // read while the window comes up
+        } else {
+            // A missing file is an empty document that Save will create.
+            const DocumentFile::ReadResult read = m_document.load(request.path, true);
+            if (read.status == DocumentFile::ReadStatus::Failed)
+                m_loadError.set(read.errorNumber, read.error);
+        }
     }
     m_loading = false;
     if (m_loadError.failed())
@@ -116,7 +123,9 @@ void MainWindow::storeControlStates()
     m_controlStates.write(SettingKeys::OnlyReadSelText, m_readSelectionOnly->isChecked() ? 1 : 0);
     m_controlStates.write(SettingKeys::DoSelText, m_markSpokenWord->isChecked() ? 1 : 0);
     m_controlStates.write(SettingKeys::VoiceFilter, m_voicePanel->sexFilterIndex());
-    m_controlStates.write(SettingKeys::VoiceList, m_voicePanel->voiceIndex());
+    // Where the voice stands in the list without a book, which orders its language's voices
+    // first only while it is open.
+    m_controlStates.write(SettingKeys::VoiceList, m_voicePanel->voiceIndexWithoutBook());
     storeSpeechChoice();
 }
 

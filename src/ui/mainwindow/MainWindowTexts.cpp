@@ -57,6 +57,7 @@ void MainWindow::applyLanguage()
     }
     if (m_status)
         m_statusBar->showMessage(m_status());
+    showBookLanguage();
     if (m_manual)
         fillManual();
 }

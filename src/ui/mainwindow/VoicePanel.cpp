@@ -151,6 +151,20 @@ void VoicePanel::chooseVoice(int index)
     onVoiceChosen();
 }
 
+void VoicePanel::relistVoices()
+{
+    const QString chosen = m_voiceList->currentText();
+    const QSignalBlocker quiet(m_voiceList);
+    m_voiceList->clear();
+    m_voiceList->addItems(m_voices.Names(m_sexFilter->currentIndex()));
+    m_voiceList->setCurrentIndex(std::max(0, m_voiceList->findText(chosen, Qt::MatchExactly)));
+}
+
+int VoicePanel::voiceIndexWithoutBook() const
+{
+    return int(m_voices.Names(m_sexFilter->currentIndex(), false).indexOf(voiceName()));
+}
+
 void VoicePanel::onSexFilterChosen()
 {
     m_voiceList->clear();

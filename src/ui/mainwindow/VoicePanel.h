@@ -37,6 +37,12 @@ public:
     // Chooses an entry as the user does, `index` -1 for none.
     void chooseSexFilter(int index);
     void chooseVoice(int index);
+    // The voice list anew in the catalogue's order (an open book's language first), the voice
+    // chosen still chosen and nothing said: the user's choice is not changed by it.
+    void relistVoices();
+    // The place of the chosen voice in the list as it stands without a book, as stored: the
+    // same voice at the next start.
+    int voiceIndexWithoutBook() const;
 
     void onSexFilterChosen();
     void onVoiceChosen();

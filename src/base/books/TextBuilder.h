@@ -1,0 +1,105 @@
+#pragma once
+
+#include "books/Book.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringView>
+
+// Builds a document's text as it is read aloud, block by block: a paragraph (or heading)
+// stands apart with a blank line before it, a line (a list item, a table row, a verse)
+// follows a line with a single LF. Runs of white space within a block become one space, soft
+// hyphens go. Notes wait in a pile of their own until the reader puts them at the end of a
+// chapter.
+class TextBuilder
+{
+public:
+    enum class Kind { Paragraph, Line };
+
+    struct Heading {
+        QString title;
+        qsizetype position;
+        int level;
+    };
+
+    // Text inside the current block.
+    void text(QStringView text);
+    // Text whose line breaks stay (preformatted): each line a line of its own.
+    void preformatted(QStringView text);
+    // A line break inside the current block (as <br>).
+    void lineBreak();
+    // A tab inside the current block, between the cells of a table row.
+    void cellBreak();
+    // Ends the current block; `level` 1 to 6 makes it a heading. Nothing when it is empty.
+    void endBlock(Kind kind = Kind::Paragraph, int level = 0);
+    // The next line starts a new group (after a list or a table): a blank line before it.
+    void endGroup() { m_lastKind = Kind::Paragraph; }
+    bool blockEmpty() const { return m_block.isEmpty(); }
+    // Drops the current block unread.
+    void discardBlock()
+    {
+        m_block.clear();
+        m_space = false;
+    }
+
+    // Notes: while `inNote` holds, blocks go to the pile of notes; `flushNotes` ends the pile
+    // into the text (at a chapter's end).
+    void beginNote();
+    void endNote();
+    bool inNote() const { return m_noteDepth > 0; }
+    void flushNotes();
+    // A heading of `level` starts: a chapter ends before it when no heading so far stood
+    // higher (a document whose chapters are all level 2 ends them at each), and its notes
+    // come there.
+    void headingStarts(int level);
+
+    // The start of the block that the next text opens is where `key` points, when `key` is
+    // one that was asked for (setWantedAnchors).
+    void anchor(const QString &key);
+    void setWantedAnchors(QSet<QString> keys) { m_wanted = std::move(keys); }
+    const QHash<QString, qsizetype> &anchors() const { return m_anchors; }
+
+    void reserve(qsizetype characters) { m_text.reserve(characters); }
+    // Where the next block will start.
+    qsizetype position() const;
+    // Where the last block put into the text starts.
+    qsizetype lastBlockStart() const { return m_lastBlockStart; }
+    const QString &result() const { return m_text; }
+    QString take();
+    const QList<Heading> &headings() const { return m_headings; }
+
+    // A state to go back to when a part could not be read after all.
+    struct Mark {
+        qsizetype text;
+        qsizetype headings;
+        Kind lastKind;
+        QStringList pendingAnchors;
+    };
+    Mark mark() const;
+    void rollback(const Mark &mark);
+
+private:
+    void append(QString &to, Kind &lastKind, const QString &block, Kind kind);
+
+    QString m_text;
+    QString m_block;
+    qsizetype m_lastBlockStart = 0;
+    bool m_space = false; // a space is due before the next text of the block
+    Kind m_lastKind = Kind::Paragraph;
+    QList<Heading> m_headings;
+    QStringList m_pendingAnchors;
+    QSet<QString> m_wanted;
+    QHash<QString, qsizetype> m_anchors;
+
+    int m_topLevel = 7;
+    int m_noteDepth = 0;
+    QString m_notes;
+    Kind m_notesLastKind = Kind::Paragraph;
+    // The block that a note interrupted, taken up again after it.
+    QList<QString> m_savedBlocks;
+};
+
+// Chapters of the headings of levels 1 and 2.
+QList<Chapter> ChaptersOfHeadings(const QList<TextBuilder::Heading> &headings);
