@@ -129,13 +129,11 @@ private Q_SLOTS:
         QFETCH(SoundFormat, format);
         if (!synchronous)
             speak();
-        const QString path = m_dir.filePath(QStringLiteral("speech.") +
-                                            QLatin1String(SoundFormatInfo(format).extension));
-        ExportOrder order;
-        order.synchronous = synchronous;
-        order.target = path;
+        ExportOrder order =
+            orderFor(QStringLiteral("speech.") + QLatin1String(SoundFormatInfo(format).extension),
+                     synchronous);
         order.format = format;
-        order.speak = [this] { speak(); };
+        const QString path = order.target;
         const ExportOutcome outcome = exportTo(order);
         QVERIFY2(outcome.kind == ExportOutcome::Finished, qPrintable(outcome.reason));
         QCOMPARE(SoundFileFormat(path), std::optional<SoundFormat>(format));
@@ -172,13 +170,11 @@ private Q_SLOTS:
         QFETCH(SoundFormat, format);
         if (!synchronous)
             speak();
-        const QString path = m_dir.filePath(QStringLiteral("speech.") +
-                                            QLatin1String(SoundFormatInfo(format).extension));
-        ExportOrder order;
-        order.synchronous = synchronous;
-        order.target = path;
+        ExportOrder order =
+            orderFor(QStringLiteral("speech.") + QLatin1String(SoundFormatInfo(format).extension),
+                     synchronous);
         order.format = format;
-        order.speak = [this] { speak(); };
+        const QString path = order.target;
         order.tags.title = QStringLiteral("Greeting");
         order.subtitles = SubtitleFormat::Srt;
         const ExportOutcome outcome = exportTo(order);

@@ -140,7 +140,7 @@ private:
             name == u"sectPr" || name == u"tabs") {
             m_reader.skipElement();
         } else if (name == u"p") {
-            if (m_paragraphs.isEmpty() && m_rows == 0)
+            if (m_paragraphs.isEmpty() && !m_table.inRow())
                 m_builder.endBlock();
             else
                 m_builder.text(u" ");
@@ -164,7 +164,7 @@ private:
             m_builder.text(u"\t");
         } else if ((name == u"br" || name == u"cr") && !m_inProperties && !m_hidden) {
             const QString type = m_reader.attribute(kW, u"type");
-            if (m_rows > 0 || type == u"page" || type == u"column")
+            if (m_table.inRow() || type == u"page" || type == u"column")
                 m_builder.text(u" ");
             else
                 m_builder.lineBreak();
@@ -175,21 +175,11 @@ private:
         } else if (name == u"endnoteReference") {
             endnoteOrder << m_reader.attribute(kW, u"id");
         } else if (name == u"tbl") {
-            if (m_rows == 0 && m_paragraphs.isEmpty()) {
-                m_builder.endBlock();
-                m_builder.endGroup();
-            }
-            ++m_tables;
+            m_table.tableStarts(!m_paragraphs.isEmpty());
         } else if (name == u"tr") {
-            if (m_rows++ == 0)
-                m_builder.endBlock();
-            m_firstCell = true;
+            m_table.rowStarts();
         } else if (name == u"tc") {
-            if (m_rows == 1 && !m_firstCell)
-                m_builder.cellBreak();
-            else if (m_rows > 1)
-                m_builder.text(u" ");
-            m_firstCell = false;
+            m_table.cellStarts();
         }
     }
 
@@ -204,14 +194,12 @@ private:
             m_inProperties = false;
         } else if (name == u"p" && !m_paragraphs.isEmpty()) {
             const Paragraph paragraph = m_paragraphs.takeLast();
-            if (m_paragraphs.isEmpty() && m_rows == 0)
+            if (m_paragraphs.isEmpty() && !m_table.inRow())
                 endParagraph(paragraph);
-        } else if (name == u"tr" && m_rows > 0) {
-            if (--m_rows == 0)
-                m_builder.endBlock(TextBuilder::Kind::Line);
-        } else if (name == u"tbl" && m_tables > 0) {
-            if (--m_tables == 0)
-                m_builder.endGroup();
+        } else if (name == u"tr") {
+            m_table.rowEnds();
+        } else if (name == u"tbl") {
+            m_table.tableEnds();
         }
     }
 
@@ -264,9 +252,7 @@ private:
     bool m_inProperties = false;
     bool m_hidden = false;
     bool m_text = false;
-    int m_tables = 0;
-    int m_rows = 0;
-    bool m_firstCell = false;
+    TableText m_table{m_builder};
 };
 
 // The notes of a footnotes or endnotes part, by id; the separators Word keeps there left out.

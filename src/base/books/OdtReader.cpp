@@ -74,7 +74,7 @@ private:
             return;
         if (uri == kText) {
             if (name == u"p" || name == u"h") {
-                if (m_paragraphs++ == 0 && m_rows == 0)
+                if (m_paragraphs++ == 0 && !m_table.inRow())
                     m_builder.endBlock();
                 else
                     m_builder.text(u" ");
@@ -90,7 +90,7 @@ private:
             } else if (name == u"tab") {
                 m_builder.text(u"\t");
             } else if (name == u"line-break") {
-                if (m_rows > 0)
+                if (m_table.inRow())
                     m_builder.text(u" ");
                 else
                     m_builder.lineBreak();
@@ -108,21 +108,11 @@ private:
             }
         } else if (uri == kTable) {
             if (name == u"table") {
-                if (m_rows == 0 && m_paragraphs == 0) {
-                    m_builder.endBlock();
-                    m_builder.endGroup();
-                }
-                ++m_tables;
+                m_table.tableStarts(m_paragraphs > 0);
             } else if (name == u"table-row") {
-                if (m_rows++ == 0)
-                    m_builder.endBlock();
-                m_firstCell = true;
+                m_table.rowStarts();
             } else if (name == u"table-cell") {
-                if (m_rows == 1 && !m_firstCell)
-                    m_builder.cellBreak();
-                else if (m_rows > 1)
-                    m_builder.text(u" ");
-                m_firstCell = false;
+                m_table.cellStarts();
             } else if (name == u"covered-table-cell") {
                 m_reader.skipElement();
             }
@@ -141,7 +131,7 @@ private:
             return;
         if (uri == kText) {
             if ((name == u"p" || name == u"h") && m_paragraphs > 0) {
-                if (--m_paragraphs > 0 || m_rows > 0)
+                if (--m_paragraphs > 0 || m_table.inRow())
                     return;
                 m_builder.headingStarts(m_level);
                 if (m_level > 0)
@@ -152,17 +142,14 @@ private:
             } else if ((name == u"list-item" || name == u"list-header") && m_items > 0) {
                 --m_items;
             } else if (name == u"list" && m_lists > 0) {
-                if (--m_lists == 0 && m_rows == 0)
+                if (--m_lists == 0 && !m_table.inRow())
                     m_builder.endGroup();
             }
         } else if (uri == kTable) {
-            if (name == u"table-row" && m_rows > 0) {
-                if (--m_rows == 0)
-                    m_builder.endBlock(TextBuilder::Kind::Line);
-            } else if (name == u"table" && m_tables > 0) {
-                if (--m_tables == 0)
-                    m_builder.endGroup();
-            }
+            if (name == u"table-row")
+                m_table.rowEnds();
+            else if (name == u"table")
+                m_table.tableEnds();
         }
     }
 
@@ -213,9 +200,7 @@ private:
     int m_level = 0;      // of the outermost open paragraph, 0 when it is no heading
     int m_items = 0;
     int m_lists = 0;
-    int m_tables = 0;
-    int m_rows = 0;
-    bool m_firstCell = false;
+    TableText m_table{m_builder};
     bool m_endnote = false;
 };
 

@@ -101,5 +101,55 @@ private:
     QList<QString> m_savedBlocks;
 };
 
+// The table elements of an office document as text: a row a line, its cells in order with a
+// tab between; a table inside a cell joins that cell's line.
+class TableText
+{
+public:
+    explicit TableText(TextBuilder &builder) : m_builder(builder) {}
+
+    // `inParagraph`: the table stands inside a paragraph that is still open.
+    void tableStarts(bool inParagraph)
+    {
+        if (m_rows == 0 && !inParagraph) {
+            m_builder.endBlock();
+            m_builder.endGroup();
+        }
+        ++m_tables;
+    }
+    void tableEnds()
+    {
+        if (m_tables > 0 && --m_tables == 0)
+            m_builder.endGroup();
+    }
+    void rowStarts()
+    {
+        if (m_rows++ == 0)
+            m_builder.endBlock();
+        m_firstCell = true;
+    }
+    void rowEnds()
+    {
+        if (m_rows > 0 && --m_rows == 0)
+            m_builder.endBlock(TextBuilder::Kind::Line);
+    }
+    void cellStarts()
+    {
+        if (m_rows == 1 && !m_firstCell)
+            m_builder.cellBreak();
+        else if (m_rows > 1)
+            m_builder.text(u" ");
+        m_firstCell = false;
+    }
+    // Paragraphs and breaks inside a row belong to its line.
+    bool inRow() const { return m_rows > 0; }
+
+private:
+    TextBuilder &m_builder;
+    int m_tables = 0;
+    int m_rows = 0; // rows open, nested in cells
+    bool m_firstCell = false;
+};
+
 // Chapters of the headings of levels 1 and 2.
 QList<Chapter> ChaptersOfHeadings(const QList<TextBuilder::Heading> &headings);

@@ -164,6 +164,9 @@ private:
     static void requeueLocked(SpeechChannel &channel, const StreamCut &cut);
     static void reportLocked(SpeechChannel &channel, qint32 speak, qint32 number,
                              const QString &description, bool ending);
+    // A failing pronunciation list, reported once a job without ending it.
+    static void reportCorrectionLocked(SpeechChannel &channel, SpeechJob &job,
+                                       const ErrorRecord &error);
     void dropJobsLocked(SpeechChannel &channel,
                         std::vector<std::shared_ptr<SoundFileWriter>> &writers);
 

@@ -215,6 +215,18 @@ void SpeechEngine::workerMain()
     }
 }
 
+void SpeechEngine::reportCorrectionLocked(SpeechChannel &channel, SpeechJob &job,
+                                          const ErrorRecord &error)
+{
+    // Once a job: the piece is spoken as corrected so far and the speech goes on.
+    if (!error.failed() || job.correctionReported)
+        return;
+    job.correctionReported = true;
+    reportLocked(channel, job.speak, error.Number, error.Description, false);
+    if (channel.wake)
+        channel.wake();
+}
+
 SpeechEngine::Ending SpeechEngine::finishJobLocked(SpeechChannel &channel)
 {
     const auto job = channel.jobs.front();
@@ -277,14 +289,7 @@ SpeechEngine::Ending SpeechEngine::synthesizePiece(SpeechChannel &channel,
         return {};
     if (!job->writer)
         channel.stream.endPiece(job);
-    if (correctionError.failed() && !job->correctionReported) {
-        // The piece is spoken as corrected so far; the speech goes on.
-        job->correctionReported = true;
-        reportLocked(channel, job->speak, correctionError.Number, correctionError.Description,
-                     false);
-        if (channel.wake)
-            channel.wake();
-    }
+    reportCorrectionLocked(channel, *job, correctionError);
     if (!failure.failed()) {
         job->position = piece.end;
         job->part = step.part;
@@ -476,13 +481,7 @@ SpeechEngine::Ending SpeechEngine::speakCue(SpeechChannel &channel,
     std::lock_guard lock(m_mutex);
     if (step.generation != channel.generation || (!fit && !failure.failed()))
         return {}; // stopped or retuned meanwhile
-    if (correctionError.failed() && !job->correctionReported) {
-        job->correctionReported = true;
-        reportLocked(channel, job->speak, correctionError.Number, correctionError.Description,
-                     false);
-        if (channel.wake)
-            channel.wake();
-    }
+    reportCorrectionLocked(channel, *job, correctionError);
     if (!fit) {
         reportLocked(channel, job->speak, failure.Number, failure.Description, true);
         channel.jobs.pop_front();

@@ -311,18 +311,20 @@ void SpeechExporter::pollSchedule()
     m_firstFraction = double(m_cuesDone) / double(std::max<size_t>(m_order.cues.size(), 1));
     if (!m_workerDone)
         return;
-    stopWorker();
-    bool ok;
     QString error;
-    {
-        std::lock_guard lock(m_workerMutex);
-        ok = m_workerOk;
-        error = m_workerError;
-    }
+    const bool ok = takeWorkerResult(error);
     if (ok && complete(m_output, error))
         end(ExportOutcome::Finished);
     else
         end(ExportOutcome::Failed, error);
+}
+
+bool SpeechExporter::takeWorkerResult(QString &error)
+{
+    stopWorker();
+    std::lock_guard lock(m_workerMutex);
+    error = m_workerError;
+    return m_workerOk;
 }
 
 std::vector<CueSchedule::Placed> SpeechExporter::overruns() const
@@ -335,14 +337,8 @@ void SpeechExporter::pollTransfer()
 {
     if (!m_workerDone)
         return;
-    stopWorker();
-    bool ok;
     QString error;
-    {
-        std::lock_guard lock(m_workerMutex);
-        ok = m_workerOk;
-        error = m_workerError;
-    }
+    const bool ok = takeWorkerResult(error);
     m_rendered.discard();
     if (ok && complete(m_output, error))
         end(ExportOutcome::Finished);

@@ -102,6 +102,8 @@ private:
     void pollSchedule();
     void restoreVoices();
     void stopWorker();
+    // Joins the ended worker; its outcome, and its message in `error`.
+    bool takeWorkerResult(QString &error);
     void end(ExportOutcome::Kind kind, const QString &reason = {});
     double renderFraction(const QString &path, SoundFormat expected) const;
     // Tags `file`, puts it in the target's place and writes the subtitles beside it.
