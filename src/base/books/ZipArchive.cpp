@@ -106,16 +106,11 @@ std::unique_ptr<ZipArchive> ZipArchive::openFile(const QString &path, ImportErro
     if (!archive) {
         zip_error_init_with_code(&zipError, code);
         error = fromZipError(&zipError);
-        if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
-            error.failure = ImportFailure::Damaged;
         zip_error_fini(&zipError);
         return nullptr;
     }
     zip_error_fini(&zipError);
-    std::unique_ptr<ZipArchive> opened(new ZipArchive(archive));
-    if (!opened->checkNames(error))
-        return nullptr;
-    return opened;
+    return adopt(archive, error);
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::openBytes(const QByteArray &bytes, ImportError &error)
@@ -133,6 +128,11 @@ std::unique_ptr<ZipArchive> ZipArchive::openBytes(const QByteArray &bytes, Impor
         return nullptr;
     }
     zip_error_fini(&zipError);
+    return adopt(archive, error);
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::adopt(zip *archive, ImportError &error)
+{
     std::unique_ptr<ZipArchive> opened(new ZipArchive(archive));
     if (!opened->checkNames(error))
         return nullptr;

@@ -67,6 +67,8 @@ public:
 private:
     friend class ZipEntryDevice;
     explicit ZipArchive(zip *archive);
+    // Takes `archive` over; nullptr and `error` when its part names cannot be trusted.
+    static std::unique_ptr<ZipArchive> adopt(zip *archive, ImportError &error);
     bool checkNames(ImportError &error);
     // Counts `bytes` more unpacked; false when that goes beyond the limit on all parts.
     bool count(qint64 bytes);
