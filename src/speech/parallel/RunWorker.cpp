@@ -22,8 +22,9 @@ namespace
 // killed may leave half a frame.
 constexpr int kControl = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
-// Samples gathered before they go out: the pipe and the parent take them in blocks.
-constexpr size_t kBatch = 16 * 1024;
+// Samples gathered before they go out: the pipe (1 MB where the system allows) and the
+// parent take them in blocks.
+constexpr size_t kBatch = 32 * 1024;
 
 // Dies with the process that started this one, which must still be `parent`.
 bool tieTo(pid_t parent)
