@@ -30,7 +30,9 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::create(int sampleRate, int kbps, QString
     lame_set_brate(flags, kbps);
     lame_set_quality(flags, kQuality);
     lame_set_write_id3tag_automatic(flags, 0);
-    lame_set_bWriteVbrTag(flags, 1);
+    // A frame at 48 kbit/s at the speech rate is too small for LAME's info tag; none is
+    // written, as with libsndfile.
+    lame_set_bWriteVbrTag(flags, 0);
     if (lame_init_params(flags) < 0) {
         why =
             QStringLiteral("the MP3 encoder takes no %1 Hz at %2 kbit/s").arg(sampleRate).arg(kbps);
@@ -66,11 +68,4 @@ bool Mp3Encoder::finish(std::vector<unsigned char> &bytes)
     const int made = lame_encode_flush(m_lame, bytes.data() + before, int(kRoom));
     bytes.resize(before + size_t(std::max(made, 0)));
     return made >= 0;
-}
-
-std::vector<unsigned char> Mp3Encoder::infoFrame()
-{
-    std::vector<unsigned char> frame(lame_get_lametag_frame(m_lame, nullptr, 0));
-    frame.resize(lame_get_lametag_frame(m_lame, frame.data(), frame.size()));
-    return frame;
 }

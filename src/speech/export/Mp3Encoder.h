@@ -9,8 +9,8 @@
 struct lame_global_struct;
 
 // Mono MP3 through LAME at a constant bit rate, the frames handed back as bytes. LAME is set
-// to algorithm quality 7: at the speech rate and 48 kbit/s the noise shaping of its default
-// (3) costs about 2.5 times the encoding and measures no better on speech.
+// to algorithm quality 7 (libsndfile leaves it at 3): on speech at 48 kbit/s the search of
+// the default costs 2.5 times the encoding, for a lower signal-to-noise ratio.
 class Mp3Encoder
 {
 public:
@@ -26,9 +26,6 @@ public:
     bool encode(const int16_t *samples, qint64 count, std::vector<unsigned char> &bytes);
     // Appends the last frames.
     bool finish(std::vector<unsigned char> &bytes);
-    // After finish(): the frame that takes the place of the first one written, saying how many
-    // samples the file holds (its delay and padding, so that players cut them).
-    std::vector<unsigned char> infoFrame();
 
 private:
     explicit Mp3Encoder(lame_global_struct *lame) : m_lame(lame) {}

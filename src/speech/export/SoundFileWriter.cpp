@@ -424,15 +424,7 @@ bool SoundFileWriter::finishMp3()
     o.encoded.clear();
     if (!o.mp3->finish(o.encoded))
         return fail(QStringLiteral("the MP3 encoder failed at the end"));
-    if (o.write(o.encoded.data(), sf_count_t(o.encoded.size())) != sf_count_t(o.encoded.size()))
-        return false;
-    // Its first frame was written empty, to be filled in now that the length is known.
-    const std::vector<unsigned char> info = o.mp3->infoFrame();
-    const sf_count_t end = o.pos;
-    o.pos = 0;
-    const bool written = o.write(info.data(), sf_count_t(info.size())) == sf_count_t(info.size());
-    o.pos = end;
-    return written;
+    return o.write(o.encoded.data(), sf_count_t(o.encoded.size())) == sf_count_t(o.encoded.size());
 }
 
 bool SoundFileWriter::write(const int16_t *samples, qint64 count)
