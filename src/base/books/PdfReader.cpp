@@ -28,7 +28,7 @@
 namespace
 {
 
-// A line's box in points; floats, as a book has ten thousands of lines.
+// A line's box in points; floats, as a book has tens of thousands of lines.
 struct Box {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 
@@ -52,8 +52,8 @@ struct Box {
 // their texts one after another in UTF-8, which is half of Qt's UTF-16 for most books.
 struct PageLines {
     struct Line {
-        qsizetype from;
-        qsizetype size;
+        int from; // in `text`, a page's bytes
+        int size;
         Box box;
         bool dropped = false;
     };
@@ -101,7 +101,7 @@ PageLines pageLines(const Poppler::Page &page)
     const auto end = [&] {
         if (!line.trimmed().isEmpty()) {
             const QByteArray bytes = line.toUtf8();
-            result.lines.append({result.text.size(), bytes.size(), box});
+            result.lines.append({int(result.text.size()), int(bytes.size()), box});
             result.text += bytes;
             result.characters += line.size();
         }
