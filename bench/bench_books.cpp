@@ -8,7 +8,8 @@
 //     (a page at a time, nothing kept), and the peak of a whole run over that of a one-page PDF
 //     beside the same figure of `pdftotext`;
 //  4. the window's text box showing the book (the text put in, laid out and painted).
-// Each read is this program run again (`--read FILE`), start-up included, as the peers are.
+// Each read is this program run again (`--read FILE`; `--growth FILE` also prints the rise of
+// its peak memory), start-up included, as the peers are.
 // Options: --runs N (best of N, default 3). Prints figures and ratios; it passes or fails
 // nothing.
 #include "BenchRun.h"
@@ -56,9 +57,9 @@ long statusKb(const char *field)
     return -1;
 }
 
-// Reads a document (a PDF on `threads` threads when more than 0); prints how far the peak
-// memory rose above what the process held before, in KB.
-int readOnly(const QString &path, int threads)
+// Reads a document (a PDF on `threads` threads when more than 0); with `print`, prints how far
+// the peak memory rose above what the process held before, in KB.
+int readOnly(const QString &path, int threads, bool print)
 {
     const long before = statusKb("VmRSS");
     ImportProgress progress;
@@ -69,7 +70,8 @@ int readOnly(const QString &path, int threads)
         std::fprintf(stderr, "%s\n", qPrintable(EnglishMessage(path, result.error)));
         return 1;
     }
-    std::printf("%ld\n", statusKb("VmHWM") - before);
+    if (print)
+        std::printf("%ld\n", statusKb("VmHWM") - before);
     return 0;
 }
 
@@ -103,7 +105,7 @@ int popplerOnly(const QString &path, int threads)
     return 0;
 }
 
-long growthKb(const QString &self, const QString &file, const char *mode = "--read",
+long growthKb(const QString &self, const QString &file, const char *mode = "--growth",
               int threads = 0)
 {
     QProcess process;
@@ -236,7 +238,7 @@ void pdfFigures(const QString &self, const QTemporaryDir &dir, int runs, qsizety
         std::printf("pdf on %d thread(s): Parlora %6.3f s (%5.2f s cpu)  peak %.2f x the text;"
                     "  Poppler's page text alone, nothing kept: peak %.2f x\n",
                     threads, ours.seconds, ours.cpuSeconds,
-                    times(double(growthKb(self, book, "--read", threads))),
+                    times(double(growthKb(self, book, "--growth", threads))),
                     times(double(growthKb(self, book, "--poppler", threads))));
     }
     // What a run of `program` on the book costs beyond a run on one page.
@@ -260,12 +262,13 @@ int main(int argc, char *argv[])
     const QByteArray mode = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "--peak")
         return peakOfChild(argv + 2);
-    if (mode == "--read" || mode == "--poppler") {
+    if (mode == "--read" || mode == "--growth" || mode == "--poppler") {
         qputenv("QT_QPA_PLATFORM", "minimal");
         QGuiApplication app(argc, argv);
         const QString file = QString::fromLocal8Bit(argv[2]);
         const int threads = argc >= 4 ? QByteArray(argv[3]).toInt() : 0;
-        return mode == "--read" ? readOnly(file, threads) : popplerOnly(file, threads);
+        return mode == "--poppler" ? popplerOnly(file, threads)
+                                   : readOnly(file, threads, mode == "--growth");
     }
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
