@@ -114,12 +114,12 @@ std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJo
     std::shared_ptr<SpeechChannel> pausedFile;
     for (size_t k = 0; k < n; ++k) {
         auto &ch = m_channels[(m_nextChannel + k) % n];
-        if (ch->jobs.empty())
+        if (ch->jobs.empty() || ch->inRuns)
             continue;
         const auto &head = ch->jobs.front();
         if (ch->paused && !head->writer)
             continue;
-        if (stateOf(*head) == JobState::WaitingForText) {
+        if (stateOf(*head) == JobState::WaitingForText || waitsForRunsLocked(*head)) {
             m_waitingForText = true;
             continue;
         }
@@ -178,6 +178,10 @@ void SpeechEngine::workerMain()
                 m_workAvailable.wait_for(lock, std::chrono::milliseconds(5));
             else
                 m_workAvailable.wait(lock);
+            continue;
+        }
+        if (inRunsLocked(*job)) {
+            startRunsLocked(channel, job);
             continue;
         }
         Ending ending;
