@@ -2,6 +2,7 @@
 // program: the file job goes to run processes, in both modes. The sound and the subtitles are
 // those of every other number of processes and of parlora-render itself; a worker that cannot
 // start or dies fails the export, and a cancel ends it, each with no file and no process left.
+#include "ChildProgram.h"
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SpeechEngine.h"
 #include "export/SpeechExporter.h"
@@ -15,9 +16,9 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cmath>
@@ -74,6 +75,7 @@ class TestExportRuns : public QObject
     // Long enough that its processes are still at work when a test befalls them.
     const QString longText = prose(900);
     QString spoken = text;
+    QTextDocument m_document;
 
     qint32 englishVoice()
     {
@@ -84,8 +86,15 @@ class TestExportRuns : public QObject
     }
     void speak()
     {
-        session->SpeakText(
-            {.text = spoken, .voice = englishVoice(), .speed = 190, .volume = 80, .pitch = 45});
+        // As the window speaks its text box: taken a part at a time while it is spoken.
+        m_document.setPlainText(spoken);
+        session->SpeakText({.document = &m_document,
+                            .documentStart = 0,
+                            .documentEnd = m_document.characterCount() - 1,
+                            .voice = englishVoice(),
+                            .speed = 190,
+                            .volume = 80,
+                            .pitch = 45});
     }
 
     // Runs `order` to its end; `during` is called on every progress while it renders.
@@ -209,16 +218,19 @@ private Q_SLOTS:
         const QString input = m_dir.filePath(QStringLiteral("book.txt"));
         SoundFiles::WriteContent(input, text.toUtf8());
         const QString output = m_dir.filePath(QStringLiteral("rendered.wav"));
-        QProcess render;
-        render.start(kProgram,
-                     {QStringLiteral("--voice"), voice->VoiceName(englishVoice()),
-                      QStringLiteral("--no-correction"), QStringLiteral("--rate"),
-                      QStringLiteral("190"), QStringLiteral("--volume"), QStringLiteral("80"),
-                      QStringLiteral("--pitch"), QStringLiteral("45"), QStringLiteral("--jobs"),
-                      QStringLiteral("3"), input, QStringLiteral("-o"), output});
-        QVERIFY(render.waitForFinished(300000));
-        QVERIFY2(render.exitCode() == 0, render.readAllStandardError().constData());
+        const auto ran = ChildProgram::Output(
+            kProgram,
+            {QStringLiteral("--voice"), voice->VoiceName(englishVoice()),
+             QStringLiteral("--no-correction"), QStringLiteral("--rate"), QStringLiteral("190"),
+             QStringLiteral("--volume"), QStringLiteral("80"), QStringLiteral("--pitch"),
+             QStringLiteral("45"), QStringLiteral("--jobs"), QStringLiteral("3"),
+             QStringLiteral("--subtitles"), QStringLiteral("srt"), input, QStringLiteral("-o"),
+             output},
+            300000);
+        QVERIFY(ran);
         QVERIFY(exported.samples == SoundFiles::Samples(output));
+        QCOMPARE(exported.subtitles,
+                 SoundFiles::Content(m_dir.filePath(QStringLiteral("rendered.srt"))));
     }
 
     // The export ends with the failure's message, and nothing is left of it.
@@ -253,8 +265,11 @@ private Q_SLOTS:
         const ExportOutcome outcome =
             run(order, once([&](SpeechExporter &) {
                     seen = ProcessTree::DescendantsOf(getpid());
-                    if (kill)
-                        ::kill(ProcessTree::ChildrenOf(getpid()).front(), SIGKILL);
+                    // Every worker: in the synchronous mode the second control renders
+                    // the same speak in run processes of its own.
+                    for (const pid_t worker : ProcessTree::ChildrenOf(getpid()))
+                        if (kill)
+                            ::kill(worker, SIGKILL);
                 }));
         QCOMPARE(outcome.kind, ExportOutcome::Failed);
         QVERIFY2(outcome.reason.contains(message), qPrintable(outcome.reason));
@@ -281,14 +296,18 @@ private Q_SLOTS:
         order.target = m_dir.filePath(QStringLiteral("book.ogg"));
         order.format = SoundFormat::OggVorbis;
         std::vector<pid_t> seen;
+        size_t workers = 0;
         const ExportOutcome outcome = run(order, once([&](SpeechExporter &exporter) {
                                               seen = ProcessTree::DescendantsOf(getpid());
+                                              workers = ProcessTree::ChildrenOf(getpid()).size();
                                               exporter.cancel();
                                           }));
         QCOMPARE(outcome.kind, ExportOutcome::Cancelled);
         QVERIFY(!seen.empty());
-        if (!synchronous)
-            voice2->Stop();
+        // The second control's rendering waits while the export's processes speak.
+        QVERIFY(workers <= 2);
+        // The background rendering goes on for a later export until it is stopped.
+        voice2->Stop();
         QCOMPARE(SoundFiles::FilesIn(m_dir.path()), QStringList());
         QTRY_VERIFY(ProcessTree::StillThere(seen).empty());
         QVERIFY(ProcessTree::ChildrenOf(getpid()).empty());

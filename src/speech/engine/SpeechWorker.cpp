@@ -112,6 +112,9 @@ std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJo
     const size_t n = m_channels.size();
     std::shared_ptr<SpeechChannel> candidate;
     std::shared_ptr<SpeechChannel> pausedFile;
+    // Run processes take every core: a paused file waits for them to end.
+    const bool runsGoing = std::any_of(m_channels.begin(), m_channels.end(),
+                                       [](const auto &ch) { return ch->inRuns; });
     for (size_t k = 0; k < n; ++k) {
         auto &ch = m_channels[(m_nextChannel + k) % n];
         if (ch->jobs.empty() || ch->inRuns)
@@ -124,7 +127,7 @@ std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJo
             continue;
         }
         if (ch->paused) {
-            if (!pausedFile)
+            if (!pausedFile && !runsGoing)
                 pausedFile = ch;
             continue;
         }
