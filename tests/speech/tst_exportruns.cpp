@@ -173,6 +173,7 @@ private Q_SLOTS:
     void init()
     {
         spoken = text;
+        settings.setValue(SettingKeys::CorrectSpeech, QStringLiteral("0"));
         for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(m_dir.filePath(name));
     }
@@ -231,6 +232,22 @@ private Q_SLOTS:
         QVERIFY(exported.samples == SoundFiles::Samples(output));
         QCOMPARE(exported.subtitles,
                  SoundFiles::Content(m_dir.filePath(QStringLiteral("rendered.srt"))));
+    }
+
+    // The pronunciation list applies in every run process; the words keep their places in the
+    // text as written.
+    void theListAppliesInTheProcesses()
+    {
+        const Exported plain = exportWith(true, kProgram, 2);
+        env.writeFile(QStringLiteral("resources/language.dat"),
+                      "river,crocodile river crossing\r\n");
+        settings.setValue(SettingKeys::CorrectSpeech, QStringLiteral("1"));
+        const Exported listed = exportWith(true, kProgram, 2);
+        QVERIFY2(listed.outcome.kind == ExportOutcome::Finished, qPrintable(listed.outcome.reason));
+        QVERIFY(double(listed.samples.size()) > 1.05 * double(plain.samples.size()));
+        QCOMPARE(listed.subtitles.count("-->"), plain.subtitles.count("-->"));
+        QVERIFY(listed.subtitles.contains("river"));
+        QVERIFY(!listed.subtitles.contains("crocodile"));
     }
 
     // The export ends with the failure's message, and nothing is left of it.
