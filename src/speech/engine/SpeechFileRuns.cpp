@@ -64,8 +64,8 @@ void SpeechEngine::speakInRuns(SpeechChannel &channel, const std::shared_ptr<Spe
         std::lock_guard lock(m_mutex);
         values = *job;
     }
+    const int gain = values.gain;
     values.gain = kUnityGain;
-    const int gain = job->gain;
     SoundFileWriter &writer = *job->writer;
     SpeechTimeline *timeline = job->timeline.get();
     const qint64 timelineBase = timeline ? timeline->samples() : 0;
