@@ -88,7 +88,8 @@ class TestExportRuns : public QObject
     {
         // As the window speaks its text box: taken a part at a time while it is spoken.
         m_document.setPlainText(spoken);
-        session->SpeakText({.document = &m_document,
+        session->SpeakText({.text = QString(),
+                            .document = &m_document,
                             .documentStart = 0,
                             .documentEnd = m_document.characterCount() - 1,
                             .voice = englishVoice(),
@@ -113,6 +114,8 @@ class TestExportRuns : public QObject
                 &exporter, &SpeechExporter::progressed, &loop, [&] { during(exporter); },
                 Qt::QueuedConnection);
         QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+        // What the last Speak still says on the sound device would come first.
+        session->StopSpeech();
         if (!order.synchronous)
             speak();
         order.speak = [this] { speak(); };
@@ -134,7 +137,8 @@ class TestExportRuns : public QObject
         got.samples = SoundFiles::Samples(order.target);
         got.subtitles = SoundFiles::Content(m_dir.filePath(QStringLiteral("book.srt")));
         if (!synchronous) {
-            QTest::qWaitFor([this] { return voice2->Busy() == 0; }, 60000);
+            if (!QTest::qWaitFor([this] { return voice2->Busy() == 0; }, 60000))
+                got.outcome = {ExportOutcome::Failed, QStringLiteral("still rendering")};
             got.temporary = SoundFiles::Samples(session->TempWavePath());
         }
         return got;
