@@ -76,11 +76,16 @@ void SpeechEngine::speakInRuns(SpeechChannel &channel, const std::shared_ptr<Spe
 
     const auto current = [&] { return generation == channel.generation && !m_quit; };
     const auto sink = [&](const int16_t *samples, qint64 count) {
-        if (warning.failed() && !warned) {
+        {
+            // A stop ends the rendering here too, not only between the renderer's rounds,
+            // which may hand on a whole run's held sound at once.
             std::lock_guard lock(m_mutex);
-            warned = true;
-            if (current())
+            if (!current())
+                return false;
+            if (warning.failed() && !warned) {
+                warned = true;
                 reportCorrectionLocked(channel, *job, warning);
+            }
         }
         if (timeline)
             timeline->addSamples(samples, count);
