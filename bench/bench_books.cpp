@@ -1,15 +1,20 @@
 // The readers of documents beside the tools that do the same job, in one run, on one book of
 // about 1 MB of text in 40 chapters (--kb N for another size):
 //  1. EPUB, DOCX and ODT (made by pandoc from Markdown) beside `pandoc -t plain`;
-//  2. PDF (made by Qt's PDF writer) beside `pdftotext`;
+//  2. PDF (made by Qt's PDF writer) beside `pdftotext`, and the PDF reader on 1, 2 and 4
+//     threads;
 //  3. how far the peak memory of each read rises above what the process held before it,
-//     against the size of the book's text;
+//     against the size of the book's text; for PDF also what Poppler's page text alone costs
+//     (a page at a time, nothing kept), and the peak of a whole run over that of a one-page PDF
+//     beside the same figure of `pdftotext`;
 //  4. the window's text box showing the book (the text put in, laid out and painted).
-// Each read is this program run again (`--read FILE`), start-up included, as the peers are.
+// Each read is this program run again (`--read FILE`; `--growth FILE` also prints the rise of
+// its peak memory), start-up included, as the peers are.
 // Options: --runs N (best of N, default 3). Prints figures and ratios; it passes or fails
 // nothing.
 #include "BenchRun.h"
 #include "books/BookImport.h"
+#include "books/BookReaders.h"
 #include "books/ImportProgress.h"
 #include "document/Document.h"
 
@@ -24,8 +29,17 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <poppler-qt6.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -43,25 +57,59 @@ long statusKb(const char *field)
     return -1;
 }
 
-// Reads a document; prints how far the peak memory rose above what the process held
-// before, in KB.
-int readOnly(const QString &path)
+// Reads a document (a PDF on `threads` threads when more than 0); with `print`, prints how far
+// the peak memory rose above what the process held before, in KB.
+int readOnly(const QString &path, int threads, bool print)
 {
     const long before = statusKb("VmRSS");
     ImportProgress progress;
-    const ImportResult result = ImportBook(path, progress);
+    const ImportResult result = threads > 0
+                                    ? PdfReader(threads).read(BookSource::file(path), progress)
+                                    : ImportBook(path, progress);
     if (result.error.failed()) {
         std::fprintf(stderr, "%s\n", qPrintable(EnglishMessage(path, result.error)));
         return 1;
     }
+    if (print)
+        std::printf("%ld\n", statusKb("VmHWM") - before);
+    return 0;
+}
+
+// Poppler's text of every page, a page at a time on `threads` threads (a document each), and
+// nothing kept: what the PDF reader cannot go below. Prints the rise of the peak in KB.
+int popplerOnly(const QString &path, int threads)
+{
+    const long before = statusKb("VmRSS");
+    std::atomic<int> next{0};
+    std::atomic<qsizetype> characters{0};
+    const auto work = [&] {
+        const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+        if (!document)
+            return;
+        for (int i; (i = next++) < document->numPages();) {
+            if (const std::unique_ptr<Poppler::Page> page = document->page(i)) {
+                for (const std::unique_ptr<Poppler::TextBox> &box : page->textList())
+                    characters += box->text().size();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < threads; ++i)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (characters == 0)
+        return 1;
     std::printf("%ld\n", statusKb("VmHWM") - before);
     return 0;
 }
 
-long growthKb(const QString &self, const QString &file)
+long growthKb(const QString &self, const QString &file, const char *mode = "--growth",
+              int threads = 0)
 {
     QProcess process;
-    process.start(self, {QStringLiteral("--read"), file});
+    process.start(self, {QLatin1String(mode), file, QString::number(threads)});
     process.waitForFinished(-1);
     return process.readAllStandardOutput().trimmed().toLong();
 }
@@ -145,14 +193,82 @@ double showInTextBox(const QString &text)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// Runs a program and prints its peak resident memory in KB. A process forked from a large one
+// counts the parent's pages as its own until it starts the program: this one is small.
+int peakOfChild(char *argv[])
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// The least peak of `runs` runs of a program in KB, measured by `--peak`.
+long peakKb(const QString &self, int runs, const QStringList &program)
+{
+    long least = -1;
+    for (int i = 0; i < runs; ++i) {
+        QProcess process;
+        process.start(self, QStringList{QStringLiteral("--peak")} + program);
+        process.waitForFinished(-1);
+        const long kb = process.readAllStandardOutput().trimmed().toLong();
+        least = least < 0 ? kb : std::min(least, kb);
+    }
+    return least;
+}
+
+// The PDF reader on 1, 2 and 4 threads; Poppler's own share; the whole run's peak over that
+// of a one-page PDF, beside pdftotext's.
+void pdfFigures(const QString &self, const QTemporaryDir &dir, int runs, qsizetype bytes)
+{
+    const QString book = dir.filePath(QStringLiteral("book.pdf"));
+    const QString page = dir.filePath(QStringLiteral("page.pdf"));
+    const auto times = [&](double kb) { return kb * 1024 / double(bytes); };
+    for (const int threads : {1, 2, 4}) {
+        const QString count = QString::number(threads);
+        const Measured ours = best(runs, {self, QStringLiteral("--read"), book, count});
+        std::printf("pdf on %d thread(s): Parlora %6.3f s (%5.2f s cpu)  peak %.2f x the text;"
+                    "  Poppler's page text alone, nothing kept: peak %.2f x\n",
+                    threads, ours.seconds, ours.cpuSeconds,
+                    times(double(growthKb(self, book, "--growth", threads))),
+                    times(double(growthKb(self, book, "--poppler", threads))));
+    }
+    // What a run of `program` on the book costs beyond a run on one page.
+    const auto rise = [&](const QStringList &program, const QStringList &after) {
+        return double(peakKb(self, runs, program + QStringList{book} + after) -
+                      peakKb(self, runs, program + QStringList{page} + after));
+    };
+    const double ours = rise({self, QStringLiteral("--read")}, {});
+    const double peer = rise({QStringLiteral("pdftotext"), QStringLiteral("-q")},
+                             {dir.filePath(QStringLiteral("peer.txt"))});
+    std::printf("pdf peak of a whole run over that of a one-page PDF: Parlora %.2f x the text,"
+                "  pdftotext %.2f x\n",
+                times(ours), times(peer));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && QByteArray(argv[1]) == "--read") {
+    const QByteArray mode = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--peak")
+        return peakOfChild(argv + 2);
+    if (mode == "--read" || mode == "--growth" || mode == "--poppler") {
         qputenv("QT_QPA_PLATFORM", "minimal");
         QGuiApplication app(argc, argv);
-        return readOnly(QString::fromLocal8Bit(argv[2]));
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        const int threads = argc >= 4 ? QByteArray(argv[3]).toInt() : 0;
+        return mode == "--poppler" ? popplerOnly(file, threads)
+                                   : readOnly(file, threads, mode == "--growth");
     }
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
@@ -179,6 +295,10 @@ int main(int argc, char *argv[])
         QPdfWriter pdf(dir.filePath(QStringLiteral("book.pdf")));
         pdf.setTitle(QStringLiteral("A Long Book"));
         text.print(&pdf);
+        QTextDocument page;
+        page.setMarkdown(bookMarkdown(1000));
+        QPdfWriter onePage(dir.filePath(QStringLiteral("page.pdf")));
+        page.print(&onePage);
     }
     std::printf("A book of %lld characters of text in 40 chapters; best of %d runs.\n",
                 qlonglong(bytes), runs);
@@ -200,6 +320,8 @@ int main(int argc, char *argv[])
                     pdf ? 1.2 : 0.25, memory);
         std::fflush(stdout);
     }
+
+    pdfFigures(self, dir, runs, bytes);
 
     ImportProgress progress;
     const ImportResult book = ImportBook(dir.filePath(QStringLiteral("book.epub")), progress);

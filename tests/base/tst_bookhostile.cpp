@@ -40,6 +40,7 @@ private Q_SLOTS:
     void refusedWithItsCause_data();
     void refusedWithItsCause();
     void unpackingStopsAtTheLimitOnAllParts();
+    void repeatedCellsStayWithinTheirLimit();
     void messageNamesFileAndCause();
     void cancelledImportStops();
 };
@@ -159,6 +160,23 @@ void TestBookHostile::unpackingStopsAtTheLimitOnAllParts()
     QVERIFY(!archive->read(QStringLiteral("b"), error));
     QCOMPARE(int(error.failure), int(ImportFailure::Unpacks));
     QVERIFY(archive->unpacked() <= 300000 + (1 << 16));
+}
+
+void TestBookHostile::repeatedCellsStayWithinTheirLimit()
+{
+    // Long cells repeated across and down ask for far more text than is ever added.
+    const QByteArray cell = "<table:table-cell table:number-columns-repeated=\"64\"><text:p>" +
+                            QByteArray(20000, 'x') + "</text:p></table:table-cell>";
+    const QByteArray row =
+        "<table:table-row table:number-rows-repeated=\"64\">" + cell + "</table:table-row>";
+    const QByteArray table = "<table:table>" + row + "</table:table>";
+    ImportProgress progress;
+    const ImportResult result =
+        ImportBook(Odt(table.repeated(4)), QStringLiteral("t.odt"), progress);
+    QVERIFY(!result.error.failed());
+    QVERIFY(result.book.text.startsWith(QString(20000, u'x') + u'\t' + QString(20000, u'x')));
+    QVERIFY2(result.book.text.size() <= 4 * 20000 + 4 * 2 + ImportLimits::kMaxRepeatedText,
+             qPrintable(QString::number(result.book.text.size())));
 }
 
 void TestBookHostile::messageNamesFileAndCause()

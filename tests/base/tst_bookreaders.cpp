@@ -3,6 +3,7 @@
 // language; the format told by the content, not the name.
 #include "BookFixtures.h"
 #include "books/BookImport.h"
+#include "books/ImportLimits.h"
 #include "books/ImportProgress.h"
 
 #include <QFile>
@@ -181,6 +182,31 @@ void TestBookReaders::readAloud_data()
         << "Start\n\nOne two three.\n\nx\ny\n\n1\t2\n\nDeeper\n\nLine\nbreak\n\nNoted."
         << QStringList{"1 Start@Start\n\nOne t", "2 Deeper@Deeper\n\nLine"}
         << QStringList{"Odt Title", "Di", "fr"};
+
+    // A repeated cell or row is read as often as it stands; the empty rest of a row that office
+    // programs write as one cell repeated thousands of times vanishes, and a hostile count is
+    // capped.
+    const auto cell = [](const QByteArray &repeat, const QByteArray &text) {
+        return "<table:table-cell table:number-columns-repeated=\"" + repeat + "\">" +
+               (text.isEmpty() ? QByteArray() : "<text:p>" + text + "</text:p>") +
+               "</table:table-cell>";
+    };
+    const auto row = [](const QByteArray &repeat, const QByteArray &cells) {
+        return "<table:table-row table:number-rows-repeated=\"" + repeat + "\">" + cells +
+               "</table:table-row>";
+    };
+    const QString capped = QStringList(ImportLimits::kMaxRepeat,
+                                       QStringList(ImportLimits::kMaxRepeat, "x").join(u'\t'))
+                               .join(u'\n');
+    QTest::newRow("odt repeated cells and rows")
+        << Odt("<table:table>" +
+               row("2", cell("3", "a") + cell("2", {}) + cell("1", "b") + cell("16384", {})) +
+               row("1", cell("2", {}) + cell("1", "c")) + row("1048576", cell("1024", {})) +
+               "</table:table><table:table>" + row("2000000000", cell("2000000000", "x")) +
+               "</table:table><text:p>After.</text:p>")
+        << "r.odt"
+        << "a\ta\ta\t\t\tb\na\ta\ta\t\t\tb\n\t\tc\n\n" + capped + "\n\nAfter." << QStringList()
+        << QStringList{"", "", ""};
 
     QTest::newRow("fb2")
         << QByteArray(kFb2Head +

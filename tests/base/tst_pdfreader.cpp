@@ -3,6 +3,7 @@
 // columns in reading order, chapters from the outline.
 #include "BookFixtures.h"
 #include "books/BookImport.h"
+#include "books/BookReaders.h"
 #include "books/ImportProgress.h"
 
 #include <QTest>
@@ -35,6 +36,7 @@ class TestPdfReader : public QObject
 private Q_SLOTS:
     void readsAsAPersonReadsAloud();
     void chaptersFromTheOutline();
+    void longDocumentInPageOrder_data();
     void longDocumentInPageOrder();
 };
 
@@ -106,10 +108,19 @@ void TestPdfReader::chaptersFromTheOutline()
                                     "2 Two point one@Two point one"}));
 }
 
+void TestPdfReader::longDocumentInPageOrder_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("two threads") << 2;
+    QTest::newRow("four threads") << 4;
+}
+
 void TestPdfReader::longDocumentInPageOrder()
 {
     // Enough pages to be read on several threads: the text still comes in page order. The
     // running head stays on the first page, where a title stands.
+    QFETCH(int, threads);
     QList<PdfPage> pages;
     QString expected = QStringLiteral("Sample Paper \u2014 Draft");
     for (int i = 1; i <= 40; ++i) {
@@ -117,7 +128,9 @@ void TestPdfReader::longDocumentInPageOrder()
         pages.append(bookPage(i, {{72, 160, sentence}}));
         expected += QStringLiteral("\n\n") + QString::fromLatin1(sentence);
     }
-    const ImportResult result = read(Pdf(pages));
+    ImportProgress progress;
+    const ImportResult result = PdfReader(threads).read(
+        BookSource::bytes(Pdf(pages), QStringLiteral("long.pdf")), progress);
     QVERIFY(!result.error.failed());
     QCOMPARE(result.book.text, expected);
 }

@@ -2,6 +2,8 @@
 
 #include "books/BookReader.h"
 
+#include <algorithm>
+
 // One reader per format; ReaderFor picks them.
 
 class TextReader : public BookReader
@@ -28,10 +30,19 @@ public:
     ImportResult read(const BookSource &source, ImportProgress &progress) override;
 };
 
+// Pages are read on `threads` threads, each with a Poppler document of its own.
 class PdfReader : public BookReader
 {
 public:
+    explicit PdfReader(int threads = DefaultThreads()) : m_threads(std::max(threads, 1)) {}
     ImportResult read(const BookSource &source, ImportProgress &progress) override;
+
+    // Two where there are two cores: a third and fourth document cost memory (each holds the
+    // book's fonts) and gain little.
+    static int DefaultThreads();
+
+private:
+    int m_threads;
 };
 
 class DocxReader : public BookReader

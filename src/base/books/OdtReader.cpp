@@ -1,5 +1,6 @@
 #include "books/BookReaders.h"
 
+#include "books/ImportLimits.h"
 #include "books/ImportProgress.h"
 #include "books/TextBuilder.h"
 #include "books/XmlReader.h"
@@ -14,9 +15,6 @@ const QString kOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:of
 const QString kSvg = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0");
 const QString kMeta = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:meta:1.0");
 const QString kDc = QStringLiteral("http://purl.org/dc/elements/1.1/");
-
-// Repeated spaces and cells are taken at most this often: a document asks for millions.
-constexpr int kMaxRepeat = 64;
 
 bool isIndex(QStringView name)
 {
@@ -84,8 +82,8 @@ private:
                 else if (m_paragraphs == 1)
                     m_level = 0;
             } else if (name == u"s") {
-                const int count =
-                    std::clamp(m_reader.attribute(kText, u"c").toInt(), 1, kMaxRepeat);
+                const int count = std::clamp(m_reader.attribute(kText, u"c").toInt(), 1,
+                                             ImportLimits::kMaxRepeat);
                 m_builder.text(QString(count, u' '));
             } else if (name == u"tab") {
                 m_builder.text(u"\t");
@@ -110,9 +108,9 @@ private:
             if (name == u"table") {
                 m_table.tableStarts(m_paragraphs > 0);
             } else if (name == u"table-row") {
-                m_table.rowStarts();
+                m_table.rowStarts(repeat(u"number-rows-repeated"));
             } else if (name == u"table-cell") {
-                m_table.cellStarts();
+                m_table.cellStarts(repeat(u"number-columns-repeated"));
             } else if (name == u"covered-table-cell") {
                 m_reader.skipElement();
             }
@@ -146,11 +144,19 @@ private:
                     m_builder.endGroup();
             }
         } else if (uri == kTable) {
-            if (name == u"table-row")
+            if (name == u"table-cell")
+                m_table.cellEnds();
+            else if (name == u"table-row")
                 m_table.rowEnds();
             else if (name == u"table")
                 m_table.tableEnds();
         }
+    }
+
+    int repeat(QStringView attribute) const
+    {
+        return std::clamp(m_reader.attribute(kTable, attribute).toInt(), 1,
+                          ImportLimits::kMaxRepeat);
     }
 
     // The body of a note, which stands in the middle of a paragraph: its paragraphs go to

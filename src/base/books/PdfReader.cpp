@@ -21,13 +21,51 @@
 #include <thread>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace
 {
 
-struct Line {
-    QString text;
-    QRectF box;
-    int page;
+// A line's box in points; floats, as a book has tens of thousands of lines.
+struct Box {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+
+    static Box of(const QRectF &rect)
+    {
+        return {float(rect.left()), float(rect.top()), float(rect.right()), float(rect.bottom())};
+    }
+    Box united(const Box &other) const
+    {
+        return {std::min(x1, other.x1), std::min(y1, other.y1), std::max(x2, other.x2),
+                std::max(y2, other.y2)};
+    }
+    double left() const { return x1; }
+    double top() const { return y1; }
+    double bottom() const { return y2; }
+    double width() const { return x2 - x1; }
+    double height() const { return y2 - y1; }
+};
+
+// The lines of one page, held until every page is read (running heads are known only then):
+// their texts one after another in UTF-8, which is half of Qt's UTF-16 for most books.
+struct PageLines {
+    struct Line {
+        int from; // in `text`, a page's bytes
+        int size;
+        Box box;
+        bool dropped = false;
+    };
+    QByteArray text;
+    QList<Line> lines;
+    double height = 0;
+    qsizetype characters = 0; // in UTF-16
+
+    QString textOf(const Line &line) const
+    {
+        return QString::fromUtf8(text.constData() + line.from, line.size);
+    }
 };
 
 // Where a paragraph starts: on its page, and in the text.
@@ -53,27 +91,38 @@ QString withoutLigatures(QString text)
     return text;
 }
 
-QList<Line> pageLines(const Poppler::Page &page, int number)
+PageLines pageLines(const Poppler::Page &page)
 {
-    QList<Line> lines;
-    Line line{QString(), QRectF(), number};
-    for (const std::unique_ptr<Poppler::TextBox> &word : page.textList()) {
-        line.text += withoutLigatures(word->text());
-        line.box = line.box.isNull() ? word->boundingBox() : line.box.united(word->boundingBox());
-        if (!word->nextWord()) {
-            if (!line.text.trimmed().isEmpty()) {
-                line.text.squeeze(); // held until every page is read
-                lines.append(line);
-            }
-            line = Line{QString(), QRectF(), number};
-        } else if (word->hasSpaceAfter()) {
-            line.text += u' ';
+    PageLines result;
+    result.height = page.pageSizeF().height();
+    QString line;
+    Box box;
+    bool first = true;
+    const auto end = [&] {
+        if (!line.trimmed().isEmpty()) {
+            const QByteArray bytes = line.toUtf8();
+            result.lines.append({int(result.text.size()), int(bytes.size()), box});
+            result.text += bytes;
+            result.characters += line.size();
         }
+        line.clear();
+        first = true;
+    };
+    // Poppler's boxes (a rectangle for every character) live only while this page is read.
+    for (const std::unique_ptr<Poppler::TextBox> &word : page.textList()) {
+        line += withoutLigatures(word->text());
+        const Box wordBox = Box::of(word->boundingBox());
+        box = first ? wordBox : box.united(wordBox);
+        first = false;
+        if (!word->nextWord())
+            end();
+        else if (word->hasSpaceAfter())
+            line += u' ';
     }
-    if (!line.text.trimmed().isEmpty())
-        lines.append(line);
-    lines.squeeze();
-    return lines;
+    end();
+    result.text.squeeze();
+    result.lines.squeeze();
+    return result;
 }
 
 // A line's text with every run of digits one "#" and no blanks: page numbers and running
@@ -102,7 +151,7 @@ QString runningKey(const QString &text)
 
 // Drops the lines that stand at the top or the foot of most pages (running heads, page
 // numbers): the first and last two lines of a page within its outer sixth.
-void dropRunningLines(std::vector<QList<Line>> &pages, const QList<double> &heights)
+void dropRunningLines(std::vector<PageLines> &pages)
 {
     const int count = int(pages.size());
     if (count < 2)
@@ -110,13 +159,15 @@ void dropRunningLines(std::vector<QList<Line>> &pages, const QList<double> &heig
     const int needed = std::max(2, int(std::ceil(count * 0.4)));
     QHash<QString, QSet<int>> top, bottom;
     auto candidates = [&](int page, auto &&visit) {
-        const QList<Line> &lines = pages[page];
-        const double height = heights[page];
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const bool first = i < 2 && lines[i].box.top() < height / 6;
-            const bool last = i >= lines.size() - 2 && lines[i].box.bottom() > height * 5 / 6;
+        const PageLines &lines = pages[size_t(page)];
+        const double height = lines.height;
+        const qsizetype size = lines.lines.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const Box &box = lines.lines[i].box;
+            const bool first = i < 2 && box.top() < height / 6;
+            const bool last = i >= size - 2 && box.bottom() > height * 5 / 6;
             if (first || last)
-                visit(i, first, runningKey(lines[i].text));
+                visit(i, first, runningKey(lines.textOf(lines.lines[i])));
         }
     };
     for (int page = 0; page < count; ++page) {
@@ -125,15 +176,12 @@ void dropRunningLines(std::vector<QList<Line>> &pages, const QList<double> &heig
         });
     }
     for (int page = 0; page < count; ++page) {
-        QList<qsizetype> drop;
         candidates(page, [&](qsizetype i, bool first, const QString &key) {
             // The first page has a title, not a running head: only its page number goes.
             if ((first ? top : bottom).value(key).size() >= needed &&
                 (page > 0 || key.contains(u'#')))
-                drop.prepend(i);
+                pages[size_t(page)].lines[i].dropped = true;
         });
-        for (const qsizetype i : drop)
-            pages[page].removeAt(i);
     }
 }
 
@@ -185,15 +233,17 @@ double median(QList<double> values)
     return values[values.size() / 2];
 }
 
-// Joins the lines into paragraphs and puts them into `builder`, each page's lines let go as
-// soon as they are in, so that the text is not held three times.
-QList<Paragraph> writeParagraphs(std::vector<QList<Line>> &pages, TextBuilder &builder)
+// Joins the lines into paragraphs and puts them into `builder`, each page let go as soon as
+// it is in, so that the text is not held twice.
+QList<Paragraph> writeParagraphs(std::vector<PageLines> &pages, TextBuilder &builder)
 {
     QList<double> heights, widths;
-    for (const QList<Line> &lines : pages) {
-        for (const Line &line : lines) {
-            heights << line.box.height();
-            widths << line.box.width();
+    for (const PageLines &page : pages) {
+        for (const PageLines::Line &line : page.lines) {
+            if (!line.dropped) {
+                heights << line.box.height();
+                widths << line.box.width();
+            }
         }
     }
     const double height = std::max(median(heights), 1.0);
@@ -214,20 +264,28 @@ QList<Paragraph> writeParagraphs(std::vector<QList<Line>> &pages, TextBuilder &b
             paragraphs.back().position = builder.lastBlockStart();
         current.clear();
     };
-    std::optional<Line> previous; // its geometry; the text is in `current`
+    struct Previous {
+        Box box;
+        int page;
+    };
+    std::optional<Previous> previous; // its geometry; the text is in `current`
     bool pendingBullet = false;
-    for (QList<Line> &lines : pages) {
-        for (Line &line : lines) {
+    for (size_t number = 0; number < pages.size(); ++number) {
+        PageLines &page = pages[number];
+        const int pageNumber = int(number);
+        for (const PageLines::Line &line : std::as_const(page.lines)) {
+            if (line.dropped)
+                continue;
             bool bullet = false;
-            const QString text = withoutBullet(line.text, bullet);
+            const QString text = withoutBullet(page.textOf(line), bullet);
             if (bullet && text.isEmpty()) { // a bullet standing alone before its item
                 pendingBullet = true;
-                previous = Line{QString(), line.box, line.page};
+                previous = Previous{line.box, pageNumber};
                 continue;
             }
             bool start = paragraphs.isEmpty() || bullet || pendingBullet;
             if (!start && previous) {
-                const bool samePage = previous->page == line.page;
+                const bool samePage = previous->page == pageNumber;
                 const bool down = samePage && line.box.top() > previous->box.top() - height / 2;
                 if (down) {
                     const double gap = line.box.top() - previous->box.bottom();
@@ -247,14 +305,14 @@ QList<Paragraph> writeParagraphs(std::vector<QList<Line>> &pages, TextBuilder &b
             if (start) {
                 if (!paragraphs.isEmpty())
                     flush();
-                paragraphs.append({line.page, line.box.bottom(), 0});
+                paragraphs.append({pageNumber, line.box.bottom(), 0});
                 listItem = bullet || pendingBullet;
             }
             join(current, text);
             pendingBullet = false;
-            previous = Line{QString(), line.box, line.page};
+            previous = Previous{line.box, pageNumber};
         }
-        lines = QList<Line>();
+        page = PageLines();
     }
     if (!paragraphs.isEmpty())
         flush();
@@ -309,26 +367,21 @@ std::unique_ptr<Poppler::Document> load(const BookSource &source)
                              : Poppler::Document::load(source.path());
 }
 
-// The lines of every page. Pages go to as many threads as there are cores (at most four),
-// each with a document of its own: Poppler's objects are not to be shared between threads.
-// False when cancelled.
-bool readPages(Poppler::Document &document, const BookSource &source,
-               std::vector<QList<Line>> &pages, QList<double> &heights, ImportProgress &progress)
+// The lines of every page, read on `threads` threads, each with a document of its own:
+// Poppler's objects are not to be shared between threads. False when cancelled.
+bool readPages(Poppler::Document &document, const BookSource &source, int threads,
+               std::vector<PageLines> &pages, ImportProgress &progress)
 {
     const int count = int(pages.size());
     std::atomic<int> next{0};
     std::atomic<int> done{0};
-    std::vector<double> pageHeights(pages.size());
     const auto work = [&](Poppler::Document &pdf, bool reports, int most) {
         for (int taken = 0; taken < most; ++taken) {
             const int i = next++;
             if (i >= count || progress.cancelled())
                 return;
-            const std::unique_ptr<Poppler::Page> page = pdf.page(i);
-            if (page) {
-                pageHeights[size_t(i)] = page->pageSizeF().height();
-                pages[size_t(i)] = pageLines(*page, i);
-            }
+            if (const std::unique_ptr<Poppler::Page> page = pdf.page(i))
+                pages[size_t(i)] = pageLines(*page);
             ++done;
             if (reports)
                 progress.advance(done, count);
@@ -337,19 +390,17 @@ bool readPages(Poppler::Document &document, const BookSource &source,
     // The first page alone: Poppler sets up state shared by all documents (colour management)
     // at its first page, unguarded.
     work(document, true, 1);
-    const int helpers = count < 8 ? 0 : std::clamp(QThread::idealThreadCount(), 1, 4) - 1;
-    std::vector<std::thread> threads;
+    const int helpers = count < 8 ? 0 : threads - 1;
+    std::vector<std::thread> helping;
     for (int i = 0; i < helpers; ++i) {
-        threads.emplace_back([&] {
+        helping.emplace_back([&] {
             if (const std::unique_ptr<Poppler::Document> copy = load(source))
                 work(*copy, false, count);
         });
     }
     work(document, true, count);
-    for (std::thread &thread : threads)
+    for (std::thread &thread : helping)
         thread.join();
-    for (int i = 0; i < count; ++i)
-        heights[i] = pageHeights[size_t(i)];
     progress.advance(count, count);
     return !progress.cancelled();
 }
@@ -362,42 +413,48 @@ ImportResult PdfReader::read(const BookSource &source, ImportProgress &progress)
     static std::once_flag quiet;
     std::call_once(quiet, [] { Poppler::setDebugErrorFunction(silent, QVariant()); });
 
-    const std::unique_ptr<Poppler::Document> document = load(source);
+    std::unique_ptr<Poppler::Document> document = load(source);
     if (!document)
         return ImportResult::failure(ImportFailure::Damaged);
     if (document->isLocked())
         return ImportResult::failure(ImportFailure::Password);
 
     const int count = document->numPages();
-    std::vector<QList<Line>> pages(size_t(std::max(count, 0)));
-    QList<double> heights(count);
-    if (!readPages(*document, source, pages, heights, progress))
+    if (count <= 0)
+        return ImportResult::failure(ImportFailure::NoText);
+    std::vector<PageLines> pages(static_cast<size_t>(count));
+    if (!readPages(*document, source, m_threads, pages, progress))
         return ImportResult::failure(ImportFailure::Cancelled);
     qsizetype characters = 0;
-    for (const QList<Line> &lines : pages) {
-        for (const Line &line : lines)
-            characters += line.text.size();
+    QList<double> heights;
+    heights.reserve(count);
+    for (const PageLines &page : pages) {
+        characters += page.characters;
+        heights << page.height;
     }
-    if (count == 0)
-        return ImportResult::failure(ImportFailure::NoText);
     if (characters == 0)
         return ImportResult::failure(ImportFailure::NoTextLayer);
-
-    dropRunningLines(pages, heights);
-    TextBuilder builder;
-    builder.reserve(characters + characters / 16);
-    const QList<Paragraph> paragraphs = writeParagraphs(pages, builder);
 
     ImportResult result;
     Book &book = result.book;
     book.format = BookFormat::Pdf;
-    book.text = builder.take();
     book.title = document->info(QStringLiteral("Title")).simplified();
     book.author = document->info(QStringLiteral("Author")).simplified();
     book.language = xmpLanguage(document->metadata());
-
     QList<OutlineEntry> outline;
     collectOutline(document->outline(), 1, heights, outline);
+    // Poppler's caches go before the text is built beside the pages' lines.
+    document.reset();
+#ifdef __GLIBC__
+    malloc_trim(0); // what Poppler let go is given back, not kept beside the text
+#endif
+
+    dropRunningLines(pages);
+    TextBuilder builder;
+    builder.reserve(characters + characters / 16);
+    const QList<Paragraph> paragraphs = writeParagraphs(pages, builder);
+    book.text = builder.take();
+
     for (const OutlineEntry &entry : std::as_const(outline)) {
         // The first paragraph not wholly above the destination (which may point into the
         // heading's line), else the first after its page.
@@ -412,4 +469,9 @@ ImportResult PdfReader::read(const BookSource &source, ImportProgress &progress)
     std::stable_sort(book.chapters.begin(), book.chapters.end(),
                      [](const Chapter &a, const Chapter &b) { return a.position < b.position; });
     return result;
+}
+
+int PdfReader::DefaultThreads()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 2);
 }

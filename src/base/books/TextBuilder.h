@@ -1,12 +1,15 @@
 #pragma once
 
 #include "books/Book.h"
+#include "books/ImportLimits.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringView>
+
+#include <algorithm>
 
 // Builds a document's text as it is read aloud, block by block: a paragraph (or heading)
 // stands apart with a blank line before it, a line (a list item, a table row, a verse)
@@ -37,6 +40,13 @@ public:
     // The next line starts a new group (after a list or a table): a blank line before it.
     void endGroup() { m_lastKind = Kind::Paragraph; }
     bool blockEmpty() const { return m_block.isEmpty(); }
+    // The current block so far, and text put into it as it stands (a repeated table cell).
+    const QString &block() const { return m_block; }
+    void verbatim(QStringView text)
+    {
+        m_block += text;
+        m_space = false;
+    }
     // Drops the current block unread.
     void discardBlock()
     {
@@ -102,7 +112,9 @@ private:
 };
 
 // The table elements of an office document as text: a row a line, its cells in order with a
-// tab between; a table inside a cell joins that cell's line.
+// tab between; a table inside a cell joins that cell's line. A cell or row that stands for
+// `repeat` equal ones (ODT) is read that often, within ImportLimits; empty cells at a row's end
+// vanish with it.
 class TableText
 {
 public:
@@ -122,33 +134,70 @@ public:
         if (m_tables > 0 && --m_tables == 0)
             m_builder.endGroup();
     }
-    void rowStarts()
+    void rowStarts(int repeat = 1)
     {
-        if (m_rows++ == 0)
+        if (m_rows++ == 0) {
             m_builder.endBlock();
+            m_rowRepeat = repeat;
+        }
         m_firstCell = true;
     }
     void rowEnds()
     {
-        if (m_rows > 0 && --m_rows == 0)
+        if (m_rows == 0 || --m_rows > 0)
+            return;
+        const QString row = m_builder.block();
+        m_builder.endBlock(TextBuilder::Kind::Line);
+        for (int i = copies(m_rowRepeat, row.size()); i > 0; --i) {
+            m_builder.verbatim(row);
             m_builder.endBlock(TextBuilder::Kind::Line);
+        }
     }
-    void cellStarts()
+    void cellStarts(int repeat = 1)
     {
         if (m_rows == 1 && !m_firstCell)
             m_builder.cellBreak();
         else if (m_rows > 1)
             m_builder.text(u" ");
         m_firstCell = false;
+        if (m_rows == 1) {
+            m_cellFrom = m_builder.block().size();
+            m_cellRepeat = repeat;
+        }
+    }
+    void cellEnds()
+    {
+        if (m_rows != 1)
+            return;
+        const QString cell = m_builder.block().mid(m_cellFrom);
+        for (int i = copies(m_cellRepeat, cell.size()); i > 0; --i) {
+            m_builder.cellBreak();
+            m_builder.verbatim(cell);
+        }
+        m_cellRepeat = 1;
     }
     // Paragraphs and breaks inside a row belong to its line.
     bool inRow() const { return m_rows > 0; }
 
 private:
+    // How many copies to add for `repeat` equal ones of `size` characters.
+    int copies(int repeat, qsizetype size)
+    {
+        int count = 0;
+        for (; count < std::min(repeat, ImportLimits::kMaxRepeat) - 1 && m_repeatBudget > size;
+             ++count)
+            m_repeatBudget -= size + 1;
+        return count;
+    }
+
     TextBuilder &m_builder;
     int m_tables = 0;
     int m_rows = 0; // rows open, nested in cells
     bool m_firstCell = false;
+    int m_rowRepeat = 1;
+    int m_cellRepeat = 1;
+    qsizetype m_cellFrom = 0;
+    qint64 m_repeatBudget = ImportLimits::kMaxRepeatedText;
 };
 
 // Chapters of the headings of levels 1 and 2.
