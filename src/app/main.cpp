@@ -5,6 +5,7 @@
 #include "i18n/QtTranslations.h"
 #include "i18n/TextLookup.h"
 #include "mainwindow/StartUp.h"
+#include "parallel/ParallelRenderer.h"
 #include "platform/Launcher.h"
 #include "program/CommandLine.h"
 #include "program/ProgramFolder.h"
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <memory>
 #include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char *argv[])
 {
@@ -49,6 +51,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<EspeakSpeechControl> voice2;
     const auto startSpeech = [&]() -> SpeechControls {
         const auto engine = SpeechEngine::shared();
+        // Long exports go to run processes of parlora-render when it is installed beside.
+        const QString worker = folder.file(QStringLiteral("parlora-render"));
+        if (QFileInfo(worker).isExecutable())
+            engine->setRunProcesses(worker, ParallelRenderer::UsableCores());
         voice = std::make_unique<EspeakSpeechControl>(engine);
         voice2 = std::make_unique<EspeakSpeechControl>(engine);
         return {*voice, *voice2};

@@ -50,8 +50,14 @@ SpeechEngine::~SpeechEngine()
     m_workAvailable.notify_all();
     m_worker.join();
     std::vector<std::shared_ptr<SoundFileWriter>> writers;
-    for (auto &channel : m_channels)
+    std::unique_lock lock(m_mutex);
+    for (auto &channel : m_channels) {
+        // Run processes see the quit and end.
+        m_channelReleased.wait(lock, [&] { return !channel->inRuns; });
+        reapRunsLocked(*channel);
         dropJobsLocked(*channel, writers);
+    }
+    lock.unlock();
     for (auto &writer : writers)
         writer->finish();
 }
@@ -108,7 +114,8 @@ void SpeechEngine::stop(SpeechChannel &channel)
         channel.paused = false;
         dropJobsLocked(channel, writers);
         channel.overruns.clear();
-        m_channelReleased.wait(lock, [&] { return !channel.inWorker; });
+        m_channelReleased.wait(lock, [&] { return !channel.inWorker && !channel.inRuns; });
+        reapRunsLocked(channel);
     }
     // The worker has let go: closing here leaves the header right for what was rendered.
     for (auto &writer : writers)
@@ -224,7 +231,7 @@ qint64 SpeechEngine::read(SpeechChannel &channel, char *data, qint64 maxBytes)
 SpeechEngine::StreamState SpeechEngine::streamState(SpeechChannel &channel)
 {
     std::lock_guard lock(m_mutex);
-    return {!channel.jobs.empty() || channel.inWorker, channel.stream.written(),
+    return {!channel.jobs.empty() || channel.inWorker || channel.inRuns, channel.stream.written(),
             channel.stream.consumed()};
 }
 

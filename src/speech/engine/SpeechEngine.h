@@ -108,6 +108,12 @@ public:
     void reportError(SpeechChannel &channel, qint32 speak, qint32 number,
                      const QString &description, bool ending = true);
 
+    // A file job of a long text (SpeechRuns::kParallelThreshold characters and more) is spoken
+    // by up to `jobs` run processes of `workerProgram` on a thread of its own, while the worker
+    // goes on with the other channels; none (an empty program) speaks it here. Set before
+    // the first speak.
+    void setRunProcesses(const QString &workerProgram, int jobs);
+
     // How far a device job synthesizes ahead of the sink.
     void setAheadLimit(qint64 samples);
     // A starved sink of `channel` is woken once this many samples are ahead (or its job ended),
@@ -159,6 +165,18 @@ private:
                     const DueCue &due);
     Ending finishJobLocked(SpeechChannel &channel);
 
+    // File jobs in run processes (SpeechFileRuns.cpp).
+    // Whether the job at its start is one for the run processes; a file job whose text is
+    // still coming waits until it is long enough or complete.
+    bool inRunsLocked(const SpeechJob &job) const;
+    bool waitsForRunsLocked(const SpeechJob &job) const;
+    void startRunsLocked(const std::shared_ptr<SpeechChannel> &channel,
+                         const std::shared_ptr<SpeechJob> &job);
+    void speakInRuns(SpeechChannel &channel, const std::shared_ptr<SpeechJob> &job,
+                     std::uint64_t generation, const QString &program, int jobs);
+    // Joins the channel's run thread once it has ended.
+    static void reapRunsLocked(SpeechChannel &channel);
+
     // The jobs (SpeechEngine.cpp).
     // The jobs whose sound a cut dropped go again from where it began, before those not begun.
     static void requeueLocked(SpeechChannel &channel, const StreamCut &cut);
@@ -179,6 +197,8 @@ private:
     qint64 m_aheadLimit = 0;
     qint64 m_lowWater = 0;
     bool m_waitingForText = false; // a job waits for the rest of its text
+    QString m_runProgram;
+    int m_runJobs = 0;
 
     int m_sampleRate = 0;
     QString m_initError;

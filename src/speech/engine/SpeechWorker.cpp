@@ -112,19 +112,22 @@ std::shared_ptr<SpeechChannel> SpeechEngine::pickLocked(std::shared_ptr<SpeechJo
     const size_t n = m_channels.size();
     std::shared_ptr<SpeechChannel> candidate;
     std::shared_ptr<SpeechChannel> pausedFile;
+    // Run processes take every core: a paused file waits for them to end.
+    const bool runsGoing = std::any_of(m_channels.begin(), m_channels.end(),
+                                       [](const auto &ch) { return ch->inRuns; });
     for (size_t k = 0; k < n; ++k) {
         auto &ch = m_channels[(m_nextChannel + k) % n];
-        if (ch->jobs.empty())
+        if (ch->jobs.empty() || ch->inRuns)
             continue;
         const auto &head = ch->jobs.front();
         if (ch->paused && !head->writer)
             continue;
-        if (stateOf(*head) == JobState::WaitingForText) {
+        if (stateOf(*head) == JobState::WaitingForText || waitsForRunsLocked(*head)) {
             m_waitingForText = true;
             continue;
         }
         if (ch->paused) {
-            if (!pausedFile)
+            if (!pausedFile && !runsGoing)
                 pausedFile = ch;
             continue;
         }
@@ -178,6 +181,10 @@ void SpeechEngine::workerMain()
                 m_workAvailable.wait_for(lock, std::chrono::milliseconds(5));
             else
                 m_workAvailable.wait(lock);
+            continue;
+        }
+        if (inRunsLocked(*job)) {
+            startRunsLocked(channel, job);
             continue;
         }
         Ending ending;

@@ -330,18 +330,24 @@ ErrorRecord ParallelRenderer::render(SpeechVoice &voice, const std::shared_ptr<S
                                      const Sink &sink, const Words &words,
                                      const Cancelled &cancelled, ErrorRecord *warning)
 {
-    m_processesUsed = 0;
-    m_mostHeld = 0;
     const auto job = voice.makeJob(text);
     if (!job)
         return voice.lastError();
-    const Setup setup{job->voice,
-                      job->rate,
-                      job->pitch,
-                      job->gain,
-                      job->pronunciation ? job->pronunciation->toBytes() : QByteArray(),
-                      job->correction.language};
-    Session session(m_program, m_jobs, setup, *text, sink, words);
+    return render(*job, sink, words, cancelled, warning);
+}
+
+ErrorRecord ParallelRenderer::render(const SpeechJob &job, const Sink &sink, const Words &words,
+                                     const Cancelled &cancelled, ErrorRecord *warning)
+{
+    m_processesUsed = 0;
+    m_mostHeld = 0;
+    const Setup setup{job.voice,
+                      job.rate,
+                      job.pitch,
+                      job.gain,
+                      job.pronunciation ? job.pronunciation->toBytes() : QByteArray(),
+                      job.correction.language};
+    Session session(m_program, m_jobs, setup, *job.text, sink, words);
     const ErrorRecord result = session.run(cancelled, warning);
     m_processesUsed = session.processesUsed();
     m_mostHeld = session.mostHeld();

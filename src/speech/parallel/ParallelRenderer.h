@@ -11,6 +11,7 @@
 
 class SpeechText;
 class SpeechVoice;
+struct SpeechJob;
 
 // Speaks a long text in runs (SpeechRuns) on several run processes of the worker program at
 // once and hands the sound on in the text's order, as if one process had spoken it: the
@@ -41,6 +42,9 @@ public:
     ErrorRecord render(SpeechVoice &voice, const std::shared_ptr<SpeechText> &text,
                        const Sink &sink, const Words &words, const Cancelled &cancelled,
                        ErrorRecord *warning = nullptr);
+    // The same for a job the engine was handed: its text, voice, values and list.
+    ErrorRecord render(const SpeechJob &job, const Sink &sink, const Words &words,
+                       const Cancelled &cancelled, ErrorRecord *warning = nullptr);
 
     // The most run processes that ran at once in the last render.
     int processesUsed() const { return m_processesUsed; }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 // Speech that failed in the background: the speak it belongs to and why.
 struct SpeechFailure {
@@ -28,6 +29,10 @@ struct SpeechChannel {
     bool paused = false;
     // The worker synthesizes for the channel or closes its file: stop() waits for it.
     bool inWorker = false;
+    // A file job is spoken by run processes on `runs`: the worker leaves the channel alone,
+    // stop() waits for it too. Joined under the engine's mutex once it has ended.
+    bool inRuns = false;
+    std::thread runs;
     // The device stream the sink reads.
     SoundStream stream;
 
