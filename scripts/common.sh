@@ -10,7 +10,7 @@ PACKAGES=(cmake g++ make pkg-config qt6-base-dev libpulse-dev libgl-dev
   libespeak-ng-dev espeak-ng-data espeak-ng pulseaudio pulseaudio-utils xvfb xauth sed
   openbox xdotool
   clang-format git libxcb1-dev qt6-translations-l10n fonts-dejavu-core
-  libsndfile1-dev libsoxr-dev lame opus-tools flac libtag1-dev ffmpeg python3-mutagen
+  libsndfile1-dev libsoxr-dev libmp3lame-dev lame opus-tools flac libtag1-dev ffmpeg python3-mutagen
   libpoppler-qt6-dev libzip-dev pandoc poppler-utils)
 # Checks of the installed layout (scripts/test) and the package build (scripts/package).
 INSTALL_TOOLS=(desktop-file-utils appstream strace man-db file)

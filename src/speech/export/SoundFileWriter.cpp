@@ -1,5 +1,7 @@
 #include "export/SoundFileWriter.h"
 
+#include "export/Mp3Encoder.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -23,9 +25,9 @@ constexpr size_t kBufferBytes = 256 * 1024;
 // How much is written between two looks at the free space a reserve needs.
 constexpr qint64 kSpaceCheckBytes = 1 << 20;
 constexpr int kOpusRate = 24000;
-// libsndfile's compression levels: MP3 at the speech rate (MPEG-2) maps 0..1 onto 160..8
-// kbit/s, Opus onto 256..6 kbit/s; a quarter kbit/s more keeps the rounding on the right side.
-constexpr double kMp3Level = (160.0 - 48.25) / 152.0;
+constexpr int kMp3Kbps = 48;
+// libsndfile's compression level: Opus maps 0..1 onto 256..6 kbit/s; a quarter kbit/s more
+// keeps the rounding on the right side.
 constexpr double kOpusLevel = (256.0 - 32.25) / 250.0;
 
 int sndfileFormat(SoundFormat format)
@@ -33,8 +35,8 @@ int sndfileFormat(SoundFormat format)
     switch (format) {
     case SoundFormat::Wav:
         return SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
-    case SoundFormat::Mp3:
-        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    case SoundFormat::Mp3: // LAME itself (Mp3Encoder)
+        return 0;
     case SoundFormat::OggVorbis:
         return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     case SoundFormat::Opus:
@@ -126,8 +128,8 @@ bool allZero(const char *data, size_t size)
 
 } // namespace
 
-// The file under libsndfile: its own I/O, so that every failure of the disk is seen with its
-// reason (the encoders do not all pass them on), with appends gathered into large writes.
+// The file under libsndfile (or LAME): its own I/O, so that every failure of the disk is seen with
+// its reason (the encoders do not all pass them on), with appends gathered into large writes.
 struct SoundFileWriter::Output {
     int fd = -1;
     sf_count_t pos = 0;
@@ -139,6 +141,8 @@ struct SoundFileWriter::Output {
     // After a failing write: only the header, within what reached the disk, is written.
     bool headerOnly = false;
     SNDFILE *file = nullptr;
+    std::unique_ptr<Mp3Encoder> mp3;
+    std::vector<unsigned char> encoded;
     soxr_t resampler = nullptr;
     std::vector<int16_t> resampled;
 
@@ -330,8 +334,15 @@ bool SoundFileWriter::open(const QString &path)
     info.format = sndfileFormat(m_format);
     SF_VIRTUAL_IO io{&Output::lengthOf, &Output::seekTo, &Output::readFrom, &Output::writeTo,
                      &Output::tellOf};
-    out->file = sf_open_virtual(&io, SFM_WRITE, &info, out.get());
-    if (!out->file) {
+    if (m_format == SoundFormat::Mp3) {
+        QString why;
+        out->mp3 = Mp3Encoder::create(m_sampleRate, kMp3Kbps, why);
+        if (!out->mp3) {
+            out.reset();
+            QFile::remove(path);
+            return fail(why);
+        }
+    } else if (!(out->file = sf_open_virtual(&io, SFM_WRITE, &info, out.get()))) {
         const QString why = out->ioError ? QString::fromLocal8Bit(std::strerror(out->ioError))
                                          : QString::fromUtf8(sf_strerror(nullptr));
         out.reset();
@@ -342,13 +353,6 @@ bool SoundFileWriter::open(const QString &path)
     case SoundFormat::Wav:
         sf_command(out->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
         break;
-    case SoundFormat::Mp3: {
-        int mode = SF_BITRATE_MODE_CONSTANT;
-        double level = kMp3Level;
-        sf_command(out->file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
-        sf_command(out->file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
-        break;
-    }
     case SoundFormat::Opus: {
         double level = kOpusLevel;
         sf_command(out->file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
@@ -363,6 +367,7 @@ bool SoundFileWriter::open(const QString &path)
         }
         break;
     }
+    case SoundFormat::Mp3:
     case SoundFormat::OggVorbis:
     case SoundFormat::Flac:
         break;
@@ -404,6 +409,24 @@ bool SoundFileWriter::resampleAndWrite(const int16_t *samples, qint64 count, boo
     }
 }
 
+bool SoundFileWriter::encodeMp3(const int16_t *samples, qint64 count)
+{
+    Output &o = *m_out;
+    o.encoded.clear();
+    if (!o.mp3->encode(samples, count, o.encoded))
+        return fail(QStringLiteral("the MP3 encoder refused the samples"));
+    return o.write(o.encoded.data(), sf_count_t(o.encoded.size())) == sf_count_t(o.encoded.size());
+}
+
+bool SoundFileWriter::finishMp3()
+{
+    Output &o = *m_out;
+    o.encoded.clear();
+    if (!o.mp3->finish(o.encoded))
+        return fail(QStringLiteral("the MP3 encoder failed at the end"));
+    return o.write(o.encoded.data(), sf_count_t(o.encoded.size())) == sf_count_t(o.encoded.size());
+}
+
 bool SoundFileWriter::write(const int16_t *samples, qint64 count)
 {
     if (!m_out || m_failed)
@@ -416,6 +439,8 @@ bool SoundFileWriter::write(const int16_t *samples, qint64 count)
     bool ok;
     if (m_out->resampler)
         ok = resampleAndWrite(samples, count, false);
+    else if (m_out->mp3)
+        ok = encodeMp3(samples, count);
     else
         ok = sf_write_short(m_out->file, samples, count) == count;
     if (m_out->ioError)
@@ -447,6 +472,8 @@ bool SoundFileWriter::finish()
         write(std::vector<int16_t>(size_t(m_sampleRate / 50), 0).data(), m_sampleRate / 50);
     if (!m_failed && o.resampler)
         resampleAndWrite(nullptr, 0, true);
+    if (!m_failed && o.mp3)
+        finishMp3();
     // A full disk or a size limit: a WAV file ends with a header true to the whole samples that
     // reached the disk. Its header is rewritten in place, which needs no room.
     struct stat written {
@@ -460,7 +487,7 @@ bool SoundFileWriter::finish()
         o.ioError = 0;
         o.headerOnly = true;
     }
-    const int closed = sf_close(o.file);
+    const int closed = o.file ? sf_close(o.file) : 0;
     o.file = nullptr;
     if (closed != 0 && !o.ioError && !o.headerOnly)
         fail(QString::fromUtf8(sf_error_number(closed)));

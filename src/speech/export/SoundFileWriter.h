@@ -12,7 +12,7 @@
 //
 // WAV is RF64 that stays a plain RIFF WAVE while it is below 4 GiB, so no length of speech is
 // cut; its header is brought up to date on every flush, so that the file is a valid WAV of
-// what was written so far. MP3 (LAME, 48 kbit/s constant), Ogg Vorbis (quality 0.4), Opus
+// what was written so far. MP3 (LAME itself, 48 kbit/s constant), Ogg Vorbis (quality 0.4), Opus
 // (32 kbit/s, resampled to 24 kHz, the nearest rate it takes) and FLAC keep the speech's rate
 // otherwise.
 class SoundFileWriter
@@ -58,6 +58,8 @@ private:
     bool fail(const QString &why);
     bool keepsReserve(qint64 count);
     bool resampleAndWrite(const int16_t *samples, qint64 count, bool last);
+    bool encodeMp3(const int16_t *samples, qint64 count);
+    bool finishMp3();
 
     int m_sampleRate;
     SoundFormat m_format;

@@ -18,6 +18,7 @@ struct Header {
     quint32 type;
     quint32 length;
 };
+static_assert(sizeof(Header) == kHeaderBytes);
 
 bool knownType(quint32 type)
 {
@@ -34,10 +35,16 @@ QByteArray errorPayload(const ErrorRecord &error)
 
 } // namespace
 
+void putHeader(Type type, quint32 length, char *to)
+{
+    const Header header{quint32(type), length};
+    std::memcpy(to, &header, sizeof header);
+}
+
 QByteArray frame(Type type, const QByteArray &payload)
 {
-    const Header header{quint32(type), quint32(payload.size())};
-    QByteArray bytes(reinterpret_cast<const char *>(&header), sizeof header);
+    QByteArray bytes(kHeaderBytes, Qt::Uninitialized);
+    putHeader(type, quint32(payload.size()), bytes.data());
     bytes += payload;
     return bytes;
 }

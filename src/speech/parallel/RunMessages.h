@@ -54,6 +54,11 @@ struct Setup {
 // Frames are at most this long; a longer one is a fault of the other end.
 constexpr quint32 kMaxPayload = 64 * 1024 * 1024;
 
+// The bytes before a frame's payload, and putting them there: a large frame is written where
+// it was gathered, without a copy.
+constexpr qsizetype kHeaderBytes = 8;
+void putHeader(Type type, quint32 length, char *to);
+
 QByteArray frame(Type type, const QByteArray &payload = {});
 QByteArray setupFrame(const Setup &setup);
 QByteArray runFrame(const SpeechRun &run);

@@ -22,8 +22,9 @@ namespace
 // killed may leave half a frame.
 constexpr int kControl = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
-// Samples gathered before they go out: the pipe and the parent take them in blocks.
-constexpr size_t kBatch = 16 * 1024;
+// Samples gathered before they go out: the pipe (1 MB where the system allows) and the
+// parent take them in blocks.
+constexpr size_t kBatch = 32 * 1024;
 
 // Dies with the process that started this one, which must still be `parent`.
 bool tieTo(pid_t parent)
@@ -58,13 +59,17 @@ std::optional<Frame> readFrame(FrameReader &reader)
 }
 
 // A run's sound and words, written out in batches: words first, then the samples they lie in.
+// The samples are gathered behind the room for their frame's header.
 class FrameOutput final : public RunSynthesizer::Output
 {
 public:
     bool sound(const int16_t *samples, int count) override
     {
-        m_samples.insert(m_samples.end(), samples, samples + count);
-        return m_samples.size() < kBatch || flush();
+        if (m_sound.empty())
+            m_sound.resize(size_t(kHeaderBytes));
+        const auto *bytes = reinterpret_cast<const char *>(samples);
+        m_sound.insert(m_sound.end(), bytes, bytes + size_t(count) * 2);
+        return m_sound.size() - size_t(kHeaderBytes) < kBatch * 2 || flush();
     }
     void word(qint64 sample, qsizetype offset) override { m_words.push_back({sample, offset}); }
 
@@ -76,18 +81,19 @@ public:
                                                     qsizetype(m_words.size() * sizeof(Word))))))
             return false;
         m_words.clear();
-        if (!m_samples.empty() &&
-            !writeAll(kOut, frame(Type::Samples,
-                                  QByteArray(reinterpret_cast<const char *>(m_samples.data()),
-                                             qsizetype(m_samples.size() * 2)))))
-            return false;
-        m_samples.clear();
+        if (!m_sound.empty()) {
+            putHeader(Type::Samples, quint32(m_sound.size() - size_t(kHeaderBytes)),
+                      m_sound.data());
+            if (!writeAll(kOut, m_sound.data(), qsizetype(m_sound.size())))
+                return false;
+        }
+        m_sound.clear();
         return true;
     }
 
 private:
     std::vector<Word> m_words;
-    std::vector<int16_t> m_samples;
+    std::vector<char> m_sound; // a Samples frame's header room, then its samples
 };
 
 // The child's part: speaks `run` and ends the process.

@@ -18,6 +18,8 @@
 namespace
 {
 
+constexpr int kPipeBytes = 1024 * 1024;
+
 void closeFd(int &fd)
 {
     if (fd >= 0)
@@ -73,6 +75,8 @@ std::unique_ptr<WorkerProcess> WorkerProcess::start(const QString &program, QStr
         return nullptr;
     }
     fcntl(output[0], F_SETFL, fcntl(output[0], F_GETFL) | O_NONBLOCK);
+    // Fewer wake-ups on both sides; the system's limit may refuse it, which only costs speed.
+    fcntl(output[0], F_SETPIPE_SZ, kPipeBytes);
     std::unique_ptr<WorkerProcess> process(new WorkerProcess);
     process->m_pid = pid;
     process->m_input = input[0];
