@@ -272,7 +272,7 @@ private:
             polled.push_back({&process, true});
         }
         // A text still coming is looked at again soon; a cancel now and then.
-        const int ready = ::poll(fds.data(), fds.size(), m_allCut ? 100 : 10);
+        const int ready = ::poll(fds.data(), fds.size(), m_allCut || m_text.complete() ? 100 : 10);
         if (ready < 0)
             return errno == EINTR;
         for (size_t i = 0; i < fds.size(); ++i) {
