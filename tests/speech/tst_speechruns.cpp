@@ -85,6 +85,7 @@ class TestSpeechRuns : public QObject
 private Q_SLOTS:
     void runsSpeakAsTheWholeText_data();
     void runsSpeakAsTheWholeText();
+    void partsAsTheyCome_data();
     void partsAsTheyCome();
 };
 
@@ -180,10 +181,20 @@ void TestSpeechRuns::runsSpeakAsTheWholeText()
     }
 }
 
+void TestSpeechRuns::partsAsTheyCome_data()
+{
+    QTest::addColumn<qulonglong>("most");
+    QTest::newRow("every run at once") << qulonglong(SIZE_MAX);
+    QTest::newRow("a run at a time") << qulonglong(1);
+    QTest::newRow("two at a time") << qulonglong(2);
+}
+
 void TestSpeechRuns::partsAsTheyCome()
 {
     // A document taken a part at a time: the runs handed out on the way are those of the
-    // whole, and none before its end is known.
+    // whole, and none before its end is known; also when the runs are taken a few at a time,
+    // as the processes need them.
+    QFETCH(qulonglong, most);
     const QString whole = prose(200);
     std::vector<QString> parts;
     for (qsizetype at = 0; at < whole.size();) {
@@ -206,9 +217,16 @@ void TestSpeechRuns::partsAsTheyCome()
     std::vector<SpeechRun> got;
     for (const QString &part : parts) {
         coming.append(part);
-        for (SpeechRun &run : cutter.take(coming)) {
-            QVERIFY(run.offset + run.length <= coming.size());
-            got.push_back(std::move(run));
+        for (;;) {
+            std::vector<SpeechRun> runs = cutter.take(coming, size_t(most));
+            QVERIFY(runs.size() <= most);
+            const bool more = runs.size() == most;
+            for (SpeechRun &run : runs) {
+                QVERIFY(run.offset + run.length <= coming.size());
+                got.push_back(std::move(run));
+            }
+            if (!more)
+                break;
         }
     }
     coming.finish();
@@ -220,7 +238,12 @@ void TestSpeechRuns::partsAsTheyCome()
     for (size_t i = 0; i < got.size(); ++i) {
         QCOMPARE(got[i].offset, expected[i].offset);
         QCOMPARE(got[i].length, expected[i].length);
+        QCOMPARE(got[i].before, expected[i].before);
         QCOMPARE(got[i].parts.size(), expected[i].parts.size());
+        for (size_t k = 0; k < got[i].parts.size(); ++k) {
+            QCOMPARE(got[i].parts[k].text, expected[i].parts[k].text);
+            QCOMPARE(got[i].parts[k].sentenceEnd, expected[i].parts[k].sentenceEnd);
+        }
     }
 }
 

@@ -91,10 +91,17 @@ private:
     {
         if (m_allCut)
             return;
+        // Runs are cut only as the processes need them: each holds a copy of its text.
+        const size_t wanted = m_nextRun + size_t(m_jobs);
+        if (m_runs.size() >= wanted)
+            return;
         const bool complete = m_text.complete();
-        for (SpeechRun &run : m_cutter.take(m_text))
+        const size_t most = wanted - m_runs.size();
+        std::vector<SpeechRun> runs = m_cutter.take(m_text, most);
+        const bool exhausted = runs.size() < most;
+        for (SpeechRun &run : runs)
             m_runs.push_back({std::move(run), {}, 0});
-        if (complete) {
+        if (complete && exhausted) {
             if (auto last = m_cutter.finish())
                 m_runs.push_back({std::move(*last), {}, 0});
             m_allCut = true;
@@ -265,7 +272,7 @@ private:
             polled.push_back({&process, true});
         }
         // A text still coming is looked at again soon; a cancel now and then.
-        const int ready = ::poll(fds.data(), fds.size(), m_allCut ? 100 : 10);
+        const int ready = ::poll(fds.data(), fds.size(), m_allCut || m_text.complete() ? 100 : 10);
         if (ready < 0)
             return errno == EINTR;
         for (size_t i = 0; i < fds.size(); ++i) {

@@ -29,25 +29,29 @@ void SpeechRunCutter::add(const SpeechText::Part &part, qsizetype from, qsizetyp
     m_open.length += to - from;
 }
 
-std::vector<SpeechRun> SpeechRunCutter::take(const SpeechText &text)
+std::vector<SpeechRun> SpeechRunCutter::take(const SpeechText &text, size_t most)
 {
     std::vector<SpeechRun> done;
     SpeechText::Part part;
-    for (; text.part(m_nextPart, part); ++m_nextPart) {
-        qsizetype from = 0;
-        for (qsizetype at = 0; at < part.text.size();) {
-            const TextPieces::Piece piece = TextPieces::nextInPart(part.text, at, part.sentenceEnd);
-            at = piece.end;
-            if (!piece.sentenceEnd || m_open.length + (at - from) < m_runLength)
+    while (done.size() < most && text.part(m_nextPart, part)) {
+        while (m_at < part.text.size()) {
+            const TextPieces::Piece piece =
+                TextPieces::nextInPart(part.text, m_at, part.sentenceEnd);
+            m_at = piece.end;
+            if (!piece.sentenceEnd || m_open.length + (m_at - m_from) < m_runLength)
                 continue;
             // The run's last part ends where its last piece does: the pause is the same.
-            add(part, from, at, true);
+            add(part, m_from, m_at, true);
             done.push_back(std::move(m_open));
             m_open = {};
-            from = at;
+            m_from = m_at;
+            if (done.size() >= most)
+                return done;
         }
-        add(part, from, part.text.size(), part.sentenceEnd);
+        add(part, m_from, part.text.size(), part.sentenceEnd);
         m_previousEnd = blanksBefore(part.text, part.text.size());
+        ++m_nextPart;
+        m_from = m_at = 0;
     }
     return done;
 }

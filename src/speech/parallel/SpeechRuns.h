@@ -2,6 +2,7 @@
 
 #include "engine/SpeechText.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -40,8 +41,9 @@ class SpeechRunCutter
 public:
     explicit SpeechRunCutter(qsizetype runLength = SpeechRuns::kRunLength);
 
-    // The runs that the new parts of `text` complete; the parts before are not read again.
-    std::vector<SpeechRun> take(const SpeechText &text);
+    // The runs that the new parts of `text` complete, at most `most` of them (the next call
+    // goes on where this one stopped); the parts before are not read again.
+    std::vector<SpeechRun> take(const SpeechText &text, size_t most = SIZE_MAX);
     // What is left once the text is complete; nothing when it is empty.
     std::optional<SpeechRun> finish();
 
@@ -51,6 +53,8 @@ private:
     qsizetype m_runLength;
     QString m_previousEnd; // the blanks the part before ends with
     size_t m_nextPart = 0;
+    qsizetype m_from = 0; // in the part being cut: where the open run's share of it begins
+    qsizetype m_at = 0;   // and where the next piece begins
     SpeechRun m_open;
 };
 
