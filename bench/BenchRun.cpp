@@ -84,9 +84,8 @@ std::pair<long, long> treeMemoryKb(pid_t root)
     return {rss, pss};
 }
 
-} // namespace
-
-Measured RunProgramTree(const QStringList &arguments)
+// Starts `arguments` (a program found on PATH and its arguments) as a child of this process.
+pid_t startProgram(const QStringList &arguments)
 {
     std::vector<QByteArray> bytes;
     for (const QString &a : arguments)
@@ -95,13 +94,21 @@ Measured RunProgramTree(const QStringList &arguments)
     for (QByteArray &b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);
-    QElapsedTimer clock;
-    clock.start();
     const pid_t child = fork();
     if (child == 0) {
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    return child;
+}
+
+} // namespace
+
+Measured RunProgramTree(const QStringList &arguments)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t child = startProgram(arguments);
     int status = 0;
     rusage usage{};
     long mostRss = 0, mostPss = 0;
@@ -117,20 +124,9 @@ Measured RunProgramTree(const QStringList &arguments)
 
 Measured RunProgram(const QStringList &arguments)
 {
-    std::vector<QByteArray> bytes;
-    for (const QString &a : arguments)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
     QElapsedTimer clock;
     clock.start();
-    const pid_t child = fork();
-    if (child == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t child = startProgram(arguments);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);

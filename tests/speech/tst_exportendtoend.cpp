@@ -2,6 +2,7 @@
 // user gets in the file is that speech, as long as the temporary rendering. No case needs a
 // sound server: ctest runs them with one and with none reachable.
 #include "engine/EspeakSpeechControl.h"
+#include "EnglishVoice.h"
 #include "errors/ErrorNumbers.h"
 #include "export/SoundFileTransfer.h"
 #include "export/SpeechExporter.h"
@@ -48,13 +49,7 @@ class TestExportEndToEnd : public QObject
     std::unique_ptr<EspeakSpeechControl> voice2;
     std::unique_ptr<SpeakingSession> session;
 
-    qint32 englishVoice()
-    {
-        for (qint32 v = 1; v <= voice->VoiceCount(); ++v)
-            if (voice->VoiceName(v).startsWith(QStringLiteral("English")))
-                return v;
-        return 1;
-    }
+    qint32 englishVoice() { return FirstEnglishVoice(*voice); }
     void speak()
     {
         session->SpeakText(

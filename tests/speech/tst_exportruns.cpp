@@ -5,7 +5,9 @@
 #include "ChildProgram.h"
 #include "engine/EspeakSpeechControl.h"
 #include "engine/SpeechEngine.h"
+#include "EnglishVoice.h"
 #include "export/SpeechExporter.h"
+#include "GeneratedProse.h"
 #include "parallel/SpeechRuns.h"
 #include "ProcessTree.h"
 #include "settings/MemorySettings.h"
@@ -30,25 +32,9 @@ namespace
 
 const QString kProgram = QStringLiteral(PARLORA_RUNTIME_DIR "/parlora-render");
 
-// Sentences and paragraphs, the same each time.
 QString prose(int sentences)
 {
-    static const char *const words[] = {"morning", "river", "the",   "garden", "window", "seven",
-                                        "reads",   "quiet", "of",    "music",  "bright", "line",
-                                        "people",  "and",   "every", "number", "speech", "aloud"};
-    QString text;
-    unsigned next = 29;
-    for (int i = 0; i < sentences; ++i) {
-        QString sentence;
-        for (int w = 0, n = 6 + int(next % 9); w < n; ++w) {
-            next = next * 1103515245u + 12345u;
-            sentence += (w ? QStringLiteral(" ") : QString()) +
-                        QLatin1String(words[(next >> 8) % std::size(words)]);
-        }
-        sentence[0] = sentence[0].toUpper();
-        text += sentence + (i % 7 == 6 ? QStringLiteral(".\n\n") : QStringLiteral(". "));
-    }
-    return text;
+    return GeneratedProse(sentences, 29u, 7);
 }
 
 // What an export left: the sound file's samples and the subtitles beside it.
@@ -77,13 +63,7 @@ class TestExportRuns : public QObject
     QString spoken = text;
     QTextDocument m_document;
 
-    qint32 englishVoice()
-    {
-        for (qint32 v = 1; v <= voice->VoiceCount(); ++v)
-            if (voice->VoiceName(v).startsWith(QStringLiteral("English")))
-                return v;
-        return 1;
-    }
+    qint32 englishVoice() { return FirstEnglishVoice(*voice); }
     void speak()
     {
         // As the window speaks its text box: taken a part at a time while it is spoken.

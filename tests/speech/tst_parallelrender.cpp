@@ -7,6 +7,7 @@
 #include "engine/SpeechVoice.h"
 #include "engine/TextPieces.h"
 #include "export/SpeechRenderer.h"
+#include "GeneratedProse.h"
 #include "parallel/ParallelRenderer.h"
 #include "parallel/SpeechRuns.h"
 #include "ProcessTree.h"
@@ -41,25 +42,9 @@ struct Rendered {
     qint64 mostHeld = 0;
 };
 
-// Sentences and paragraphs, the same each time.
 QString prose(int sentences)
 {
-    static const char *const words[] = {"morning", "river", "the",   "garden", "window", "seven",
-                                        "reads",   "quiet", "of",    "music",  "bright", "line",
-                                        "people",  "and",   "every", "number", "speech", "aloud"};
-    QString text;
-    unsigned next = 17;
-    for (int i = 0; i < sentences; ++i) {
-        QString sentence;
-        for (int w = 0, n = 6 + int(next % 9); w < n; ++w) {
-            next = next * 1103515245u + 12345u;
-            sentence += (w ? QStringLiteral(" ") : QString()) +
-                        QLatin1String(words[(next >> 8) % std::size(words)]);
-        }
-        sentence[0] = sentence[0].toUpper();
-        text += sentence + (i % 9 == 8 ? QStringLiteral(".\n\n") : QStringLiteral(". "));
-    }
-    return text;
+    return GeneratedProse(sentences, 17u, 9);
 }
 
 // The first index where two sound differ, -1 where they are the same.

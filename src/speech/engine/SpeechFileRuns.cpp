@@ -1,5 +1,6 @@
 // A file job of a long text spoken by run processes, on a thread of its own: the engine's
 // worker goes on with the other channels meanwhile (the device speech of the other control).
+#include "engine/private/SampleGain.h"
 #include "engine/private/SpeechChannel.h"
 #include "engine/SpeechEngine.h"
 #include "engine/SpeechText.h"
@@ -14,7 +15,6 @@
 
 namespace
 {
-constexpr int kUnityGain = 4096;
 // Samples written between flushes: the file grows on disk as the export's progress reads it.
 constexpr qint64 kFlushEvery = 64 * 1024;
 } // namespace
@@ -92,9 +92,7 @@ void SpeechEngine::speakInRuns(SpeechChannel &channel, const std::shared_ptr<Spe
         const int16_t *out = samples;
         if (gain != kUnityGain) {
             scratch.resize(size_t(count));
-            for (qint64 i = 0; i < count; ++i)
-                scratch[size_t(i)] =
-                    int16_t(std::clamp((int(samples[i]) * gain) >> 12, -32768, 32767));
+            ApplyGain(samples, scratch.data(), count, gain);
             out = scratch.data();
         }
         if (!writer.write(out, count))

@@ -2,6 +2,7 @@
 // jobs and synthesizes it into the channel's device stream or the job's sound file.
 #include "engine/PieceText.h"
 #include "engine/private/EspeakLibrary.h"
+#include "engine/private/SampleGain.h"
 #include "engine/private/SpeechChannel.h"
 #include "engine/SpeechEngine.h"
 #include "engine/SpeechText.h"
@@ -17,11 +18,6 @@
 #include <chrono>
 #include <optional>
 #include <utility>
-
-namespace
-{
-constexpr int kUnityGain = 4096;
-} // namespace
 
 // One piece being synthesized, as the library hands its sound back.
 struct SpeechEngine::Run final : EspeakLibrary::Receiver {
@@ -328,11 +324,7 @@ bool SpeechEngine::onSound(Run &run, const int16_t *wav, int count,
     // A device stream takes its gain as it is read.
     if (wav && count > 0 && !run.device && run.gain != kUnityGain) {
         m_scratch.resize(size_t(count));
-        const int gain = run.gain;
-        for (int i = 0; i < count; ++i) {
-            const int v = (int(wav[i]) * gain) >> 12;
-            m_scratch[size_t(i)] = int16_t(std::clamp(v, -32768, 32767));
-        }
+        ApplyGain(wav, m_scratch.data(), count, run.gain);
         samples = m_scratch.data();
     }
 

@@ -1,15 +1,11 @@
 #include "engine/private/SoundStream.h"
 
+#include "engine/private/SampleGain.h"
 #include "engine/SpeechText.h"
 #include "engine/TextPieces.h"
 
 #include <algorithm>
 #include <cstring>
-
-namespace
-{
-constexpr int kUnityGain = 4096;
-} // namespace
 
 qint64 SoundStream::read(int16_t *to, qint64 count)
 {
@@ -18,13 +14,8 @@ qint64 SoundStream::read(int16_t *to, qint64 count)
         SoundChunk &front = m_chunks.front();
         const qint64 n = std::min<qint64>(count - got, qint64(front.samples.size() - m_headIndex));
         const int16_t *from = front.samples.data() + m_headIndex;
-        if (front.gain == kUnityGain) {
-            std::memcpy(to + got, from, size_t(n) * 2);
-        } else {
-            // The gain is applied here, so that a new volume is heard at once.
-            for (qint64 i = 0; i < n; ++i)
-                to[got + i] = int16_t(std::clamp((int(from[i]) * front.gain) >> 12, -32768, 32767));
-        }
+        // The gain is applied here, so that a new volume is heard at once.
+        ApplyGain(from, to + got, n, front.gain);
         got += n;
         m_headIndex += size_t(n);
         if (m_headIndex == front.samples.size()) {

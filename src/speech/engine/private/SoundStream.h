@@ -23,7 +23,7 @@ struct WordMark {
 // Samples of a device stream as synthesized, and the gain they are read with.
 struct SoundChunk {
     std::vector<int16_t> samples;
-    int gain = 4096;
+    int gain = kUnityGain;
 };
 
 // Where the sound of one piece of a device job lies in the stream: the piece's text (a part

@@ -4,6 +4,7 @@
 #error "engine/private/ belongs to the speech library: include engine/SpeechEngine.h instead"
 #endif
 
+#include "engine/private/SampleGain.h"
 #include "engine/SpeechText.h"
 #include "text/Pronunciation.h"
 
@@ -24,7 +25,7 @@ struct SpeechJob {
     QByteArray voice;
     int rate = 175;
     int pitch = 50;
-    int gain = 4096;                         // on the samples, 4096 = unity
+    int gain = kUnityGain;                   // on the samples
     std::shared_ptr<SoundFileWriter> writer; // null: the sound device
     // A file job's words and silences as written, for subtitles (worker only until it ends).
     std::shared_ptr<SpeechTimeline> timeline;
